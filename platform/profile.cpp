@@ -1,0 +1,185 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace orv {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const char* blanks = " \t\r\n";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "[name]" → name; anything else → nullopt.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    line = Trim(line);
+    if (line.size() < 2 || line.front() != '[') return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return Trim(line.substr(1, close - 1));
+}
+
+// "key=value" → key; comments and other lines → nullopt.
+std::optional<std::string_view> KeyName(std::string_view line) {
+    const auto t = Trim(line);
+    if (t.empty() || t.front() == ';') return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return Trim(line.substr(0, eq));
+}
+
+struct IniText {
+    std::vector<std::string> lines;
+    std::string eol = "\n";
+};
+
+bool Load(const std::string& path, IniText& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string all = ss.str();
+    if (all.find("\r\n") != std::string::npos) out.eol = "\r\n";
+    size_t start = 0;
+    while (start < all.size()) {
+        auto nl = all.find('\n', start);
+        if (nl == std::string::npos) nl = all.size();
+        std::string line = all.substr(start, nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.lines.push_back(std::move(line));
+        start = nl + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> FindValue(const IniText& ini, std::string_view section,
+                                     std::string_view key) {
+    bool inSection = false;
+    for (const auto& line : ini.lines) {
+        if (auto name = SectionName(line)) {
+            inSection = SameName(*name, section);
+            continue;
+        }
+        if (!inSection) continue;
+        if (auto k = KeyName(line); k && SameName(*k, key)) {
+            return std::string(Trim(std::string_view(line).substr(line.find('=') + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ParseProfileInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        const char p = text[i + 1];
+        if (p == 'x' || p == 'X') base = 16;
+        if (p == 'o' || p == 'O') base = 8;
+        if (p == 'b' || p == 'B') base = 2;
+        if (base != 10) i += 2;
+    }
+    std::uint32_t value = 0;  // wraps like the platform's 32-bit conversion
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit = 99;
+        if (c >= '0' && c <= '9') digit = unsigned(c - '0');
+        if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int>(value);
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                         const std::string& path) {
+    IniText ini;
+    if (!Load(path, ini)) return defaultValue;
+    const auto value = FindValue(ini, section, key);
+    if (!value || value->empty()) return defaultValue;
+    return ParseProfileInt(*value);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path) {
+    IniText ini;
+    Load(path, ini);
+    const std::string entry = std::string(key) + "=" + std::string(value);
+
+    std::optional<size_t> sectionAt;  // index of the matching section header
+    size_t insertAt = ini.lines.size();
+    bool done = false;
+    for (size_t i = 0; i < ini.lines.size() && !done; ++i) {
+        const auto& line = ini.lines[i];
+        if (auto name = SectionName(line)) {
+            if (sectionAt) break;
+            if (SameName(*name, section)) sectionAt = i, insertAt = i + 1;
+            continue;
+        }
+        if (!sectionAt) continue;
+        if (auto k = KeyName(line); k && SameName(*k, key)) {
+            ini.lines[i] = entry;
+            done = true;
+        } else if (!Trim(line).empty()) {
+            insertAt = i + 1;
+        }
+    }
+    if (!done && sectionAt) {
+        ini.lines.insert(ini.lines.begin() + static_cast<long>(insertAt), entry);
+    } else if (!done) {
+        ini.lines.push_back("[" + std::string(section) + "]");
+        ini.lines.push_back(entry);
+    }
+
+    std::string text;
+    for (const auto& line : ini.lines) text += line + ini.eol;
+    return WriteWhole(path, text);
+}
+
+}  // namespace orv

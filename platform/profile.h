@@ -1,0 +1,24 @@
+#pragma once
+// Private-profile (ini) settings files: "[Section]" headers and "key=value" lines, section and
+// key names compared without regard to case, like the platform's profile functions.
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// The integer value of key in section: leading blanks, an optional sign and the digits that
+// follow (0x, 0o and 0b prefixes select the base); 0 when the value starts otherwise. A missing
+// file, section or key, or an empty value, gives defaultValue.
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                         const std::string& path);
+
+// Sets key in section to value, keeping every other line of the file; creates the file, the
+// section or the key when missing. The file is replaced whole, so a failed write (disk full)
+// leaves the old file as it was. Returns false when the file could not be written.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path);
+
+// Parses an integer the way GetPrivateProfileInt parses a value.
+int ParseProfileInt(std::string_view text);
+
+}  // namespace orv

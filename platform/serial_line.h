@@ -1,0 +1,71 @@
+#pragma once
+// A serial line on a character device: exclusive, raw, non-blocking, with a descriptor that a
+// poll() loop or a QSocketNotifier can wait on. No Qt, no exceptions: failures come back as
+// Status values carrying the system's reason.
+//
+// Threads: Open/Configure/Close on one thread while no other thread uses the line; after that,
+// one reader thread and one writer thread may use Read and Write at the same time.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/status.h"
+
+namespace orv {
+
+struct LineSettings {
+    unsigned baud = 9600;  // any rate the driver accepts; non-standard ones via termios2
+    char parity = 'n';     // n, o, e, m, s
+    int dataBits = 8;      // 5..8
+    int stopBits = 1;      // 1 or 2
+};
+
+// Result of one non-blocking read.
+struct ReadResult {
+    enum class State { Data, Empty, HangUp, Error };
+    State state = State::Empty;
+    size_t count = 0;  // bytes read when state is Data
+    int error = 0;     // errno when state is Error
+};
+
+class CSerialLine {
+public:
+    CSerialLine() = default;
+    ~CSerialLine();
+    CSerialLine(const CSerialLine&) = delete;
+    CSerialLine& operator=(const CSerialLine&) = delete;
+
+    // Opens device for reading and writing, exclusively (a second open fails with EBUSY),
+    // without making it the controlling terminal; refuses anything but a character device.
+    // The line is left raw at 9600 8N1 with DTR and RTS on and both directions purged.
+    Status Open(const std::string& device);
+    // Raw transfer with these settings: no flow control, no character replacement.
+    Status Configure(const LineSettings& settings);
+    // Raises or drops DTR and RTS; pseudo-terminals have neither, so their refusal is ignored.
+    Status SetModemLines(bool dtr, bool rts);
+    // Discards unread input and unsent output.
+    void Purge();
+    void Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    const std::string& Device() const { return device_; }
+
+    // Reads what is waiting, at most n bytes, without blocking. A device that went away
+    // (adapter pulled, far end of a pseudo-terminal closed) reads as HangUp, never as endless
+    // empty reads.
+    ReadResult Read(std::uint8_t* buf, size_t n);
+    // Number of bytes waiting to be read.
+    size_t BytesWaiting() const;
+    // Writes all n bytes, waiting for room up to timeoutMs in all.
+    Status Write(const std::uint8_t* data, size_t n, int timeoutMs = 2000);
+
+private:
+    int fd_ = -1;
+    std::string device_;
+};
+
+// Sets an arbitrary baud rate with termios2 (kept apart: its header clashes with <termios.h>).
+bool SetCustomBaud(int fd, unsigned baud);
+
+}  // namespace orv

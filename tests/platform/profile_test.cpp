@@ -1,0 +1,81 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orv {
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("orv-profile-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "app.ini").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string Read() {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+TEST_F(ProfileTest, MissingFileSectionOrKeyGivesTheDefault) {
+    EXPECT_EQ(GetPrivateProfileInt("Com", "port", 3, path_), 3);
+    Write("[Com]\nport=5\n");
+    EXPECT_EQ(GetPrivateProfileInt("dev", "port", 7, path_), 7);
+    EXPECT_EQ(GetPrivateProfileInt("Com", "baud", 9600, path_), 9600);
+}
+
+TEST_F(ProfileTest, SectionsAndKeysAreCaseInsensitive) {
+    Write("[other]\nport=1\n[COM]\r\n  Port = 12 \r\n");
+    EXPECT_EQ(GetPrivateProfileInt("com", "PORT", 0, path_), 12);
+}
+
+TEST(ProfileParse, SignDigitsAndPrefixesLikeThePlatform) {
+    struct Case { const char* text; int value; } cases[] = {
+        {"42", 42}, {"  -7", -7}, {"+9", 9}, {"12abc", 12}, {"abc", 0},
+        {"0x1F", 31}, {"0b101", 5}, {"4294967295", -1}, {"-", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
+}
+
+TEST_F(ProfileTest, EmptyValueGivesTheDefault) {
+    Write("[Main]\nCommPort=\n");
+    EXPECT_EQ(GetPrivateProfileInt("Main", "CommPort", 4, path_), 4);
+}
+
+TEST_F(ProfileTest, WriteCreatesTheFileAndSection) {
+    ASSERT_TRUE(WritePrivateProfileString("Main", "CommPort", "4", path_));
+    EXPECT_EQ(Read(), "[Main]\nCommPort=4\n");
+    EXPECT_EQ(GetPrivateProfileInt("Main", "CommPort", 0, path_), 4);
+}
+
+TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
+    Write("; settings\r\n[Com]\r\nport=3\r\nbaud=9600\r\n\r\n[dev]\r\nnum=0\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("com", "BAUD", "115200", path_));
+    ASSERT_TRUE(WritePrivateProfileString("dev", "kind", "1", path_));
+    ASSERT_TRUE(WritePrivateProfileString("New", "x", "-1", path_));
+    EXPECT_EQ(Read(),
+              "; settings\r\n[Com]\r\nport=3\r\nBAUD=115200\r\n\r\n[dev]\r\nnum=0\r\nkind=1\r\n"
+              "[New]\r\nx=-1\r\n");
+}
+
+TEST_F(ProfileTest, WriteIntoUnwritableFolderFails) {
+    EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", (dir_ / "missing" / "x.ini").string()));
+}
+
+}  // namespace
+}  // namespace orv
