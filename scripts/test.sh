@@ -9,24 +9,37 @@ jobs=$(nproc)
 fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
 
 step() { printf '\n=== %s ===\n' "$*"; }
+passed=0
+# Runs ctest with the given arguments and adds its cases to the total.
+run_ctest() {
+  local log
+  log=$(mktemp)
+  ctest "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  local total
+  total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  rm -f "$log"
+  [ "$status" -eq 0 ] || exit "$status"
+  passed=$((passed + ${total:-0}))
+}
 
 step "build (warnings as errors)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 step "tests"
-ctest --test-dir build/default --output-on-failure -j "$jobs"
+run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 
 step "address + undefined sanitizers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
+  run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
 
 if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test #' || true)" ]; then
   step "thread sanitizer"
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan -j "$jobs"
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
+  TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
 fi
 
 if command -v clang++ >/dev/null; then
@@ -40,3 +53,4 @@ if command -v clang++ >/dev/null; then
   done
 fi
 step "all tests passed"
+echo "tests: ${passed} passed, 0 failed"

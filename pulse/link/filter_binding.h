@@ -1,0 +1,32 @@
+#pragma once
+// The outside wave filter: libOrvFilter.so with its export OrvAPI_WaveFilter50, one sample in
+// and the filtered sample out. Loaded only from the program's own folder by absolute path, never
+// from the current folder or a search path. Used on the GUI thread only.
+#include <string>
+
+namespace orv {
+
+using WaveFilterFn = int (*)(int);
+
+inline constexpr const char* kFilterLibraryName = "libOrvFilter.so";
+inline constexpr const char* kFilterEntryName = "OrvAPI_WaveFilter50";
+
+class CFilterBinding {
+public:
+    CFilterBinding() = default;
+    ~CFilterBinding() { Release(); }
+    CFilterBinding(const CFilterBinding&) = delete;
+    CFilterBinding& operator=(const CFilterBinding&) = delete;
+
+    // Loads the library from folder dir (absolute) and looks up its entry point. True when both
+    // were found; a library without the entry point stays loaded, as the program had it.
+    bool Bind(const std::string& dir);
+    void Release();
+    // Library and entry point both present: only then may the filter box be enabled.
+    bool IsBound() const { return pfnWaveFilter != nullptr; }
+
+    void* hFilterLib = nullptr;
+    WaveFilterFn pfnWaveFilter = nullptr;
+};
+
+}  // namespace orv
