@@ -1,0 +1,226 @@
+#include "pulse/link/receive_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/trace.h"
+#include "pulse/link/command_link.h"
+
+namespace orv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Records what the handler does to the dialog.
+struct Host : IReceiveHost {
+    std::string serial;
+    std::pair<float, float> scale{0, 0};
+    std::vector<int> shown, recorded;
+    std::vector<std::uint8_t> commands;
+    int running = 0, updates = 0, gainCalls = 0, qualityCalls = 0;
+    int gainAnswer = 0, qualityAnswer = 0;
+    bool filterBox = false, autoStopBox = true;
+    std::vector<int> gainCallsAtWrite, qualityCallsAtWrite;
+    SampleRing* ring = nullptr;
+
+    void ShowSerialNumber(const std::string& text) override { serial = text; }
+    void SetScale(float x, float y) override { scale = {x, y}; }
+    void AddSample(WaveSample v) override { shown.push_back(v); }
+    void SetRunning(int r) override {
+        running = r;
+        ++updates;
+    }
+    int Running() const override { return running; }
+    void UpdateControls() override { ++updates; }
+    bool FilterChecked() const override { return filterBox; }
+    bool AutoStopChecked() const override { return autoStopBox; }
+    void RecordSample(int s) override { recorded.push_back(s); }
+    int AutoAdjustGain() override {
+        ++gainCalls;
+        gainCallsAtWrite.push_back(ring->write);
+        return gainAnswer;
+    }
+    int CheckWaveQuality() override {
+        ++qualityCalls;
+        qualityCallsAtWrite.push_back(SampleRing::Distance(ring->windowStart, ring->windowEnd));
+        return qualityAnswer;
+    }
+    void SendCommand(std::uint8_t code) override { commands.push_back(code); }
+};
+
+class PipelineTest : public ::testing::Test {
+protected:
+    PipelineTest() : pipe(decoder, host) { host.ring = &pipe.sampleRing; }
+    void Feed(const Bytes& b) { pipe.ReceiveBytes(b.data(), static_cast<int>(b.size())); }
+    // 16-bit samples, low byte first.
+    static Bytes Wide(std::initializer_list<int> samples) {
+        Bytes b;
+        for (int s : samples) {
+            b.push_back(static_cast<std::uint8_t>(s & 0xFF));
+            b.push_back(static_cast<std::uint8_t>(s >> 8));
+        }
+        return b;
+    }
+    void Start16() {
+        decoder.is16Bit = 1;
+        decoder.pendingCmd = kCmdStart;
+        Feed({0x20, 0x32});
+    }
+    CSensorDecoder decoder;
+    Host host;
+    CReceivePipeline pipe;
+};
+
+TEST_F(PipelineTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
+    struct Case {
+        Bytes reply;
+        const char* shown;
+        float yScale;
+    } cases[] = {{{0x20, 0x31, 0x78, 0x56, 0x34, 0x12}, "12345678", 1.0f},
+                 {{0x20, 0x31, 0x00, 0x00, 0x00, 0x20}, "20000000", 0.5f}};
+    for (const auto& c : cases) {
+        decoder.pendingCmd = kCmdSerialNo;
+        Feed(c.reply);
+        EXPECT_EQ(host.serial, c.shown);
+        EXPECT_EQ(host.scale, std::make_pair(1.0f, c.yScale));
+    }
+}
+
+TEST_F(PipelineTest, StartAndStopRepliesFollowTheSensor) {
+    decoder.pendingCmd = kCmdStart;
+    Feed({0x20, 0x32, 10, 20, 30});
+    EXPECT_EQ(host.running, 1);
+    EXPECT_EQ(pipe.sampleRing.Count(), 3);
+    decoder.pendingCmd = kCmdStop;
+    Feed({0x20, 0x33});
+    EXPECT_EQ(host.running, 0);
+    EXPECT_EQ(pipe.sampleRing.Count(), 3) << "stop keeps the samples";
+    EXPECT_EQ(host.shown, (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(PipelineTest, SpikeFilterTable) {
+    struct Case {
+        std::initializer_list<int> in;
+        std::vector<int> shown;  // shown two samples late
+        std::vector<std::string> traces;
+    } cases[] = {
+        {{100, 200, 100, 100}, {100}, {"Abnormal point: 200**************************\n"}},
+        {{100, 125, 100, 100}, {100, 125}, {}},
+        {{100, 200, 200, 100, 100}, {100, 200, 200}, {}},
+        {{100, 50, 100, 100}, {100}, {"Abnormal point: 50**************************\n"}},
+        {{100, 101, 102}, {100}, {}},
+    };
+    for (const auto& c : cases) {
+        TraceCapture trace;
+        host.shown.clear();
+        pipe.ResetSpikeFilter();
+        pipe.sampleRing.Reset();
+        decoder.is16Bit = 1;
+        Feed(Wide(c.in));
+        EXPECT_EQ(host.shown, c.shown);
+        EXPECT_EQ(pipe.sampleRing.Count(), static_cast<int>(c.shown.size()));
+        EXPECT_EQ(trace.Lines(), c.traces);
+    }
+}
+
+TEST_F(PipelineTest, SixteenBitRecordingKeepsWhatTheSpikeFilterDrops) {
+    Start16();
+    Feed(Wide({12, 300, 7}));
+    EXPECT_EQ(host.recorded, (std::vector<int>{12, 300, 7}));
+    EXPECT_EQ(host.shown, (std::vector<int>{}));
+}
+
+TEST_F(PipelineTest, FilterRunsFirstOnlyWhileItsBoxIsChecked) {
+    pipe.pfnWaveFilter = [](int s) { return s + 0x10001; };  // low 16 bits kept: s + 1
+    Feed({5});
+    host.filterBox = true;
+    Feed({5});
+    pipe.pfnWaveFilter = nullptr;
+    Feed({5});
+    EXPECT_EQ(host.shown, (std::vector<int>{5, 6, 5}));
+    EXPECT_EQ(host.recorded, (std::vector<int>{5, 6, 5}));
+}
+
+TEST_F(PipelineTest, GainStepAt430AndFirstQualityCheckAt1720) {
+    decoder.pendingCmd = kCmdStart;
+    Feed({0x20, 0x32});
+    Feed(Bytes(429, 100));
+    EXPECT_EQ(host.gainCalls, 0);
+    Feed({100});
+    EXPECT_EQ(host.gainCalls, 1);
+    Feed(Bytes(1289, 100));
+    EXPECT_EQ(host.gainCalls, 3);
+    EXPECT_EQ(host.qualityCalls, 0);
+    Feed({100});
+    EXPECT_EQ(host.gainCalls, 4);
+    EXPECT_EQ(host.qualityCallsAtWrite, std::vector<int>{1720});
+    // A failed check empties the window: the next comes four marks later.
+    EXPECT_EQ(pipe.sampleRing.windowStart, pipe.sampleRing.write);
+    Feed(Bytes(1720, 100));
+    EXPECT_EQ(host.qualityCallsAtWrite, (std::vector<int>{1720, 1720}));
+    EXPECT_TRUE(host.commands.empty());
+}
+
+TEST_F(PipelineTest, AcceptedWindowStopsSamplingButKeepsRecording) {
+    host.qualityAnswer = 1;
+    decoder.pendingCmd = kCmdStart;
+    Feed({0x20, 0x32});
+    Feed(Bytes(1720, 100));
+    EXPECT_EQ(host.commands, std::vector<std::uint8_t>{kCmdStop});
+    EXPECT_EQ(host.running, 0);
+    Feed({1, 2});
+    EXPECT_EQ(host.recorded.size(), 1722u);
+    EXPECT_EQ(host.qualityCalls, 1);
+}
+
+TEST_F(PipelineTest, OutOfRangeGainRestartsTheWindow) {
+    host.gainAnswer = -1;
+    decoder.pendingCmd = kCmdStart;
+    Feed({0x20, 0x32});
+    Feed(Bytes(3000, 100));
+    EXPECT_EQ(host.qualityCalls, 0);
+}
+
+TEST_F(PipelineTest, NoCheckWithoutAutoStopOrWhileStopped) {
+    host.autoStopBox = false;
+    decoder.pendingCmd = kCmdStart;
+    Feed({0x20, 0x32});
+    Feed(Bytes(1720, 100));
+    host.autoStopBox = true;
+    host.running = 0;
+    Feed(Bytes(1720, 100));
+    EXPECT_EQ(host.qualityCalls, 0);
+    EXPECT_EQ(host.gainCalls, 8);
+}
+
+TEST_F(PipelineTest, GainReplyResetsTheRingSoTheNextStepComes430Later) {
+    Feed(Bytes(300, 100));
+    decoder.pendingCmd = kCmdGain;
+    Feed({0x20, 0x34});
+    EXPECT_EQ(pipe.sampleRing.Count(), 0);
+    Feed(Bytes(429, 100));
+    EXPECT_EQ(host.gainCalls, 0);
+    Feed({100});
+    EXPECT_EQ(host.gainCalls, 1);
+}
+
+TEST_F(PipelineTest, ReceivesMoreThanTheRingHoldsWithoutLosingBytes) {
+    Bytes big(5000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 200);
+    Feed(big);
+    ASSERT_EQ(host.shown.size(), big.size());
+    for (size_t i = 0; i < big.size(); ++i) ASSERT_EQ(host.shown[i], big[i]);
+}
+
+TEST_F(PipelineTest, SplitSerialReplyIsHandledWhenComplete) {
+    decoder.pendingCmd = kCmdSerialNo;
+    Feed({0x20, 0x31, 0x78});
+    EXPECT_EQ(host.serial, "");
+    Feed({0x56, 0x34, 0x12, 9});
+    EXPECT_EQ(host.serial, "12345678");
+    EXPECT_EQ(host.shown, std::vector<int>{9});
+}
+
+}  // namespace
+}  // namespace orv
