@@ -1,0 +1,226 @@
+#include "pulse/app/kestrow_core.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "pulse/app/control_ids.h"
+
+namespace orv {
+namespace {
+
+std::string DebugFileIn(const std::string& dir) { return dir.empty() ? std::string() : dir + "/KestrowDlg.txt"; }
+
+}  // namespace
+
+CKestrowCore::CKestrowCore(KestrowParts parts)
+    : hint(parts.view),
+      analysis(AnalysisPorts{parts.wave, *this, parts.view, hint}, DebugFileIn(parts.paths.dir)),
+      link(decoder, parts.port, *this),
+      pipeline(decoder, *this),
+      view_(parts.view),
+      wave_(parts.wave),
+      port_(parts.port),
+      prompts_(parts.prompts),
+      paths_(std::move(parts.paths)) {}
+
+CKestrowCore::~CKestrowCore() = default;
+
+void CKestrowCore::OnInitDialog() {
+    view_.SetDlgItemText(IDC_HINT, "");
+    for (int id : {IDC_PORT, IDC_BAUD, IDC_RATE}) view_.SetCurSel(id, 0);
+    view_.SetDlgItemText(IDC_BASELINE, std::to_string(analysis.Baseline));
+    view_.SetDlgItemText(IDC_GAIN, std::to_string(analysis.Gain));
+    // The ranges take the limits as they are now; the parameters file is read below.
+    view_.SetSpinRange(IDC_GAIN_SPIN, 0, analysis.MaxGain);
+    view_.SetSpinRange(IDC_BASELINE_SPIN, 0, analysis.MaxBase);
+    view_.SetDlgItemText(IDC_PIC_CAPTION, kPicCaptionWrist);
+    view_.ShowDlgItem(IDC_FINGER_PIC, false);
+    filter.Bind(paths_.dir);
+    pipeline.pfnWaveFilter = filter.pfnWaveFilter;
+    view_.EnableDlgItem(IDC_FILTER, filter.IsBound());
+    ReadSettings();
+}
+
+void CKestrowCore::ReadSettings() {
+    const std::string& params = paths_.paramsPath;
+    analysis.MaxGain = GetPrivateProfileInt(kSecParameters, kKeyMaxZoom, 10, params);
+    analysis.MaxBase = GetPrivateProfileInt(kSecParameters, kKeyMaxBase, 0, params);
+    analysis.BaseAutoAdjust = GetPrivateProfileInt(kSecParameters, kKeyBaseAutoAdjust, 0, params);
+    UpdateControls();
+    iniPath = paths_.iniPath;
+    const int kind = GetPrivateProfileInt(kSecDev, kKeyNum, kDefaultDeviceKind, iniPath);
+    view_.SetCurSel(IDC_DEVICE, kind);
+    ShowDeviceKind(kind);
+    view_.SetCurSel(IDC_PORT, GetPrivateProfileInt(kSecCom, kKeyPort, kDefaultPortIndex, iniPath));
+    view_.SetCurSel(IDC_BAUD, GetPrivateProfileInt(kSecCom, kKeyBaud, kDefaultBaudIndex, iniPath));
+}
+
+void CKestrowCore::ShowDeviceKind(int kind) {
+    const bool wrist = kind == 0;
+    if (view_.IsDlgItemVisible(wrist ? IDC_WRIST_PIC : IDC_FINGER_PIC)) return;
+    view_.SetDlgItemText(IDC_PIC_CAPTION, wrist ? kPicCaptionWrist : kPicCaptionFinger);
+    view_.ShowDlgItem(IDC_WRIST_PIC, wrist);
+    view_.ShowDlgItem(IDC_FINGER_PIC, !wrist);
+    view_.SetDlgItemText(IDC_INSTRUCTIONS, wrist ? kInstructionsWrist : kInstructionsFinger);
+    view_.SetWindowText(wrist ? kCaptionWrist : kCaptionFinger);
+}
+
+void CKestrowCore::OnOpenClose() {
+    controls.running = 0;
+    if (port_.IsOpen()) {
+        port_.Close();
+        view_.SetDlgItemText(IDC_OPEN, kTextOpen);
+        UpdateControls();
+        return;
+    }
+    const int index = view_.GetCurSel(IDC_PORT);
+    if (index < 0) {
+        prompts_.MessageBox(kMsgChoosePort);
+        return;
+    }
+    if (link.OpenCommPort(index + 1, view_.GetDlgItemText(IDC_BAUD), prompts_) == 1) {
+        view_.SetDlgItemText(IDC_OPEN, kTextClose);
+    } else if (!link.openError().ok()) {
+        // The port itself refused (missing, in use): nothing changed, so nothing to update.
+        prompts_.MessageBoxDetail(kMsgOpenFailed, link.openError().message());
+        return;
+    } else {
+        prompts_.MessageBox(kMsgOpenFailed);
+    }
+    UpdateControls();
+}
+
+void CKestrowCore::OnStart() {
+    pipeline.ResetSpikeFilter();
+    analysis.pulseRate.Reset();
+    wave_.SetFrozen(0);
+    SendCommand(kCmdStart);
+    hint.ShowHint(kHintStarting, 5, kHintMonitoring);
+}
+
+void CKestrowCore::OnStop() {
+    CheckWaveQuality();
+    SendCommand(kCmdStop);
+    hint.ShowHint(kHintStopped, 0, "");
+    if (recording) EndRecording();
+}
+
+void CKestrowCore::EndRecording() {
+    recordFile.Close();
+    recording = 0;
+    view_.CheckDlgButton(IDC_RECORD, false);
+}
+
+void CKestrowCore::OnRecord() {
+    recording = !recording;
+    if (!recording) {
+        recordFile.Close();
+        return;
+    }
+    if (recordFile.IsOpen()) return;
+    if (recordFile.CreateNew(prompts_) == CRecordFile::Outcome::Failed) {
+        // Leaving the box checked would look like a recording while nothing is kept.
+        EndRecording();
+        prompts_.MessageBoxDetail(kMsgRecordCreateFailed, recordFile.error().message());
+    }
+}
+
+void CKestrowCore::OnSelChange(int id) {
+    const int sel = view_.GetCurSel(id);
+    switch (id) {
+        case IDC_BAUD:
+            WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath);
+            break;
+        case IDC_PORT:
+            WritePrivateProfileString(kSecCom, kKeyPort, std::to_string(sel), iniPath);
+            break;
+        case IDC_DEVICE:
+            ShowDeviceKind(sel);
+            WritePrivateProfileString(kSecDev, kKeyNum, std::to_string(sel), iniPath);
+            break;
+        case IDC_RATE:
+            rateIndex = sel;
+            SendCommand(kCmdRate);
+            break;
+        default:
+            break;
+    }
+}
+
+void CKestrowCore::OnTimer() {
+    const Tick now = GetTickCount();
+    if (link.RetryTick(now) == CCommandLink::TickAction::NoDevice) hint.ShowHint(kMsgNoDevice, 0, "");
+    hint.HintTick(now);
+    auto reports = std::move(reports_);
+    reports_.clear();
+    for (const auto& [text, detail] : reports) prompts_.MessageBoxDetail(text, detail);
+}
+
+void CKestrowCore::OnCommEvent() {
+    const CommEvent event = port_.PollEvent();
+    if (event == CommEvent::HangUp) {
+        PortLost();
+        return;
+    }
+    if (event != CommEvent::DataReceived) return;
+    const int n = port_.InBufferCount();
+    if (n <= 0) return;
+    const int got = port_.Input(input_.data(), std::min(n, static_cast<int>(input_.size())));
+    pipeline.ReceiveBytes(input_.data(), got);
+}
+
+void CKestrowCore::PortLost() {
+    // A pulled adapter or an ended simulator: close as the button does, and say so.
+    controls.running = 0;
+    port_.Close();
+    view_.SetDlgItemText(IDC_OPEN, kTextOpen);
+    UpdateControls();
+    Report(kMsgPortGone, "");
+}
+
+void CKestrowCore::OnDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (controls.running) OnStop();
+    pipeline.pfnWaveFilter = nullptr;
+    filter.Release();
+    port_.Close();
+}
+
+void CKestrowCore::Report(std::string text, std::string detail) {
+    reports_.emplace_back(std::move(text), std::move(detail));
+}
+
+void CKestrowCore::ShowSerialNumber(const std::string& text) { view_.SetDlgItemText(IDC_SERIAL, text); }
+
+void CKestrowCore::SetRunning(int running) {
+    controls.running = running;
+    UpdateControls();
+}
+
+bool CKestrowCore::FilterChecked() const { return view_.IsDlgButtonChecked(IDC_FILTER); }
+
+bool CKestrowCore::AutoStopChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_STOP); }
+
+void CKestrowCore::RecordSample(int sample) {
+    if (!recording || recordFile.WriteSample(sample)) return;
+    // The file closed itself; decoding goes on, the user hears of it once.
+    recording = 0;
+    view_.CheckDlgButton(IDC_RECORD, false);
+    Report(kMsgRecordWriteFailed, recordFile.error().message());
+}
+
+int CKestrowCore::AutoAdjustGain() { return analysis.AutoAdjustGain(pipeline.sampleRing, decoder.is16Bit); }
+
+int CKestrowCore::CheckWaveQuality() {
+    return analysis.CheckWaveQuality(pipeline.sampleRing, decoder.is16Bit) ? 1 : 0;
+}
+
+int CKestrowCore::CommandValue(std::uint8_t code) const {
+    if (code == kCmdGain) return analysis.Gain;
+    if (code == kCmdBaseline) return analysis.Baseline;
+    return rateIndex;
+}
+
+}  // namespace orv

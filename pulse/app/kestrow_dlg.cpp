@@ -1,0 +1,285 @@
+#include "pulse/app/kestrow_dlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSocketNotifier>
+
+#include "pulse/app/about_dlg.h"
+#include "pulse/app/control_ids.h"
+#include "pulse/app/kestrow_layout.h"
+#include "pulse/app/kestrow_pictures.h"
+#include "pulse/app/updown.h"
+#include "wave/dialog_font.h"
+#include "wave/draw_wave_wnd.h"
+
+namespace orv {
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+void SetTextColor(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    w->setPalette(pal);
+}
+
+QWidget* MakeControl(const ControlSpec& c, QWidget* parent, QSize px) {
+    const QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+        case ControlKind::Group: return new QGroupBox(text, parent);
+        case ControlKind::Frame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+            frame->setStyleSheet("color: gray");
+            return frame;
+        }
+        case ControlKind::Picture: {
+            auto* pic = new QLabel(parent);
+            pic->setAlignment(Qt::AlignCenter);
+            const QImage img = c.id == IDC_WRIST_PIC ? WristPicture(px) : FingerClipPicture(px);
+            pic->setPixmap(QPixmap::fromImage(img));
+            return pic;
+        }
+        case ControlKind::Banner: {
+            auto* banner = new QLabel(parent);
+            banner->setPixmap(QPixmap::fromImage(BannerPicture()));
+            return banner;
+        }
+        case ControlKind::DropList:
+        case ControlKind::DropCombo: {
+            auto* combo = new QComboBox(parent);
+            combo->addItems(text.split('|'));
+            combo->setEditable(c.kind == ControlKind::DropCombo);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setMaxVisibleItems(16);
+            return combo;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, parent);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(parent);
+            edit->setReadOnly(true);
+            return edit;
+        }
+        case ControlKind::Check: return new QCheckBox(text, parent);
+        case ControlKind::Spin: return new CUpDown(parent);
+        case ControlKind::Label: break;
+    }
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(c.id == IDC_INSTRUCTIONS);
+    return label;
+}
+
+}  // namespace
+
+CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      port_(port),
+      core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {
+    setFont(SongFont(kDialogFontPixels));
+    setWindowTitle(QString::fromUtf8(kTemplateCaption));
+    setWindowIcon(KestrowIcon());
+    BuildControls();
+    // The wave view covers the placeholder frame; resizing insets it by 2 pixels.
+    wave_ = new CDrawWaveWnd(WaveLayout::Pulse, this);
+    wave_->setObjectName(QString::number(IDC_WAVE_VIEW));
+    PlaceWaveView(0);
+    wave_->show();
+    Connect();
+    core_.OnInitDialog();
+    timer_.start(50);
+}
+
+CKestrowDlg::~CKestrowDlg() {
+    core_.OnDestroy();
+    timer_.stop();
+    notifier_.reset();
+}
+
+void CKestrowDlg::BuildControls() {
+    const DialogBaseUnits base = MeasureDialogBaseUnits(font());
+    setFixedSize(DialogRectToPixels({0, 0, kDialogWidthDu, kDialogHeightDu}, base).size());
+    for (const ControlSpec& c : KestrowControls()) {
+        QRect r = DialogRectToPixels({c.x, c.y, c.x + c.w, c.y + c.h}, base);
+        QWidget* w = MakeControl(c, this, r.size());
+        if (c.kind == ControlKind::Banner) {
+            // A fixed 330 x 50 picture at the lower left, whatever the font's size.
+            r = QRect(QPoint(r.left(), height() - kBannerSize.height() - r.left()), kBannerSize);
+        }
+        // Lists take the height their style wants; the rectangle gives the top and the width.
+        if (qobject_cast<QComboBox*>(w)) r.setHeight(std::max(r.height(), w->sizeHint().height()));
+        w->setGeometry(r);
+        w->setVisible(!c.hidden);
+        if (c.id != 0) {
+            w->setObjectName(QString::number(c.id));
+            items_[c.id] = w;
+        }
+    }
+    SetTextColor(items_[IDC_HINT], QColor(0, 0, 255));
+    SetTextColor(items_[IDC_INSTRUCTIONS], QColor(255, 0, 0));
+}
+
+void CKestrowDlg::Connect() {
+    auto button = [this](int id, void (CKestrowCore::*handler)()) {
+        connect(static_cast<QAbstractButton*>(items_[id]), &QAbstractButton::clicked, this, [this, handler] {
+            (core_.*handler)();
+            SyncNotifier();
+        });
+    };
+    button(IDC_OPEN, &CKestrowCore::OnOpenClose);
+    button(IDC_SERIAL_BTN, &CKestrowCore::OnSerialNo);
+    button(IDC_START, &CKestrowCore::OnStart);
+    button(IDC_STOP, &CKestrowCore::OnStop);
+    button(IDC_RECORD, &CKestrowCore::OnRecord);
+    connect(static_cast<QPushButton*>(items_[IDC_EXIT]), &QPushButton::clicked, this, [this] { EndDialog(); });
+    for (int id : {IDC_BAUD, IDC_PORT, IDC_DEVICE, IDC_RATE}) {
+        connect(static_cast<QComboBox*>(items_[id]), &QComboBox::activated, this,
+                [this, id] { core_.OnSelChange(id); });
+    }
+    static_cast<CUpDown*>(items_[IDC_GAIN_SPIN])->onDelta = [this](int d) { core_.OnGainSpin(d); };
+    static_cast<CUpDown*>(items_[IDC_BASELINE_SPIN])->onDelta = [this](int d) { core_.OnBaselineSpin(d); };
+    connect(&timer_, &QTimer::timeout, this, [this] { core_.OnTimer(); });
+}
+
+void CKestrowDlg::SyncNotifier() {
+    const int fd = port_.NotifyFd();
+    if (notifier_ && notifier_->socket() == fd) return;
+    notifier_.reset();
+    if (fd < 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+        core_.OnCommEvent();
+        SyncNotifier();
+    });
+}
+
+void CKestrowDlg::EndDialog() {
+    core_.OnDestroy();
+    timer_.stop();
+    SyncNotifier();
+    QDialog::done(0);
+}
+
+void CKestrowDlg::ShowAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CKestrowDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: event->accept(); return;
+        default: QDialog::keyPressEvent(event);
+    }
+}
+
+void CKestrowDlg::closeEvent(QCloseEvent* event) {
+    EndDialog();
+    event->accept();
+}
+
+void CKestrowDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceWaveView(2);
+}
+
+void CKestrowDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QString::fromUtf8("关于 Kestrow(&A)..."), this, [this] { ShowAbout(); });
+    menu.exec(event->globalPos());
+}
+
+void CKestrowDlg::PlaceWaveView(int inset) {
+    if (!wave_) return;
+    const QWidget* frame = item(IDC_WAVE_FRAME);
+    const QRect r = frame ? frame->geometry() : rect();
+    wave_->setGeometry(r.adjusted(inset, inset, -inset, -inset));
+    wave_->update();
+}
+
+QWidget* CKestrowDlg::item(int id) const {
+    const auto it = items_.find(id);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+bool CKestrowDlg::IsDlgButtonChecked(int id) const {
+    const auto* box = qobject_cast<const QAbstractButton*>(item(id));
+    return box && box->isChecked();
+}
+
+void CKestrowDlg::CheckDlgButton(int id, bool checked) {
+    if (auto* box = qobject_cast<QAbstractButton*>(item(id))) box->setChecked(checked);
+}
+
+void CKestrowDlg::SetDlgItemText(int id, std::string_view text) {
+    QWidget* w = item(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Q(text));
+    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setEditText(Q(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(Q(text));
+}
+
+std::string CKestrowDlg::GetDlgItemText(int id) const {
+    const QWidget* w = item(id);
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+    else if (auto* edit = qobject_cast<const QLineEdit*>(w)) text = edit->text();
+    else if (auto* combo = qobject_cast<const QComboBox*>(w)) text = combo->currentText();
+    else if (auto* group = qobject_cast<const QGroupBox*>(w)) text = group->title();
+    return text.toStdString();
+}
+
+void CKestrowDlg::ShowDlgItem(int id, bool show) {
+    if (QWidget* w = item(id)) w->setVisible(show);
+}
+
+bool CKestrowDlg::IsDlgItemVisible(int id) const {
+    const QWidget* w = item(id);
+    return w && w->isVisible();
+}
+
+void CKestrowDlg::EnableDlgItem(int id, bool enable) {
+    if (QWidget* w = item(id)) w->setEnabled(enable);
+}
+
+int CKestrowDlg::GetCurSel(int id) const {
+    const auto* combo = qobject_cast<const QComboBox*>(item(id));
+    return combo ? combo->currentIndex() : -1;
+}
+
+void CKestrowDlg::SetCurSel(int id, int index) {
+    auto* combo = qobject_cast<QComboBox*>(item(id));
+    if (!combo) return;
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void CKestrowDlg::SetSpinRange(int id, int lower, int upper) {
+    if (auto* spin = dynamic_cast<CUpDown*>(item(id))) spin->SetRange(lower, upper);
+}
+
+void CKestrowDlg::SetWindowText(std::string_view caption) { setWindowTitle(Q(caption)); }
+
+void CKestrowDlg::SetFrozen(int flag) { wave_->SetFrozen(flag); }
+void CKestrowDlg::SetSamples(const WaveSample* samples, int count) { wave_->SetSamples(samples, count); }
+void CKestrowDlg::SetPulseRate(int rate) { wave_->SetPulseRate(rate); }
+void CKestrowDlg::SetAmplitude(int amplitude) { wave_->SetAmplitude(amplitude); }
+void CKestrowDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
+void CKestrowDlg::SetScale(float x, float y) { wave_->SetScale(x, y); }
+
+}  // namespace orv

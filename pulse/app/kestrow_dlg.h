@@ -1,0 +1,82 @@
+#pragma once
+// CKestrowDlg: the pulse demo's main window. A thin Qt dialog over CKestrowCore: it builds the
+// controls from the dialog-unit layout, implements the views the core talks to and forwards
+// the buttons, lists, spins, the 50 ms timer and the port's receive notification.
+// GUI thread only; the port's notification arrives on it through a QSocketNotifier.
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "pulse/app/kestrow_core.h"
+#include "pulse/app/kestrow_view.h"
+
+class QSocketNotifier;
+
+namespace orv {
+
+class CDrawWaveWnd;
+
+class CKestrowDlg : public QDialog, private IKestrowView, private IKestrowWave {
+public:
+    // The dialog builds itself and runs its start-up; port and prompts must outlive it.
+    CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent = nullptr);
+    ~CKestrowDlg() override;
+
+    CKestrowCore& core() { return core_; }
+    CDrawWaveWnd* waveView() const { return wave_; }
+    // The control with this resource id (nullptr for none).
+    QWidget* item(int id) const;
+    // Ends the dialog as button 1016 and the close box do.
+    void EndDialog();
+    // Shows the About box (the context menu's "关于 Kestrow(&A)...").
+    void ShowAbout();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+public:
+    // Enter and Escape do nothing: only 1016 and the close box end the program.
+    void accept() override {}
+    void reject() override {}
+
+private:
+    void BuildControls();
+    void Connect();
+    void PlaceWaveView(int inset);
+    // After anything that may open or close the port: watch the port's descriptor, if any.
+    void SyncNotifier();
+
+    // IDialogItems / IKestrowView
+    bool IsDlgButtonChecked(int id) const override;
+    void SetDlgItemText(int id, std::string_view text) override;
+    void ShowDlgItem(int id, bool show) override;
+    void EnableDlgItem(int id, bool enable) override;
+    std::string GetDlgItemText(int id) const override;
+    bool IsDlgItemVisible(int id) const override;
+    void CheckDlgButton(int id, bool checked) override;
+    int GetCurSel(int id) const override;
+    void SetCurSel(int id, int index) override;
+    void SetSpinRange(int id, int lower, int upper) override;
+    void SetWindowText(std::string_view caption) override;
+    // IKestrowWave
+    void SetFrozen(int flag) override;
+    void SetSamples(const WaveSample* samples, int count) override;
+    void SetPulseRate(int rate) override;
+    void SetAmplitude(int amplitude) override;
+    void AddSample(WaveSample v) override;
+    void SetScale(float x, float y) override;
+
+    ICommPort& port_;
+    std::map<int, QWidget*> items_;
+    CDrawWaveWnd* wave_ = nullptr;
+    CKestrowCore core_;
+    QTimer timer_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace orv
