@@ -1,6 +1,6 @@
 #pragma once
 // The automatic gain step's decision: from one block's extremes, how many amplification (and
-// baseline) steps to move. Pure functions; no state.
+// baseline) steps to move. Pure functions without state: safe on any thread.
 namespace orv {
 
 struct BlockLevels {
