@@ -1,11 +1,5 @@
 #include "pulse/app/record_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace orv {
@@ -29,42 +23,20 @@ CRecordFile::Outcome CRecordFile::CreateNew(IPrompts& prompts) {
 }
 
 Status CRecordFile::Open(const std::string& path) {
-    Close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Status::FromErrno("create " + path, errno);
-    // Lock before emptying, so a file another recording holds is left intact.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return Status::FromErrno("create " + path + " (the file is in use)", EBUSY);
-    }
-    struct stat sb {};
-    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::ftruncate(fd, 0) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return Status::FromErrno("create " + path, err);
-    }
-    fd_ = fd;
-    path_ = path;
-    return Status::Ok();
+    Status st = file_.Open(path);
+    if (st) path_ = path;
+    return st;
 }
 
 bool CRecordFile::WriteSample(int sample) {
-    if (fd_ < 0) return true;
+    if (!file_.IsOpen()) return true;
     char line[24];
     const int n = std::snprintf(line, sizeof line, "%d \r\n", sample);
-    ssize_t put;
-    do {
-        put = ::write(fd_, line, static_cast<size_t>(n));
-    } while (put < 0 && errno == EINTR);
-    if (put == n) return true;
-    error_ = Status::FromErrno("write " + path_, put < 0 ? errno : ENOSPC);
+    Status st = file_.Write(line, static_cast<size_t>(n));
+    if (st) return true;
+    error_ = Status::FromErrno("write " + path_, st.error());
     Close();
     return false;
-}
-
-void CRecordFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
 }
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/out_file.h"
 #include "platform/prompts.h"
 #include "platform/status.h"
 
@@ -21,7 +22,6 @@ public:
     enum class Outcome { Opened, Cancelled, Failed };
 
     CRecordFile() = default;
-    ~CRecordFile() { Close(); }
     CRecordFile(const CRecordFile&) = delete;
     CRecordFile& operator=(const CRecordFile&) = delete;
 
@@ -33,13 +33,13 @@ public:
     // Writes one line when open. A failed write closes the file and returns false once, so the
     // caller can tell the user; decoding goes on regardless.
     bool WriteSample(int sample);
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    void Close() { file_.Close(); }
+    bool IsOpen() const { return file_.IsOpen(); }
     const std::string& Path() const { return path_; }
     const Status& error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    COutFile file_;
     std::string path_;
     Status error_;
 };

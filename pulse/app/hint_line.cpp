@@ -1,0 +1,28 @@
+#include "pulse/app/hint_line.h"
+
+namespace orv {
+
+void CHintLine::ShowHint(std::string_view text, int blinks, std::string_view next) {
+    items_.SetDlgItemText(kIdHintLine, text);
+    blinkCount = blinks;
+    nextHint = next;
+}
+
+void CHintLine::HintTick(Tick now) {
+    if (blinkCount > 0) {
+        items_.ShowDlgItem(kIdHintLine, blinkCount % 2 == 1);
+        if (--blinkCount == 0) {
+            blinkEndTick = now;
+            blinkCount = -1;
+        }
+    }
+    if (blinkCount == -1 && static_cast<Tick>(now - blinkEndTick) > kFollowUpDelayMs) {
+        items_.SetDlgItemText(kIdHintLine, nextHint);
+        // The follow-up text is meant to be read: a line that an even blink count left hidden
+        // comes back with it.
+        items_.ShowDlgItem(kIdHintLine, true);
+        blinkCount = 0;
+    }
+}
+
+}  // namespace orv

@@ -1,0 +1,86 @@
+#pragma once
+// In-memory stand-ins for the parts of the kestrow dialog that the analysis and the hint line
+// talk to: they record every call so that tests can read what the user would have seen.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pulse/analysis/dialog_ports.h"
+
+namespace orv::test {
+
+class FakeView : public IPulseView {
+  public:
+    std::vector<int> frozen;        // every SetFrozen flag
+    std::vector<WaveSample> shown;  // the last SetSamples
+    int setSamplesCalls = 0;
+    std::vector<int> rates;       // every SetPulseRate
+    std::vector<int> amplitudes;  // every SetAmplitude
+
+    void SetFrozen(int flag) override { frozen.push_back(flag); }
+    void SetSamples(const WaveSample* s, int n) override {
+        shown.assign(s, s + n);
+        ++setSamplesCalls;
+    }
+    void SetPulseRate(int rate) override { rates.push_back(rate); }
+    void SetAmplitude(int amplitude) override { amplitudes.push_back(amplitude); }
+};
+
+// Records each command with the value byte the dialog would send at that moment.
+class FakeSender : public ICommandSender {
+  public:
+    struct Sent {
+        char code;
+        int value;
+        bool operator==(const Sent&) const = default;
+    };
+    std::function<int(char)> valueOf = [](char) { return 0; };
+    std::vector<Sent> sent;
+
+    void SendCommand(std::uint8_t code) override {
+        sent.push_back({static_cast<char>(code), valueOf(static_cast<char>(code))});
+    }
+};
+
+class FakeItems : public IDialogItems {
+  public:
+    std::map<int, bool> checked;
+    std::map<int, std::string> texts;
+    std::map<int, bool> visible;
+    std::map<int, bool> enabled;
+    std::vector<std::string> log;  // "text <id> <text>", "show <id> <0|1>", in call order
+
+    bool IsDlgButtonChecked(int id) const override {
+        auto it = checked.find(id);
+        return it != checked.end() && it->second;
+    }
+    void SetDlgItemText(int id, std::string_view text) override {
+        texts[id] = std::string(text);
+        log.push_back("text " + std::to_string(id) + " " + std::string(text));
+    }
+    void ShowDlgItem(int id, bool show) override {
+        visible[id] = show;
+        log.push_back("show " + std::to_string(id) + " " + (show ? "1" : "0"));
+    }
+    void EnableDlgItem(int id, bool enable) override { enabled[id] = enable; }
+};
+
+class FakeHint : public IHintLine {
+  public:
+    struct Hint {
+        std::string text;
+        int blinks;
+        std::string next;
+        bool operator==(const Hint&) const = default;
+    };
+    std::vector<Hint> hints;
+
+    void ShowHint(std::string_view text, int blinks, std::string_view next) override {
+        hints.push_back({std::string(text), blinks, std::string(next)});
+    }
+};
+
+}  // namespace orv::test

@@ -1,0 +1,143 @@
+#pragma once
+// Recording stand-ins for the zintra dialog's windows and save prompt, and a frame builder.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wireless/app/zintra_view.h"
+#include "wireless/app/log_file.h"
+#include "wireless/engine/frame_assembly.h"
+
+namespace orv::test {
+
+// A whole frame: F0 C0 addr gain battery 00 n samples checksum.
+inline std::vector<std::uint8_t> MakeFrame(int addr, int gain, int battery,
+                                           const std::vector<std::uint8_t>& samples) {
+    std::vector<std::uint8_t> f = {0xF0, 0xC0, static_cast<std::uint8_t>(addr),
+                                   static_cast<std::uint8_t>(gain),
+                                   static_cast<std::uint8_t>(battery), 0,
+                                   static_cast<std::uint8_t>(samples.size())};
+    f.insert(f.end(), samples.begin(), samples.end());
+    f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
+    return f;
+}
+
+// One call made on the view, flattened.
+struct ViewCall {
+    std::string what;  // Insert, Update, Delete, Show, Details, Wave, LogFailed
+    int addr = -1;
+    std::string text;  // item text, caption, or the details joined by '|'
+    int image = -1;
+    bool operator==(const ViewCall&) const = default;
+};
+
+class RecordingView : public IZintraView {
+public:
+    void InsertDeviceItem(const DeviceItem& item) override {
+        Record({"Insert", item.addr, item.text, item.image});
+    }
+    void UpdateDeviceItem(const DeviceItem& item) override {
+        Record({"Update", item.addr, item.text, item.image});
+    }
+    void DeleteDeviceItem(int addr) override { Record({"Delete", addr, "", -1}); }
+    void ShowDevice(int addr, const char* caption) override { Record({"Show", addr, caption, -1}); }
+    void ShowDetails(const DeviceDetails& f) override {
+        Record({"Details", -1,
+                std::string(f.addr) + "|" + f.interval + "|" + f.rateText + "|" + f.gain + "|" +
+                    f.battery,
+                -1});
+    }
+    void WaveChanged() override { Record({"Wave", -1, "", -1}); }
+    void LogFailed(int kind, const Status& why) override {
+        Record({"LogFailed", kind, why.message(), why.error()});
+    }
+
+    std::vector<ViewCall> Calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    std::vector<ViewCall> Calls(const std::string& what) const {
+        std::vector<ViewCall> out;
+        for (const ViewCall& c : Calls())
+            if (c.what == what) out.push_back(c);
+        return out;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+
+private:
+    void Record(ViewCall c) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(c));
+    }
+    mutable std::mutex mutex_;
+    std::vector<ViewCall> calls_;
+};
+
+// Keeps the points the way the wave view would: cleared, replaced, appended.
+class RecordingWave : public IWaveSink {
+public:
+    void AddSample(WaveSample v) override { points.push_back(v); }
+    void Clear() override {
+        points.clear();
+        ++clears;
+    }
+    void SetSamples(const WaveSample* s, int n) override { points.assign(s, s + n); }
+
+    std::vector<WaveSample> points;
+    int clears = 0;
+};
+
+// Answers the save prompt with a fixed path, or cancels; remembers what it was asked.
+class AnswerPrompt : public ISavePrompt {
+public:
+    explicit AnswerPrompt(std::optional<std::string> answer) : answer_(std::move(answer)) {}
+    std::optional<std::string> AskSavePath(const std::string& suggestedName, const char* title,
+                                           const char* filter) override {
+        asked.push_back(suggestedName);
+        lastTitle = title;
+        lastFilter = filter;
+        return answer_;
+    }
+    std::vector<std::string> asked;
+    std::string lastTitle;
+    std::string lastFilter;
+
+private:
+    std::optional<std::string> answer_;
+};
+
+// A fresh folder under the test temp dir, removed with the object.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zintra_test_XXXXXX").string();
+        if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
+    }
+    ~TempFolder() {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    bool Made() const { return !path_.empty(); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace orv::test

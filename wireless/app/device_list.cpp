@@ -1,0 +1,60 @@
+#include "wireless/app/device_list.h"
+
+#include <cstdio>
+
+namespace orv {
+
+bool IsSilent(const _Sensor_Dev& d, Tick now) {
+    return d.lastFrameTime != 0 && now - d.lastFrameTime > kSilentAfterMs;
+}
+
+bool IsOffline(const _Sensor_Dev& d, Tick now) {
+    return d.lastFrameTime != 0 && now - d.lastFrameTime > kOfflineAfterMs;
+}
+
+DeviceItem DeviceItemText(const _Sensor_Dev& d, Tick now) {
+    DeviceItem item;
+    item.addr = d.addr;
+    item.silent = IsSilent(d, now);
+    if (item.silent) {
+        item.image = kImageSensorFaded;
+        std::snprintf(item.text, sizeof item.text, "传感器_%02X\n[--]", d.addr);
+    } else {
+        item.image = kImageSensor;
+        std::snprintf(item.text, sizeof item.text, "传感器_%02X\n[%d%c]", d.addr, d.battery, '%');
+    }
+    return item;
+}
+
+DeviceDetails DetailTexts(const _Sensor_Dev& d) {
+    DeviceDetails f;
+    std::snprintf(f.addr, sizeof f.addr, "%d", d.addr);
+    std::snprintf(f.interval, sizeof f.interval, "%d", d.lastInterval);
+    std::snprintf(f.rateText, sizeof f.rateText, "%s", d.rateText);
+    std::snprintf(f.gain, sizeof f.gain, "%d", d.gain);
+    std::snprintf(f.battery, sizeof f.battery, "%d%c", d.battery, '%');
+    return f;
+}
+
+void WaveCaption(int addr, char (&out)[64]) {
+    std::snprintf(out, sizeof out, "采样波形[传感器_%02X]", addr);
+}
+
+int KeyNavigationIndex(int vk, int index, int count) {
+    switch (vk) {
+        case kVkPageUp:
+        case kVkHome: index = 0; break;
+        case kVkPageDown:
+        case kVkEnd: index = count - 1; break;
+        case kVkLeft:
+        case kVkUp: index -= 1; break;
+        case kVkRight:
+        case kVkDown: index += 1; break;
+        default: break;
+    }
+    if (index < 0) index = 0;
+    if (index >= count) index = count - 1;
+    return index;
+}
+
+}  // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+// What the wireless demo's model asks of its windows. The Qt dialog and the wave view implement
+// these; tests record the calls.
+//
+// Every call is made with the model lock held, from the manager thread (frame handling) or the
+// dialog's thread (selection, sweep, logs). An implementation must return at once: it must not
+// wait for the GUI thread (the GUI thread waits for the manager thread when it closes the link)
+// and must not call back into the model. The Qt dialog posts queued calls for widget work.
+#include "platform/status.h"
+#include "wave/sample_ring.h"
+#include "wireless/app/device_list.h"
+
+namespace orv {
+
+// The icon strip, the wave's group box, the detail fields and the log check boxes.
+class IZintraView {
+public:
+    virtual ~IZintraView() = default;
+    // Appends item as the strip's last icon.
+    virtual void InsertDeviceItem(const DeviceItem& item) = 0;
+    // Sets text and image of the icon bound to item.addr (state and binding unchanged).
+    virtual void UpdateDeviceItem(const DeviceItem& item) = 0;
+    // Deletes the icon bound to addr; later icons close up the gap.
+    virtual void DeleteDeviceItem(int addr) = 0;
+    // addr is now the shown sensor: set the wave group box caption and make its icon the
+    // strip's selected one.
+    virtual void ShowDevice(int addr, const char* caption) = 0;
+    // Refills the five detail fields.
+    virtual void ShowDetails(const DeviceDetails& fields) = 0;
+    // The wave sink's content changed: repaint the wave view.
+    virtual void WaveChanged() = 0;
+    // A log write failed (full disk, removed medium) and the log is closed: untick its check
+    // box and tell the user why.
+    virtual void LogFailed(int kind, const Status& why) = 0;
+};
+
+// The wave view's samples (CDrawWaveWnd in its wireless layout). It only stores points here;
+// painting happens on the GUI thread, which reads the points under the model lock.
+class IWaveSink {
+public:
+    virtual ~IWaveSink() = default;
+    virtual void AddSample(WaveSample v) = 0;
+    virtual void Clear() = 0;
+    // Replaces what is shown by the n samples, oldest first, keeping as many as fit.
+    virtual void SetSamples(const WaveSample* samples, int n) = 0;
+};
+
+}  // namespace orv
