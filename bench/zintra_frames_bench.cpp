@@ -34,10 +34,11 @@ public:
     void SetSamples(const WaveSample*, int) override {}
 };
 
-class FixedPrompt : public ISavePrompt {
+class FixedPrompt : public IPrompts {
 public:
     explicit FixedPrompt(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> AskSavePath(const std::string&, const char*, const char*) override {
+    void MessageBox(const std::string&) override {}
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override {
         return path_;
     }
 

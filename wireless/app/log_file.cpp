@@ -12,12 +12,12 @@ std::string CLogFile::SuggestedName(int kind, const LocalTime& t) {
     return name;
 }
 
-std::optional<std::string> CLogFile::AskPath(int kind, ISavePrompt& prompt) {
-    return prompt.AskSavePath(SuggestedName(kind, GetLocalTime()), kLogPromptTitle,
-                              kLogPromptFilter);
+std::optional<std::string> CLogFile::AskPath(int kind, IPrompts& prompt) {
+    return prompt.AskSavePath(
+        {kLogPromptTitle, SuggestedName(kind, GetLocalTime()), kLogPromptFilter, true});
 }
 
-bool CLogFile::Toggle(int kind, ISavePrompt& prompt) {
+bool CLogFile::Toggle(int kind, IPrompts& prompt) {
     if (IsOpen()) {
         Close();
         return false;

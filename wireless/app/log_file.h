@@ -9,6 +9,7 @@
 
 #include "platform/local_time.h"
 #include "platform/out_file.h"
+#include "platform/prompts.h"
 #include "platform/status.h"
 
 namespace orv {
@@ -20,26 +21,16 @@ inline constexpr const char* kLogPromptTitle = "请新建保存实时采样数�
 inline constexpr const char* kLogPromptFilter =
     "Wave Data File (*.txt;*.csv)|*.txt;*.csv|*.txt|*.csv|All Files (*.*)|*.*||";
 
-// Asks the user where to save a log. The dialog implements it with a modal save-file dialog
-// that asks before overwriting an existing file; tests answer it directly. Dialog thread only.
-class ISavePrompt {
-public:
-    virtual ~ISavePrompt() = default;
-    // The chosen path, used as given (no extension is added); nullopt when the user cancels.
-    virtual std::optional<std::string> AskSavePath(const std::string& suggestedName,
-                                                   const char* title, const char* filter) = 0;
-};
-
 class CLogFile {
 public:
     static const char* Prefix(int kind) { return kind == kProtocolLog ? "Pro" : "Data"; }
     // "<prefix>_YYYYMMDDhhmmss_mmm.txt", e.g. Pro_20250314093005_042.txt.
     static std::string SuggestedName(int kind, const LocalTime& t);
     // Shows the prompt with the name suggested for the current local time.
-    static std::optional<std::string> AskPath(int kind, ISavePrompt& prompt);
+    static std::optional<std::string> AskPath(int kind, IPrompts& prompt);
 
     // Closes an open log; otherwise asks for a file and opens it. Returns whether it is open now.
-    bool Toggle(int kind, ISavePrompt& prompt);
+    bool Toggle(int kind, IPrompts& prompt);
     // Creates or empties path and holds it exclusively. A failure is silent: the log stays closed.
     bool Open(const std::string& path);
     // Takes over a file opened elsewhere (outside the model lock); closes any file held before.

@@ -231,7 +231,7 @@ void CZintraModel::SetWaveFilter(WaveFilterFn filter) {
     pfnWaveFilter = filter;
 }
 
-bool CZintraModel::ToggleLog(int kind, ISavePrompt& prompt) {
+bool CZintraModel::ToggleLog(int kind, IPrompts& prompt) {
     {
         std::lock_guard lock(mutex_);
         if (Log(kind).IsOpen()) {
@@ -243,7 +243,11 @@ bool CZintraModel::ToggleLog(int kind, ISavePrompt& prompt) {
     const std::optional<std::string> path = CLogFile::AskPath(kind, prompt);
     if (!path) return false;
     COutFile file;
-    if (!file.Open(*path)) return false;
+    // A log the user asked for but that cannot be created would record nothing: say so.
+    if (Status st = file.Open(*path); !st) {
+        view_.LogFailed(kind, st);
+        return false;
+    }
     std::lock_guard lock(mutex_);
     Log(kind).Attach(std::move(file));
     return true;

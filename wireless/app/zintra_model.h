@@ -17,12 +17,10 @@
 #include "wireless/app/device_list.h"
 #include "wireless/app/device_table.h"
 #include "wireless/app/log_file.h"
+#include "pulse/link/filter_binding.h"
 #include "wireless/app/zintra_view.h"
 
 namespace orv {
-
-// The outside filter's entry point: one sample byte widened to int in, a 16-bit sample out.
-using WaveFilterFn = int (*)(int);
 
 class CZintraModel {
 public:
@@ -51,8 +49,9 @@ public:
     void SetWaveFilter(WaveFilterFn filter);
 
     // Click of a log's check box: closes the log when open, else asks prompt for a file (without
-    // the lock held) and opens it. Returns whether the log is open afterwards.
-    bool ToggleLog(int kind, ISavePrompt& prompt);
+    // the lock held) and opens it. Returns whether the log is open afterwards. A file that cannot
+    // be created is reported through the view's LogFailed, like a failed write.
+    bool ToggleLog(int kind, IPrompts& prompt);
     void CloseLog(int kind);
     // Data log first, then protocol log: when the link closes and at shut-down.
     void CloseLogs();

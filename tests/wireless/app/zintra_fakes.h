@@ -99,16 +99,17 @@ public:
 };
 
 // Answers the save prompt with a fixed path, or cancels; remembers what it was asked.
-class AnswerPrompt : public ISavePrompt {
+class AnswerPrompt : public IPrompts {
 public:
     explicit AnswerPrompt(std::optional<std::string> answer) : answer_(std::move(answer)) {}
-    std::optional<std::string> AskSavePath(const std::string& suggestedName, const char* title,
-                                           const char* filter) override {
-        asked.push_back(suggestedName);
-        lastTitle = title;
-        lastFilter = filter;
+    void MessageBox(const std::string& text) override { messages.push_back(text); }
+    std::optional<std::string> AskSavePath(const SaveFileRequest& request) override {
+        asked.push_back(request.defaultName);
+        lastTitle = request.title;
+        lastFilter = request.filter;
         return answer_;
     }
+    std::vector<std::string> messages;
     std::vector<std::string> asked;
     std::string lastTitle;
     std::string lastFilter;

@@ -309,14 +309,17 @@ TEST_F(ZintraModelTest, FilterFeedsRingWaveAndDataLogOfEverySensor) {
 TEST_F(ZintraModelTest, FullDiskClosesTheLogAndTellsTheDialogOnce) {
     AnswerPrompt full(std::string("/dev/full"));
     ASSERT_TRUE(model.ToggleLog(kDataLog, full));
-    ASSERT_TRUE(model.ToggleLog(kProtocolLog, full) == false);  // held by the data log
+    ASSERT_FALSE(model.ToggleLog(kProtocolLog, full));  // held by the data log: reported
+    ASSERT_EQ(view.Calls("LogFailed").size(), 1u);
+    EXPECT_EQ(view.Calls("LogFailed")[0].addr, kProtocolLog);
+    EXPECT_EQ(view.Calls("LogFailed")[0].image, EBUSY);
     Send(1);
     Send(1);
     Send(1);
     const std::vector<ViewCall> failed = view.Calls("LogFailed");
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].addr, kDataLog);
-    EXPECT_EQ(failed[0].image, ENOSPC);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[1].addr, kDataLog);
+    EXPECT_EQ(failed[1].image, ENOSPC);
     EXPECT_FALSE(model.IsLogOpen(kDataLog));
     EXPECT_EQ(Device(1)->held, 6);  // frames go on being handled
 
