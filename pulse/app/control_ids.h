@@ -33,7 +33,7 @@ enum KestrowId : int {
     IDC_WAVE_VIEW = 100,
 };
 
-inline constexpr const char* kAppName = "kestrow";
+inline constexpr const char* kAppName = "Kestrow";
 inline constexpr const char* kTextOpen = "打开串口";
 inline constexpr const char* kTextClose = "关闭串口";
 inline constexpr const char* kMsgChoosePort = "请选择串口号!";

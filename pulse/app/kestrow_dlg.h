@@ -26,8 +26,11 @@ public:
 
     CKestrowCore& core() { return core_; }
     CDrawWaveWnd* waveView() const { return wave_; }
-    // The control with this resource id (nullptr for none).
+    // The control with this resource id (nullptr for none), and its text.
     QWidget* item(int id) const;
+    std::string ItemText(int id) const { return GetDlgItemText(id); }
+    // Stops the 50 ms timer, so that tests tick the core by hand on a fake clock.
+    void StopTimer() { timer_.stop(); }
     // Ends the dialog as button 1016 and the close box do.
     void EndDialog();
     // Shows the About box (the context menu's "关于 Kestrow(&A)...").

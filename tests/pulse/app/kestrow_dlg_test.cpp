@@ -1,0 +1,391 @@
+// The kestrow dialog on the offscreen platform, with a fake port, fake prompts and a fake clock.
+#include "pulse/app/kestrow_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../fake_comm_port.h"
+#include "platform/profile.h"
+#include "platform/trace.h"
+#include "pulse/app/control_ids.h"
+#include "pulse/app/updown.h"
+#include "wave/draw_wave_wnd.h"
+
+namespace orv {
+namespace {
+
+using testing::FakeCommPort;
+using Bytes = std::vector<std::uint8_t>;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "kestrow_dlg_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct FakePrompts : IPrompts {
+    std::vector<std::string> boxes, details;
+    std::optional<std::string> savePath;
+    int saveAsked = 0;
+    void MessageBox(const std::string& text) override { MessageBoxDetail(text, ""); }
+    void MessageBoxDetail(const std::string& text, const std::string& detail) override {
+        boxes.push_back(text);
+        details.push_back(detail);
+    }
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override {
+        ++saveAsked;
+        return savePath;
+    }
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class KestrowDlgTest : public ::testing::Test {
+protected:
+    KestrowDlgTest() : scoped(clock) { App(); }
+
+    void Make(bool show = true) {
+        dlg = std::make_unique<CKestrowDlg>(port, prompts, KestrowPaths::In(dir.path().toStdString()));
+        dlg->StopTimer();
+        dlg->core().link.SetWait([this](unsigned ms) { clock.Advance(ms); });
+        if (show) dlg->show();
+    }
+    template <class T = QWidget>
+    T* W(int id) {
+        return qobject_cast<T*>(dlg->item(id));
+    }
+    void Click(int id) { W<QAbstractButton>(id)->click(); }
+    void Select(int id, int index) {
+        W<QComboBox>(id)->setCurrentIndex(index);
+        emit W<QComboBox>(id)->activated(index);
+    }
+    void Receive(const Bytes& bytes) {
+        port.Queue(bytes);
+        while (!port.incoming.empty()) dlg->core().OnCommEvent();
+    }
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(50);
+            dlg->core().OnTimer();
+        }
+    }
+    std::string Text(int id) { return dlg->ItemText(id); }
+    bool Enabled(int id) { return dlg->item(id)->isEnabled(); }
+    WaveSweep Wave() { return dlg->waveView()->Snapshot(); }
+    // Opens COM3 and answers the serial-number request with the given fourth byte.
+    void OpenWithSerial(std::uint8_t s3) {
+        Click(IDC_OPEN);
+        Receive({0x20, 0x31, 0x78, 0x56, 0x34, s3});
+    }
+    void StartSampling() {
+        Click(IDC_START);
+        Receive({0x20, 0x32});
+    }
+
+    FakeClock clock{5000};
+    ScopedClock scoped;
+    QTemporaryDir dir;
+    FakeCommPort port;
+    FakePrompts prompts;
+    std::unique_ptr<CKestrowDlg> dlg;
+};
+
+TEST_F(KestrowDlgTest, FirstStartWithoutSettingsFiles) {
+    Make();
+    EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentText(), "COM3");
+    EXPECT_EQ(Text(IDC_BAUD), "9600");
+    EXPECT_EQ(W<QComboBox>(IDC_DEVICE)->currentIndex(), 0);
+    EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionWrist);
+    EXPECT_EQ(Text(IDC_HINT), "");
+    EXPECT_EQ(Text(IDC_INSTRUCTIONS), kInstructionsWrist);
+    EXPECT_EQ(Text(IDC_PIC_CAPTION), kPicCaptionWrist);
+    EXPECT_EQ(Text(IDC_GAIN), "3");
+    EXPECT_TRUE(dlg->item(IDC_WRIST_PIC)->isVisible());
+    EXPECT_FALSE(dlg->item(IDC_FINGER_PIC)->isVisible());
+    for (int id : {IDC_PORT, IDC_BAUD, IDC_DEVICE, IDC_OPEN, IDC_EXIT}) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_RATE, IDC_GAIN_SPIN, IDC_BASELINE_SPIN,
+                   IDC_START, IDC_STOP, IDC_RECORD})
+        EXPECT_FALSE(Enabled(id)) << id;
+    // No filter library in the settings folder: the filter box stays off.
+    EXPECT_FALSE(Enabled(IDC_FILTER));
+    for (int id : {IDC_RATE, IDC_BASELINE, IDC_BASELINE_SPIN, IDC_SPIN_SPARE})
+        EXPECT_FALSE(dlg->item(id)->isVisible()) << id;
+    EXPECT_FALSE(std::filesystem::exists(dir.filePath("kestrow.ini").toStdString()));
+}
+
+TEST_F(KestrowDlgTest, FilterBoxIsEnabledWhenTheLibraryIsBesideTheProgram) {
+    std::filesystem::copy_file(ORV_FILTER_LIBRARY, dir.filePath("libOrvFilter.so").toStdString());
+    Make();
+    EXPECT_TRUE(Enabled(IDC_FILTER));
+}
+
+TEST_F(KestrowDlgTest, WaveViewCoversThePlaceholderInsetByTwoPixels) {
+    Make();
+    const QRect frame = dlg->item(IDC_WAVE_FRAME)->geometry();
+    EXPECT_EQ(dlg->waveView()->geometry(), frame.adjusted(2, 2, -2, -2));
+    EXPECT_GE(dlg->waveView()->height(), 260) << "the full sample range fits";
+    EXPECT_EQ(W<QLabel>(IDC_HINT)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(W<QLabel>(IDC_INSTRUCTIONS)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(KestrowDlgTest, DeviceKindChangeIsShownAndStored) {
+    Make();
+    Select(IDC_DEVICE, 1);
+    EXPECT_EQ(GetPrivateProfileInt("dev", "num", -1, dir.filePath("kestrow.ini").toStdString()), 1);
+    EXPECT_TRUE(dlg->item(IDC_FINGER_PIC)->isVisible());
+    EXPECT_FALSE(dlg->item(IDC_WRIST_PIC)->isVisible());
+    EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionFinger);
+    EXPECT_EQ(Text(IDC_INSTRUCTIONS), kInstructionsFinger);
+    EXPECT_EQ(Text(IDC_PIC_CAPTION), kPicCaptionFinger);
+    // Choosing it again changes nothing.
+    dlg->setWindowTitle("x");
+    Select(IDC_DEVICE, 1);
+    EXPECT_EQ(dlg->windowTitle(), "x");
+    // The next start comes up with it, and with the stored port and baud.
+    Select(IDC_PORT, 5);
+    Select(IDC_BAUD, 4);
+    dlg.reset();
+    Make();
+    EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionFinger);
+    EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentText(), "COM6");
+    EXPECT_EQ(Text(IDC_BAUD), "115200");
+}
+
+TEST_F(KestrowDlgTest, StoredIndexesOutsideTheListsSelectNothing) {
+    const std::string ini = dir.filePath("kestrow.ini").toStdString();
+    WritePrivateProfileString("Com", "port", "16", ini);
+    WritePrivateProfileString("Parameters", "MAX_ZOOM", "20", ini);
+    Make();
+    EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentIndex(), -1);
+    EXPECT_EQ(dlg->core().analysis.MaxGain, 20);
+    EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10) << "the range was set before the file was read";
+    Click(IDC_OPEN);
+    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgChoosePort});
+}
+
+TEST_F(KestrowDlgTest, Baud1200IsRefusedAnd1201Accepted) {
+    Make();
+    W<QComboBox>(IDC_BAUD)->setEditText("1200");
+    Click(IDC_OPEN);
+    EXPECT_EQ(prompts.boxes, (std::vector<std::string>{kMsgBadBaud, kMsgOpenFailed}));
+    EXPECT_TRUE(port.opens.empty());
+    EXPECT_EQ(Text(IDC_OPEN), kTextOpen);
+
+    W<QComboBox>(IDC_BAUD)->setEditText("1201");
+    Click(IDC_OPEN);
+    ASSERT_EQ(port.opens.size(), 1u);
+    EXPECT_EQ(port.opens[0].commPort, 3);
+    EXPECT_EQ(port.opens[0].settings, "1201,n,8,1");
+    EXPECT_EQ(port.sent, (std::vector<Bytes>{{0x20, 0x31}}));
+    EXPECT_EQ(Text(IDC_OPEN), kTextClose);
+    for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_GAIN_SPIN, IDC_START}) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : {IDC_STOP, IDC_RECORD}) EXPECT_FALSE(Enabled(id)) << id;
+    // Closing sends nothing and goes back.
+    Click(IDC_OPEN);
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(Text(IDC_OPEN), kTextOpen);
+    EXPECT_FALSE(Enabled(IDC_START));
+}
+
+TEST_F(KestrowDlgTest, PortThatCannotOpenIsReportedWithItsReason) {
+    Make();
+    port.failOpenErrno = EBUSY;
+    Click(IDC_OPEN);
+    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgOpenFailed});
+    EXPECT_NE(prompts.details[0].find(std::strerror(EBUSY)), std::string::npos) << prompts.details[0];
+    EXPECT_EQ(Text(IDC_OPEN), kTextOpen);
+    EXPECT_FALSE(Enabled(IDC_START));
+}
+
+TEST_F(KestrowDlgTest, UnansweredSerialRequestGoesOutThreeTimesThenHints) {
+    Make();
+    Click(IDC_OPEN);
+    Tick(30);
+    EXPECT_EQ(port.sent, (std::vector<Bytes>(3, Bytes{0x20, 0x31})));
+    EXPECT_EQ(Text(IDC_HINT), kMsgNoDevice);
+}
+
+TEST_F(KestrowDlgTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
+    Make();
+    OpenWithSerial(0x12);
+    EXPECT_EQ(Text(IDC_SERIAL), "12345678");
+    EXPECT_EQ(Wave().yScale, 1.0f);
+    Click(IDC_SERIAL_BTN);
+    Receive({0x20, 0x31, 0x00, 0x00, 0x00, 0x20});
+    EXPECT_EQ(Text(IDC_SERIAL), "20000000");
+    EXPECT_EQ(Wave().yScale, 0.5f);
+    Tick(30);
+    EXPECT_EQ(port.sent.size(), 2u) << "answered requests are not repeated";
+    EXPECT_EQ(Text(IDC_HINT), "");
+}
+
+TEST_F(KestrowDlgTest, SixteenBitRecordingAndSpikeFilter) {
+    Make();
+    prompts.savePath = dir.filePath("rec.txt").toStdString();
+    OpenWithSerial(0x20);
+    StartSampling();
+    EXPECT_TRUE(Enabled(IDC_STOP));
+    EXPECT_TRUE(Enabled(IDC_RECORD));
+    EXPECT_FALSE(Enabled(IDC_START));
+    Click(IDC_RECORD);
+    TraceCapture trace;
+    Receive({12, 0, 0x2C, 0x01, 7, 0});
+    EXPECT_EQ(ReadAll(*prompts.savePath), "12 \r\n300 \r\n7 \r\n");
+    EXPECT_EQ(Wave().pointCount, 0) << "the 300 is dropped, the 12 waits for its neighbours";
+    const auto lines = trace.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Abnormal point: 300**************************\n"), lines.end());
+    Receive({8, 0});
+    EXPECT_EQ(Wave().pointCount, 1);
+    EXPECT_EQ(Wave().points[0], 12);
+    // Stop ends the recording.
+    Click(IDC_STOP);
+    EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x33}));
+    EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    EXPECT_EQ(Text(IDC_HINT), kHintStopped);
+}
+
+TEST_F(KestrowDlgTest, GainReplyResetsTheSampleRing) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Receive(Bytes(300, 100));
+    EXPECT_EQ(dlg->core().pipeline.sampleRing.Count(), 300);
+    W<CUpDown>(IDC_GAIN_SPIN)->onDelta(+1);
+    EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x34, 4}));
+    EXPECT_EQ(Text(IDC_GAIN), "4");
+    Receive({0x20, 0x34});
+    EXPECT_EQ(dlg->core().pipeline.sampleRing.Count(), 0);
+}
+
+// A weak 8-bit wave: a triangle between 100 and 130, period 50.
+Bytes WeakWave(int n) {
+    Bytes b(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<std::uint8_t>(100 + std::abs(i % 50 - 25));
+    return b;
+}
+
+TEST_F(KestrowDlgTest, FirstGainStepComesAtThe430thSample) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_AUTO_GAIN);
+    const size_t sentBefore = port.sent.size();
+    Receive(WeakWave(429));
+    EXPECT_EQ(port.sent.size(), sentBefore);
+    EXPECT_EQ(Wave().amplitude, 0);
+    Receive({100});
+    EXPECT_EQ(Wave().amplitude, 25);
+    EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x34, 6})) << "a weak wave takes three steps up";
+}
+
+TEST_F(KestrowDlgTest, FirstQualityCheckComesAtThe1720thSample) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_AUTO_STOP);
+    Receive(WeakWave(1719));
+    EXPECT_EQ(Wave().frozen, 0);
+    Receive({100});
+    EXPECT_EQ(Wave().frozen, 1) << "the check shows the window it judged";
+    EXPECT_EQ(dlg->core().Running(), 1) << "a weak wave is not good enough to stop";
+}
+
+TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
+    Make();
+    prompts.savePath = dir.filePath("rec.txt").toStdString();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_RECORD);
+    const size_t before = port.sent.size();
+    dlg->close();
+    ASSERT_EQ(port.sent.size(), before + 1);
+    EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x33}));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(dlg->core().recordFile.IsOpen());
+}
+
+TEST_F(KestrowDlgTest, EnterAndEscapeLeaveTheDialogOpen) {
+    Make();
+    for (auto key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(dlg.get(), key);
+        EXPECT_TRUE(dlg->isVisible()) << key;
+    }
+    Click(IDC_EXIT);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(KestrowDlgTest, RecordFileThatCannotBeCreatedIsReportedAndUnchecked) {
+    Make();
+    prompts.savePath = dir.filePath("no/such/folder/rec.txt").toStdString();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_RECORD);
+    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordCreateFailed});
+    EXPECT_FALSE(prompts.details[0].empty());
+    EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    EXPECT_EQ(dlg->core().recording, 0);
+}
+
+TEST_F(KestrowDlgTest, CancelledSaveDialogLeavesTheBoxCheckedAndWritesNothing) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_RECORD);
+    EXPECT_TRUE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    EXPECT_FALSE(dlg->core().recordFile.IsOpen());
+    Click(IDC_RECORD);
+    EXPECT_EQ(prompts.saveAsked, 1);
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(KestrowDlgTest, WriteFailureIsReportedOnceAndDecodingGoesOn) {
+    Make();
+    prompts.savePath = "/dev/full";
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_RECORD);
+    ASSERT_TRUE(dlg->core().recordFile.IsOpen());
+    Receive({10, 20, 30});
+    EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    EXPECT_EQ(Wave().pointCount, 3);
+    EXPECT_TRUE(prompts.boxes.empty()) << "no message box in the middle of decoding";
+    Tick();
+    Tick();
+    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordWriteFailed});
+}
+
+TEST_F(KestrowDlgTest, DeviceThatGoesAwayClosesThePort) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    port.hungUp = true;
+    dlg->core().OnCommEvent();
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(Text(IDC_OPEN), kTextOpen);
+    EXPECT_FALSE(Enabled(IDC_STOP));
+    Tick();
+    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgPortGone});
+}
+
+}  // namespace
+}  // namespace orv
