@@ -178,10 +178,10 @@ void CSimRunner::RunPulse() {
         if (!wasSampling || now - nextNs > kNsPerS) nextNs = now;
         const std::int64_t period = kNsPerS / sensor.RateHz();
         while (now >= nextNs && now >= lineFreeNs_) {
+            NoteLateness(now - std::max(nextNs, lineFreeNs_));
             out.clear();
             const int v = sensor.EmitSample(out);
             if (Send(out, now) && log_) std::fprintf(log_, "%d \r\n", v);
-            NoteLateness(now - nextNs);
             nextNs += period;
             now = NowNs();
         }
@@ -199,7 +199,7 @@ void CSimRunner::RunWireless() {
         std::int64_t now = NowNs();
         while (receiver.NextDueUs() != CReceiverSim::kNever && startNs_ + receiver.NextDueUs() * 1000 <= now &&
                lineFreeNs_ <= now) {
-            NoteLateness(now - (startNs_ + receiver.NextDueUs() * 1000));
+            NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
             const CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
             if (Send(o.bytes, now) && o.intact && log_)
                 WriteFrameLine(log_, o.bytes.data() + o.frameOffset, o.bytes.size() - o.frameOffset);
