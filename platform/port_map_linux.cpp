@@ -1,12 +1,79 @@
+#include <errno.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "platform/port_map.h"
 
 namespace orv {
+namespace fs = std::filesystem;
+namespace {
+
+// Majors of the pseudo-terminal slaves (UNIX98 ptys take 136..143).
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
+fs::path LinkPath(int n) { return fs::path(PortMapDir()) / ("COM" + std::to_string(n)); }
+
+// The links of the map by number, each with its target as written ("" for a name that is
+// taken by something other than a link).
+std::map<int, std::string> ReadLinks() {
+    std::map<int, std::string> links;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(PortMapDir(), ec)) {
+        const int n = ParseComName(entry.path().filename().string());
+        if (n < 1) continue;
+        std::error_code lec;
+        links[n] = entry.is_symlink(lec) ? fs::read_symlink(entry.path(), lec).string() : "";
+    }
+    return links;
+}
+
+// Where a link's target lies, with a relative target taken from the map folder.
+fs::path TargetOf(const std::string& text) {
+    const fs::path target(text);
+    return target.is_relative() ? fs::path(PortMapDir()) / target : target;
+}
+
+std::string RealPath(const fs::path& p) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(p, ec);
+    return ec ? std::string() : real.string();
+}
+
+bool LinkLeadsTo(const std::string& text, const UsbSerialDevice& dev) {
+    if (text.empty()) return false;
+    if (text == dev.stable || text == dev.node) return true;
+    const std::string real = RealPath(TargetOf(text));
+    return !real.empty() && real == RealPath(dev.node);
+}
+
+// A path component such as "usb1": the device hangs below a USB host controller.
+bool OnUsbBus(const fs::path& devicePath) {
+    for (const auto& part : devicePath) {
+        const std::string s = part.string();
+        if (s.size() > 3 && s.compare(0, 3, "usb") == 0 && std::isdigit(static_cast<unsigned char>(s[3])))
+            return true;
+    }
+    return false;
+}
+
+std::string StablePathOf(const std::string& node, const std::string& devRoot) {
+    const std::string real = RealPath(node);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(devRoot + "/serial/by-id", ec)) {
+        if (!real.empty() && RealPath(entry.path()) == real) return entry.path().string();
+    }
+    return node;
+}
+
+}  // namespace
 
 std::string PortMapDir() {
     std::string base;
@@ -20,19 +87,145 @@ std::string PortMapDir() {
     return base + "/orv/ports";
 }
 
+int ParseComName(const std::string& name) {
+    if (name.size() < 4 || name.size() > 8 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
+        return 0;
+    int n = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+bool IsPseudoTerminal(const std::string& path) {
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) != 0 || !S_ISCHR(sb.st_mode)) return false;
+    const unsigned m = major(sb.st_rdev);
+    return m >= kPtySlaveMajorFirst && m <= kPtySlaveMajorLast;
+}
+
+std::vector<UsbSerialDevice> FindUsbSerialDevices(const std::string& sysRoot,
+                                                  const std::string& devRoot) {
+    std::vector<UsbSerialDevice> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sysRoot + "/class/tty", ec)) {
+        // Virtual terminals and ptys have no "device" link; hardware ports do.
+        std::error_code dec;
+        const fs::path hw = fs::canonical(entry.path() / "device", dec);
+        if (dec || !OnUsbBus(hw)) continue;
+        const std::string node = devRoot + "/" + entry.path().filename().string();
+        found.push_back({node, StablePathOf(node, devRoot)});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.node < b.node; });
+    return found;
+}
+
+std::vector<int> AssignUsbComPorts(const std::vector<UsbSerialDevice>& present) {
+    std::vector<int> assigned;
+    std::map<int, std::string> links = ReadLinks();
+    for (const UsbSerialDevice& dev : present) {
+        const bool linked = std::any_of(links.begin(), links.end(),
+                                        [&](const auto& l) { return LinkLeadsTo(l.second, dev); });
+        if (linked) continue;
+        std::error_code ec;
+        fs::create_directories(PortMapDir(), ec);
+        for (int n = kFirstAutoComNumber; n < 10000; ++n) {
+            if (links.count(n)) continue;
+            if (::symlink(dev.stable.c_str(), LinkPath(n).c_str()) == 0) {
+                links[n] = dev.stable;
+                assigned.push_back(n);
+                break;
+            }
+            if (errno != EEXIST) return assigned;
+            links[n] = "";  // another program took it just now
+        }
+    }
+    return assigned;
+}
+
+std::vector<ComPort> ListComPorts() {
+    return ListComPorts([] { return FindUsbSerialDevices(); });
+}
+
+std::vector<ComPort> ListComPorts(const UsbDiscovery& discover) {
+    const std::vector<UsbSerialDevice> present = discover ? discover() : std::vector<UsbSerialDevice>{};
+    AssignUsbComPorts(present);
+    std::vector<std::string> presentReal;
+    for (const auto& dev : present) presentReal.push_back(RealPath(dev.node));
+
+    std::vector<ComPort> ports;
+    for (const auto& [n, text] : ReadLinks()) {
+        if (text.empty()) continue;
+        const std::string real = RealPath(TargetOf(text));
+        if (real.empty()) continue;
+        ComPort port{n, "COM" + std::to_string(n), TargetOf(text).string(), ComPort::Kind::UsbAdapter};
+        if (IsPseudoTerminal(real)) {
+            port.kind = ComPort::Kind::Simulator;
+        } else if (std::find(presentReal.begin(), presentReal.end(), real) == presentReal.end()) {
+            continue;
+        }
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
 std::string ResolveComPort(int n) {
+    return ResolveComPort(n, [] { return FindUsbSerialDevices(); });
+}
+
+std::string ResolveComPort(int n, const UsbDiscovery& discover) {
     if (n < 1) return {};
     std::error_code ec;
-    const std::filesystem::path link = PortMapDir() + "/COM" + std::to_string(n);
-    if (std::filesystem::is_symlink(link, ec)) {
-        auto target = std::filesystem::read_symlink(link, ec);
+    const fs::path link = LinkPath(n);
+    if (!fs::is_symlink(link, ec) && n >= kFirstAutoComNumber && discover) AssignUsbComPorts(discover());
+    if (fs::is_symlink(link, ec)) {
+        auto target = fs::read_symlink(link, ec);
         if (ec) return {};
         if (target.is_relative()) target = link.parent_path() / target;
-        return std::filesystem::exists(target, ec) ? target.string() : std::string();
+        return fs::exists(target, ec) ? target.string() : std::string();
     }
     const std::string tty = "/dev/ttyS" + std::to_string(n - 1);
     struct stat sb {};
     return ::stat(tty.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode) ? tty : std::string();
+}
+
+Status RegisterComPort(int n, const std::string& device) {
+    if (n < 1 || device.empty() || device[0] != '/')
+        return Status::BadArgument("COM" + std::to_string(n) + " -> '" + device + "': bad port or path");
+    std::error_code ec;
+    fs::create_directories(PortMapDir(), ec);
+    if (ec) return Status::FromErrno("create " + PortMapDir(), ec.value());
+    const fs::path link = LinkPath(n);
+    const std::string name = "COM" + std::to_string(n);
+    if (fs::symlink_status(link, ec).type() != fs::file_type::not_found) {
+        if (!fs::is_symlink(link, ec)) return Status::BadArgument(link.string() + " is not a link");
+        const fs::path old = TargetOf(fs::read_symlink(link, ec).string());
+        if (fs::exists(old, ec) && !IsPseudoTerminal(old.string()) && old != fs::path(device))
+            return Status::BadArgument(name + " already leads to " + old.string());
+    }
+    // A new link under a temporary name renamed over the old one: COM n never goes missing.
+    const fs::path temp = fs::path(PortMapDir()) / ("." + name + "." + std::to_string(::getpid()));
+    ::unlink(temp.c_str());
+    if (::symlink(device.c_str(), temp.c_str()) != 0) return Status::FromErrno("link " + temp.string(), errno);
+    if (::rename(temp.c_str(), link.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Status::FromErrno("rename to " + link.string(), err);
+    }
+    return Status::Ok();
+}
+
+Status UnregisterComPort(int n, const std::string& device) {
+    std::error_code ec;
+    const fs::path link = LinkPath(n);
+    if (!fs::is_symlink(link, ec)) return Status::Ok();
+    const std::string text = fs::read_symlink(link, ec).string();
+    if (text != device)
+        return Status::BadArgument("COM" + std::to_string(n) + " now leads to " + text + "; left in place");
+    if (::unlink(link.c_str()) != 0 && errno != ENOENT) return Status::FromErrno("remove " + link.string(), errno);
+    return Status::Ok();
 }
 
 }  // namespace orv

@@ -160,6 +160,8 @@ void CSerialLine::Purge() {
 
 void CSerialLine::Close() {
     if (fd_ < 0) return;
+    // A pseudo-terminal outlives our descriptor; leave it open to the next program.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
     device_.clear();

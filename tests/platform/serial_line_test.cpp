@@ -1,31 +1,17 @@
 #include "platform/serial_line.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <poll.h>
-#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/clock.h"
+#include "tests/platform/test_pty.h"
 
 namespace orv {
 namespace {
-
-// A pseudo-terminal: the test holds the far end, the line opens the near end by name.
-struct Pty {
-    int master = -1;
-    std::string name;
-    Pty() {
-        int slave = -1;
-        char buf[128];
-        if (openpty(&master, &slave, buf, nullptr, nullptr) == 0) {
-            name = buf;
-            ::close(slave);
-        }
-    }
-    ~Pty() { CloseFar(); }
-    void CloseFar() {
-        if (master >= 0) ::close(master);
-        master = -1;
-    }
-};
 
 TEST(SerialLine, BytesFlowBothWays) {
     Pty pty;
@@ -81,6 +67,76 @@ TEST(SerialLine, FarEndClosingReadsAsHangUp) {
     ASSERT_EQ(::poll(&p, 1, 1000), 1);
     std::uint8_t buf[16];
     EXPECT_EQ(line.Read(buf, sizeof buf).state, ReadResult::State::HangUp);
+    // The reader must end: the line keeps saying hang-up, it never turns into "no data yet".
+    EXPECT_EQ(line.Read(buf, sizeof buf).state, ReadResult::State::HangUp);
+    EXPECT_FALSE(line.Write(buf, 4, 100));
+}
+
+TEST(SerialLine, EveryFrameFormatIsAccepted) {
+    Pty pty;
+    CSerialLine line;
+    ASSERT_TRUE(line.Open(pty.name));
+    const LineSettings good[] = {{9600, 'n', 8, 1}, {19200, 'e', 7, 1}, {38400, 'o', 8, 2},
+                                 {57600, 'm', 8, 1}, {1200, 's', 5, 2}, {2000000, 'N', 6, 1},
+                                 {31250, 'n', 8, 1}, {1234567, 'n', 8, 1}};
+    for (const LineSettings& s : good)
+        EXPECT_TRUE(line.Configure(s)) << s.baud << ' ' << s.parity << s.dataBits << s.stopBits;
+    const LineSettings bad[] = {{0, 'n', 8, 1}, {9600, 'n', 9, 1}, {9600, 'n', 4, 1}, {9600, 'n', 8, 3}};
+    for (const LineSettings& s : bad) EXPECT_FALSE(line.Configure(s)) << s.baud << ' ' << s.dataBits;
+}
+
+TEST(SerialLine, PurgeDropsWhatWaits) {
+    Pty pty;
+    CSerialLine line;
+    ASSERT_TRUE(line.Open(pty.name));
+    const std::uint8_t stale[] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(::write(pty.master, stale, sizeof stale), 5);
+    pollfd p{line.Fd(), POLLIN, 0};
+    // The pty hands bytes over asynchronously; wait until all five are there.
+    for (const Deadline d(1000); line.BytesWaiting() < 5 && !d.Expired();) Sleep(1);
+    EXPECT_EQ(line.BytesWaiting(), 5u);
+    line.Purge();
+    EXPECT_EQ(line.BytesWaiting(), 0u);
+    std::uint8_t buf[8];
+    EXPECT_EQ(line.Read(buf, sizeof buf).state, ReadResult::State::Empty);
+    const std::uint8_t fresh = 9;
+    ASSERT_EQ(::write(pty.master, &fresh, 1), 1);
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    const ReadResult r = line.Read(buf, sizeof buf);
+    ASSERT_EQ(r.state, ReadResult::State::Data);
+    EXPECT_EQ(r.count, 1u);
+    EXPECT_EQ(buf[0], 9);
+}
+
+TEST(SerialLine, UserWithoutRightsLearnsTheOwningGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the port to a group and drop rights";
+    Pty pty;
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t gid = dialout ? dialout->gr_gid : 20;
+    ASSERT_EQ(::chown(pty.name.c_str(), 0, gid), 0);
+    ASSERT_EQ(::chmod(pty.name.c_str(), 0660), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        CSerialLine line;
+        const std::string msg = line.Open(pty.name).message();
+        ::write(pipeFds[1], msg.data(), msg.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string msg;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) msg.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string group = dialout ? "dialout" : "";
+    EXPECT_NE(msg.find("belongs to the " + group), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Permission denied"), std::string::npos) << msg;
 }
 
 }  // namespace

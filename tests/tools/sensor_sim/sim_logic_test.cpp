@@ -1,0 +1,265 @@
+// The simulator's protocol logic without a terminal: command parsing and answers, the wave and
+// its gain, receiver frames and their schedule, the command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tools/sensor_sim/pulse_sensor.h"
+#include "tools/sensor_sim/receiver.h"
+#include "tools/sensor_sim/sim_options.h"
+#include "wireless/engine/frame_assembly.h"
+
+namespace orv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(PulseCommandParser, CutsCommandsOutOfAnyByteStream) {
+    struct Case {
+        const char* name;
+        Bytes in;
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> want;
+    };
+    const Case cases[] = {
+        {"serial number", {0x20, 0x31}, {{'1', 0}}},
+        {"gain with its value", {0x20, 0x34, 0x07}, {{'4', 7}}},
+        {"a value byte that is a space", {0x20, 0x35, 0x20, 0x20, 0x33}, {{'5', 0x20}, {'3', 0}}},
+        {"noise before a command", {0x00, 0x31, 0x20, 0x20, 0x32}, {{'2', 0}}},
+        {"reply code 6 asks for nothing", {0x20, 0x36, 0x20, 0x37, 0x01}, {{'7', 1}}},
+        {"unknown code", {0x20, 0x39, 0x31}, {}},
+    };
+    for (const Case& c : cases) {
+        CPulseCommandParser parser;
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> got;
+        for (std::uint8_t b : c.in) {
+            if (auto cmd = parser.Feed(b)) got.emplace_back(cmd->code, cmd->value);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+TEST(PulseSensorSim, AnswersEveryCommandAndFollowsIt) {
+    PulseSensorSettings settings;
+    settings.serial = {0x01, 0x02, 0x03, 0x04};
+    CPulseSensorSim sensor(settings);
+    struct Step {
+        Bytes cmd, reply;
+    };
+    const Step steps[] = {{{0x20, 0x31}, {0x20, 0x31, 0x01, 0x02, 0x03, 0x04}},
+                          {{0x20, 0x32}, {0x20, 0x32}},
+                          {{0x20, 0x34, 0x09}, {0x20, 0x34}},
+                          {{0x20, 0x35, 0xFE}, {0x20, 0x35}},
+                          {{0x20, 0x37, 0x03}, {0x20, 0x37}}};
+    for (const Step& s : steps) {
+        Bytes out;
+        sensor.Receive(s.cmd.data(), s.cmd.size(), out);
+        EXPECT_EQ(out, s.reply) << int(s.cmd[1]);
+    }
+    EXPECT_TRUE(sensor.Sampling());
+    EXPECT_EQ(sensor.Gain(), 9);
+    EXPECT_EQ(sensor.Baseline(), -2);
+    EXPECT_EQ(sensor.RateHz(), 500);
+    Bytes out;
+    const Bytes badRateThenStop = {0x20, 0x37, 0x09, 0x20, 0x33};
+    sensor.Receive(badRateThenStop.data(), badRateThenStop.size(), out);
+    EXPECT_EQ(out, (Bytes{0x20, 0x37, 0x20, 0x33}));
+    EXPECT_EQ(sensor.RateHz(), 500);
+    EXPECT_FALSE(sensor.Sampling());
+}
+
+TEST(PulseSensorSim, SampleWidthFollowsTheFourthSerialByte) {
+    for (const std::uint8_t s3 : {0x1F, 0x20}) {
+        PulseSensorSettings settings;
+        settings.serial[3] = s3;
+        settings.wave.spikesPerMinute = 0;
+        CPulseSensorSim sensor(settings);
+        for (int i = 0; i < 400; ++i) {
+            Bytes out;
+            const int v = sensor.EmitSample(out);
+            if (s3 >= 0x20) {
+                ASSERT_EQ(out.size(), 2u);
+                EXPECT_LE(out[1], 1);
+                EXPECT_EQ(out[0] + 256 * out[1], v);
+            } else {
+                ASSERT_EQ(out, Bytes{static_cast<std::uint8_t>(v)});
+            }
+        }
+    }
+}
+
+TEST(PulseSensorSim, ReplayLoopsOverTheRecordAndClipsToTheWidth) {
+    CSampleReplay replay;
+    replay.LoadText("12 \r\n300 \r\n\r\nnot a sample\r\n7 \r\n");
+    CPulseSensorSim sensor(PulseSensorSettings{}, &replay);
+    std::vector<int> got;
+    Bytes out;
+    for (int i = 0; i < 4; ++i) got.push_back(sensor.EmitSample(out));
+    EXPECT_EQ(got, (std::vector<int>{12, 255, 7, 12}));
+    EXPECT_FALSE(CSampleReplay().Load("/nonexistent/record.txt"));
+}
+
+struct Span {
+    int min = 1 << 20, max = -1;
+    int Amp() const { return max - min; }
+};
+
+Span Measure(CPulseWave& wave, int gain, bool wide, int count = 430) {
+    Span s;
+    for (int i = 0; i < count; ++i) {
+        const int v = wave.Next(200, gain, 0, wide);
+        s.min = std::min(s.min, v);
+        s.max = std::max(s.max, v);
+    }
+    return s;
+}
+
+TEST(PulseWave, AmplitudeGrowsWithGainAndClipsAtTheRails) {
+    WaveSettings quiet;
+    quiet.noise = 0;
+    quiet.spikesPerMinute = 0;
+    CPulseWave wave(quiet);
+    int previous = 0;
+    for (int gain = 0; gain <= 8; ++gain) {
+        const int amp = Measure(wave, gain, false).Amp();
+        EXPECT_GT(amp, previous) << gain;
+        previous = amp;
+    }
+    EXPECT_NEAR(Measure(wave, kReferenceGain, false).Amp(), quiet.amplitude, 2);
+    EXPECT_NEAR(Measure(wave, kReferenceGain, true).Amp(), 2 * quiet.amplitude, 3);
+    const Span clipped = Measure(wave, 30, true);
+    EXPECT_EQ(clipped.min, 0);
+    EXPECT_EQ(clipped.max, 511);
+}
+
+TEST(PulseWave, SixteenBitStreamCarriesSingleSampleSpikes) {
+    WaveSettings spiky;
+    spiky.noise = 0;
+    spiky.spikesPerMinute = 600;
+    CPulseWave wave(spiky);
+    std::vector<int> v;
+    for (int i = 0; i < 2000; ++i) v.push_back(wave.Next(200, 3, 0, true));
+    int spikes = 0;
+    for (size_t i = 1; i + 1 < v.size(); ++i) {
+        const int d1 = v[i + 1] - v[i], d2 = v[i - 1] - v[i];
+        spikes += (d1 > 25 && d2 > 25) || (d1 < -25 && d2 < -25);
+    }
+    EXPECT_GT(spikes, 50);   // about 100 expected at 600 per minute
+    EXPECT_LT(spikes, 200);
+}
+
+// The pulse demo's gain step for one 430-sample block: 0 when the wave is in range.
+int GainStep(const Span& s, int gain, bool wide) {
+    const int amp = s.Amp();
+    if (wide) {
+        if (s.max <= 494 && s.min >= 16 && s.min <= 256 && amp >= 200) return 0;
+        if (s.max <= 494 && s.min >= 16) return amp > 130 ? 1 : amp > 90 ? 2 : amp > 60 ? 3 : 4;
+        if (s.max > 494 && (s.min < 16 || s.min > 400)) return -2;
+        return s.min < 16 && s.max < 100 ? 2 : -1;
+    }
+    if (s.max > 247 || s.min < 8) return gain <= 4 ? -1 : -2;
+    if ((s.min <= 128 && amp >= 100) || (gain >= 10 && amp >= 60)) return 0;
+    return amp > 80 ? 1 : amp > 50 ? 2 : 3;
+}
+
+TEST(PulseWave, AutomaticGainSettlesForWeakAndStrongWrists) {
+    for (const bool wide : {false, true}) {
+        for (const double strength : {25.0, 40.0, 60.0, 100.0, 180.0, 300.0}) {
+            WaveSettings settings;
+            settings.amplitude = strength;
+            CPulseWave wave(settings);
+            int gain = kReferenceGain, rounds = 0, step = 0;
+            while ((step = GainStep(Measure(wave, gain, wide), gain, wide)) != 0 && rounds < 10) {
+                gain = std::clamp(gain + step, 0, 10);
+                ++rounds;
+            }
+            EXPECT_EQ(step, 0) << "strength " << strength << (wide ? " 16-bit" : " 8-bit");
+            EXPECT_LE(rounds, 4) << "strength " << strength << (wide ? " 16-bit" : " 8-bit");
+        }
+    }
+}
+
+TEST(ReceiverSim, FramesCarryTheSensorsFieldsAndAValidChecksum) {
+    const SensorConfig a{7, 81, 4, 20, 10, -1}, b{200, 15, 9, 40, 0, -1};
+    CReceiverSim rx({a, b}, ReceiverSettings{});
+    ByteRing ring(2048);
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 15; ++i) {
+        const CReceiverSim::Output o = rx.Next(rx.NextDueUs());
+        EXPECT_EQ(o.frameOffset, 0u);
+        for (std::uint8_t byte : o.bytes) ring.Append(byte);
+        AssembleFrames(ring, [&](const std::uint8_t* f, int n) { frames.emplace_back(f, f + n); });
+    }
+    ASSERT_EQ(frames.size(), 15u);
+    int countA = 0;
+    for (const Bytes& f : frames) {
+        ASSERT_EQ(CheckSum(f.data(), static_cast<int>(f.size()) - 1), f.back());
+        const SensorConfig& s = f[2] == a.addr ? a : b;
+        EXPECT_EQ(f[3], s.gain);
+        EXPECT_EQ(f[4], s.battery);
+        EXPECT_EQ(f[6], s.samples);
+        if (f[2] == a.addr) {
+            EXPECT_EQ(f[5], countA++);  // the frame counter
+        }
+    }
+    EXPECT_EQ(countA, 10);  // twice as often as b
+}
+
+TEST(ReceiverSim, NoiseCorruptionAndSilenceAsAsked) {
+    ReceiverSettings settings;
+    settings.junkEvery = 2;
+    settings.corruptEvery = 3;
+    CReceiverSim rx({{1, 90, 3, 10, 5, 100}, {2, 90, 3, 10, 5, -1}}, settings);
+    ByteRing ring(2048);
+    int intact = 0, delivered = 0, good = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const CReceiverSim::Output o = rx.Next(rx.NextDueUs());
+        EXPECT_EQ(o.frameOffset > 0, i % 2 == 0) << i;
+        EXPECT_EQ(std::count(o.bytes.begin(), o.bytes.begin() + static_cast<long>(o.frameOffset), 0xF0), 0);
+        EXPECT_EQ(o.intact, i % 3 != 0) << i;
+        intact += o.intact;
+        if (i > 20) {
+            EXPECT_EQ(o.addr, 2) << "sensor 1 fell silent after 100 ms";
+        }
+        for (std::uint8_t byte : o.bytes) ring.Append(byte);
+        AssembleFrames(ring, [&](const std::uint8_t* f, int n) {
+            ++delivered;
+            good += CheckSum(f, n - 1) == f[n - 1];
+        });
+    }
+    EXPECT_EQ(delivered, 30);
+    EXPECT_EQ(good, intact);
+    CReceiverSim silent({{1, 90, 3, 10, 5, 0}}, settings);
+    EXPECT_EQ(silent.NextDueUs(), CReceiverSim::kNever);
+}
+
+TEST(SimOptions, CommandLines) {
+    SimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseSimOptions({"wireless", "--com", "9", "--sensor", "addr=5,battery=80,period=25,samples=12",
+                                 "--sensor", "addr=6,silent-after=3000", "--corrupt-every", "4", "-v"},
+                                o, error))
+        << error;
+    EXPECT_EQ(o.mode, SimOptions::Mode::Wireless);
+    EXPECT_EQ(o.ComNumber(), 9);
+    ASSERT_EQ(o.sensors.size(), 2u);
+    EXPECT_EQ(o.sensors[0].periodMs, 25);
+    EXPECT_EQ(o.sensors[1].silentAfterMs, 3000);
+    EXPECT_TRUE(o.verbose);
+
+    SimOptions p;
+    ASSERT_TRUE(ParseSimOptions({"pulse", "--serial", "0A0B0C2F", "--bpm", "90"}, p, error)) << error;
+    EXPECT_EQ(p.pulse.serial, (std::array<std::uint8_t, 4>{0x0A, 0x0B, 0x0C, 0x2F}));
+    EXPECT_EQ(p.ComNumber(), 3);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--com", "0"}, {"--serial", "123"}, {"--bpm"}, {"--sensor", "addr=300"},
+        {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}};
+    for (const auto& args : bad) {
+        SimOptions b;
+        EXPECT_FALSE(ParseSimOptions(args, b, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace orv

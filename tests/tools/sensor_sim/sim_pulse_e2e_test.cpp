@@ -1,0 +1,153 @@
+// The simulator in pulse mode over its pseudo-terminal, reached as COM n through the port map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "tests/tools/sensor_sim/sim_process.h"
+
+namespace orv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PulseSimTest : public ::testing::Test {
+protected:
+    PulseSimTest() : sim_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+    void Open(std::vector<std::string> args) {
+        args.insert(args.begin(), "pulse");
+        ASSERT_TRUE(sim_.Start(kCom, args));
+        ASSERT_TRUE(line_.Open(ResolveComPort(kCom)));
+        ASSERT_TRUE(line_.Configure({115200, 'n', 8, 1}));
+    }
+    Bytes Command(const Bytes& cmd, size_t replyLength) {
+        EXPECT_TRUE(line_.Write(cmd.data(), cmd.size()));
+        Bytes got;
+        ReadAtLeast(line_, got, replyLength, 2000);
+        return got;
+    }
+    // Starts sampling, reads for ms, stops; returns the sample bytes between the two replies.
+    Bytes SampleFor(int ms) {
+        Bytes start = Command({0x20, 0x32}, 2);
+        EXPECT_GE(start.size(), 2u);
+        Bytes stream(start.begin() + 2, start.end());
+        const Bytes more = ReadFor(line_, ms);
+        stream.insert(stream.end(), more.begin(), more.end());
+        const Bytes stop = {0x20, 0x33};
+        EXPECT_TRUE(line_.Write(stop.data(), stop.size()));
+        // Nothing follows the stop reply, so the stream ends with it.
+        for (const Deadline d(2000); !d.Expired();) {
+            if (stream.size() >= 2 && stream[stream.size() - 2] == 0x20 && stream.back() == 0x33) break;
+            const Bytes tail = ReadFor(line_, 50);
+            stream.insert(stream.end(), tail.begin(), tail.end());
+        }
+        EXPECT_GE(stream.size(), 2u);
+        EXPECT_EQ(Bytes(stream.end() - 2, stream.end()), stop);
+        stream.resize(stream.size() - 2);
+        return stream;
+    }
+    std::vector<int> LoggedSamples() {
+        std::vector<int> v;
+        std::istringstream in(sim_.ReadFile("samples.txt"));
+        for (int s; in >> s;) v.push_back(s);
+        return v;
+    }
+
+    static constexpr int kCom = 71;
+    SimProcess sim_;
+    CSerialLine line_;
+};
+
+TEST_F(PulseSimTest, EveryCommandGetsItsAnswer) {
+    Open({"--serial", "A1B2C3D4"});
+    struct Row {
+        Bytes cmd, reply;
+    };
+    const Row table[] = {{{0x20, 0x31}, {0x20, 0x31, 0xA1, 0xB2, 0xC3, 0xD4}},
+                         {{0x20, 0x34, 0x07}, {0x20, 0x34}},
+                         {{0x20, 0x35, 0x00}, {0x20, 0x35}},
+                         {{0x20, 0x37, 0x00}, {0x20, 0x37}},
+                         {{0x20, 0x33}, {0x20, 0x33}}};
+    for (const Row& r : table) EXPECT_EQ(Command(r.cmd, r.reply.size()), r.reply) << int(r.cmd[1]);
+    EXPECT_TRUE(ReadFor(line_, 200).empty()) << "nothing is sent before sampling starts";
+}
+
+TEST_F(PulseSimTest, PortIsExclusiveAndItsEndIsAHangUp) {
+    Open({});
+    CSerialLine second;
+    EXPECT_FALSE(second.Open(ResolveComPort(kCom)));
+    EXPECT_EQ(sim_.Stop(), 0);
+    EXPECT_EQ(ResolveComPort(kCom), "") << "the link goes with the simulator";
+    Bytes rest;
+    ReadAtLeast(line_, rest, 1, 1000);
+    std::uint8_t buf[8];
+    EXPECT_EQ(line_.Read(buf, sizeof buf).state, ReadResult::State::HangUp);
+}
+
+struct StreamCase {
+    const char* serial;
+    size_t width;
+};
+
+class PulseStreamTest : public PulseSimTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(PulseStreamTest, SamplesArriveAtTwoHundredHertzAsLogged) {
+    const StreamCase c = GetParam();
+    Open({"--serial", c.serial, "--sample-log", sim_.Path("samples.txt")});
+    const std::int64_t t0 = static_cast<std::int64_t>(GetTickCount());
+    const Bytes stream = SampleFor(2500);
+    const double seconds = static_cast<double>(GetTickCount() - static_cast<Tick>(t0)) / 1000.0;
+    ASSERT_EQ(stream.size() % c.width, 0u);
+    std::vector<int> got;
+    for (size_t i = 0; i < stream.size(); i += c.width) {
+        if (c.width == 2) {
+            ASSERT_LE(stream[i + 1], 1) << "16-bit samples are 0..511";
+        }
+        got.push_back(c.width == 2 ? stream[i] + 256 * stream[i + 1] : stream[i]);
+    }
+    ASSERT_EQ(sim_.Stop(), 0);
+    EXPECT_EQ(got, LoggedSamples());
+    // A loose sanity bound on the rate: far from 200 Hz means the schedule is broken.
+    EXPECT_GT(static_cast<double>(got.size()) / seconds, 120.0);
+    EXPECT_LT(static_cast<double>(got.size()) / seconds, 280.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PulseStreamTest,
+                         ::testing::Values(StreamCase{"78563412", 1}, StreamCase{"78563440", 2}),
+                         [](const auto& info) { return info.param.width == 1 ? "EightBit" : "SixteenBit"; });
+
+TEST_F(PulseSimTest, GainChangesTheAmplitudeUpToClipping) {
+    Open({"--noise", "0", "--gain", "2"});
+    const auto amplitude = [](const Bytes& s) {
+        const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
+        return *hi - *lo;
+    };
+    const int low = amplitude(SampleFor(1200));
+    EXPECT_EQ(Command({0x20, 0x34, 0x06}, 2), (Bytes{0x20, 0x34}));
+    const int high = amplitude(SampleFor(1200));
+    EXPECT_GT(high, 2 * low) << low << " -> " << high;  // four steps of 25%
+    EXPECT_EQ(Command({0x20, 0x34, 0x14}, 2), (Bytes{0x20, 0x34}));
+    const Bytes clipped = SampleFor(1200);
+    EXPECT_EQ(*std::min_element(clipped.begin(), clipped.end()), 0);
+    EXPECT_EQ(*std::max_element(clipped.begin(), clipped.end()), 255);
+}
+
+TEST_F(PulseSimTest, RecordFileIsReplayedInALoop) {
+    std::vector<int> record;
+    {
+        std::ofstream out(sim_.Path("record.txt"), std::ios::binary);
+        for (int i = 0; i < 50; ++i) {
+            record.push_back(40 + (i * 37) % 200);
+            out << record.back() << " \r\n";
+        }
+    }
+    Open({"--replay", sim_.Path("record.txt")});
+    const Bytes stream = SampleFor(1000);
+    ASSERT_GT(stream.size(), 100u);
+    for (size_t i = 0; i < stream.size(); ++i) ASSERT_EQ(stream[i], record[i % record.size()]) << i;
+}
+
+}  // namespace
+}  // namespace orv

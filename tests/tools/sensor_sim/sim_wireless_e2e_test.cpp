@@ -1,0 +1,118 @@
+// The simulator in wireless mode over its pseudo-terminal, its frames cut out by the engine's
+// own assembler and tested with its checksum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "tests/tools/sensor_sim/sim_process.h"
+#include "wireless/engine/frame_assembly.h"
+
+namespace orv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Hex(const Bytes& f) {
+    std::string s;
+    char buf[4];
+    for (size_t i = 0; i < f.size(); ++i) {
+        std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", f[i]);
+        s += buf;
+    }
+    return s;
+}
+
+class WirelessSimTest : public ::testing::Test {
+protected:
+    WirelessSimTest() : sim_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+    // Runs the simulator, reads for ms and returns every frame the assembler cut out.
+    std::vector<Bytes> Frames(std::vector<std::string> args, int ms) {
+        args.insert(args.begin(), "wireless");
+        args.insert(args.end(), {"--frame-log", sim_.Path("frames.txt")});
+        EXPECT_TRUE(sim_.Start(kCom, args));
+        CSerialLine line;
+        EXPECT_TRUE(line.Open(ResolveComPort(kCom)));
+        const Bytes stream = ReadFor(line, ms);
+        received_ = stream.size();
+        EXPECT_EQ(sim_.Stop(), 0);
+        ByteRing ring(4096);
+        std::vector<Bytes> frames;
+        for (std::uint8_t b : stream) {
+            ring.Append(b);
+            AssembleFrames(ring, [&](const std::uint8_t* f, int n) { frames.emplace_back(f, f + n); });
+        }
+        return frames;
+    }
+    static bool Intact(const Bytes& f) { return CheckSum(f.data(), static_cast<int>(f.size()) - 1) == f.back(); }
+
+    // The intact frames received, in order, are a run of consecutive lines of the frame log
+    // (frames sent before the port was opened are purged, so the run may start late).
+    void ExpectRunOfTheLog(const std::vector<Bytes>& frames) {
+        std::vector<std::string> log;
+        std::istringstream in(sim_.ReadFile("frames.txt"));
+        for (std::string l; std::getline(in, l);) log.push_back(l.substr(0, l.find('\r')));
+        std::vector<std::string> got;
+        for (const Bytes& f : frames) {
+            if (Intact(f)) got.push_back(Hex(f));
+        }
+        ASSERT_FALSE(got.empty());
+        const auto first = std::find(log.begin(), log.end(), got.front());
+        ASSERT_NE(first, log.end());
+        ASSERT_LE(got.size(), static_cast<size_t>(log.end() - first));
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), first));
+    }
+
+    static constexpr int kCom = 72;
+    SimProcess sim_;
+    size_t received_ = 0;
+};
+
+TEST_F(WirelessSimTest, FramesCarryEachSensorsFieldsAndPassTheChecksum) {
+    const std::vector<Bytes> frames = Frames({"--sensor", "addr=5,battery=77,gain=6,period=10,samples=20",
+                                              "--sensor", "addr=9,battery=12,gain=2,period=25,samples=5"},
+                                             1500);
+    std::map<int, int> perSensor;
+    for (const Bytes& f : frames) {
+        ASSERT_TRUE(Intact(f)) << Hex(f);
+        ASSERT_TRUE(f[2] == 5 || f[2] == 9) << Hex(f);
+        const bool first = f[2] == 5;
+        EXPECT_EQ(f[3], first ? 6 : 2);
+        EXPECT_EQ(f[4], first ? 77 : 12);
+        EXPECT_EQ(f[6], first ? 20 : 5);
+        ++perSensor[f[2]];
+    }
+    EXPECT_GT(perSensor[5], 2 * perSensor[9]);  // 100 against 40 frames a second
+    size_t inFrames = 0;
+    for (const Bytes& f : frames) inFrames += f.size();
+    EXPECT_LT(received_ - inFrames, 2u * 88) << "no noise was asked for: at most a cut frame at each end";
+    ExpectRunOfTheLog(frames);
+}
+
+TEST_F(WirelessSimTest, NoiseAndSpoiledChecksumsAsAsked) {
+    const std::vector<Bytes> frames = Frames({"--sensor", "addr=3,period=10,samples=8", "--junk-every", "2",
+                                              "--corrupt-every", "3"},
+                                             1500);
+    ASSERT_GT(frames.size(), 60u);
+    const auto spoiled = std::count_if(frames.begin(), frames.end(), [](const Bytes& f) { return !Intact(f); });
+    EXPECT_GT(spoiled, static_cast<long>(frames.size()) / 4);
+    EXPECT_LT(spoiled, static_cast<long>(frames.size()) / 2);
+    size_t inFrames = 0;
+    for (const Bytes& f : frames) inFrames += f.size();
+    EXPECT_GT(received_, inFrames) << "noise bytes between frames";
+    ExpectRunOfTheLog(frames);  // the log holds only the intact ones
+}
+
+TEST_F(WirelessSimTest, SilentSensorStopsSending) {
+    const std::vector<Bytes> frames = Frames({"--sensor", "addr=1,period=10,samples=4,silent-after=500",
+                                              "--sensor", "addr=2,period=10,samples=4"},
+                                             1500);
+    ASSERT_GT(frames.size(), 40u);
+    EXPECT_LE(std::count_if(frames.begin(), frames.end(), [](const Bytes& f) { return f[2] == 1; }), 50);
+    EXPECT_TRUE(std::all_of(frames.end() - 40, frames.end(), [](const Bytes& f) { return f[2] == 2; }));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,153 @@
+#include "tools/sensor_sim/sim_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace orv {
+namespace {
+
+bool ToNumber(const std::string& text, double lo, double hi, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && out >= lo && out <= hi;
+}
+
+template <class T>
+bool ToInt(const std::string& text, long lo, long hi, T& out) {
+    double v = 0;
+    if (!ToNumber(text, static_cast<double>(lo), static_cast<double>(hi), v) || v != static_cast<long>(v))
+        return false;
+    out = static_cast<T>(v);
+    return true;
+}
+
+bool ParseSerial(const std::string& text, std::array<std::uint8_t, 4>& serial) {
+    if (text.size() != 8) return false;
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        const std::string pair = text.substr(static_cast<size_t>(2 * i), 2);
+        const long v = std::strtol(pair.c_str(), &end, 16);
+        if (*end != '\0') return false;
+        serial[static_cast<size_t>(i)] = static_cast<std::uint8_t>(v);
+    }
+    return true;
+}
+
+// "addr=5,battery=80,gain=3,period=20,samples=10,silent-after=5000"
+bool ParseSensor(const std::string& text, SensorConfig& s) {
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos) return false;
+        const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+        bool ok = false;
+        if (key == "addr") ok = ToInt(value, 0, 255, s.addr);
+        else if (key == "battery") ok = ToInt(value, 0, 255, s.battery);
+        else if (key == "gain") ok = ToInt(value, 0, 255, s.gain);
+        else if (key == "period") ok = ToInt(value, 1, 60000, s.periodMs);
+        else if (key == "samples") ok = ToInt(value, 0, 80, s.samples);
+        else if (key == "silent-after") ok = ToInt(value, 0, 86400000, s.silentAfterMs);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// One option with its value; false with error set when the option is unknown or bad.
+bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o, std::string& error) {
+    WaveSettings& w = o.pulse.wave;
+    bool ok = false;
+    if (opt == "--com") ok = ToInt(value, 1, 9999, o.com);
+    else if (opt == "--baud") ok = ToInt(value, 300, 4000000, o.baud);
+    else if (opt == "--duration") ok = ToNumber(value, 0, 1e6, o.durationS);
+    else if (opt == "--seed") ok = ToInt(value, 0, 0xFFFFFFFFL, w.seed) && ToInt(value, 0, 0xFFFFFFFFL, o.receiver.seed);
+    else if (opt == "--serial") ok = ParseSerial(value, o.pulse.serial);
+    else if (opt == "--gain") ok = ToInt(value, 0, 255, o.pulse.gain);
+    else if (opt == "--bpm") ok = ToNumber(value, 10, 300, w.bpm);
+    else if (opt == "--amplitude") ok = ToNumber(value, 0, 1000, w.amplitude);
+    else if (opt == "--noise") ok = ToNumber(value, 0, 100, w.noise);
+    else if (opt == "--spikes") ok = ToNumber(value, 0, 6000, w.spikesPerMinute);
+    else if (opt == "--replay") ok = !(o.replayFile = value).empty();
+    else if (opt == "--sample-log") ok = !(o.sampleLog = value).empty();
+    else if (opt == "--frame-log") ok = !(o.frameLog = value).empty();
+    else if (opt == "--junk-every") ok = ToInt(value, 0, 1000000, o.receiver.junkEvery);
+    else if (opt == "--corrupt-every") ok = ToInt(value, 0, 1000000, o.receiver.corruptEvery);
+    else if (opt == "--sensor") {
+        SensorConfig s;
+        ok = ParseSensor(value, s);
+        if (ok) o.sensors.push_back(s);
+    } else {
+        error = "unknown option " + opt;
+        return false;
+    }
+    if (!ok) error = "bad value '" + value + "' for " + opt;
+    return ok;
+}
+
+}  // namespace
+
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        }
+        if (a == "-v" || a == "--verbose") o.verbose = true;
+        else if (a == "--16bit") o.pulse.serial[3] = 0x40;
+        else if (a == "pulse") o.mode = SimOptions::Mode::Pulse;
+        else if (a == "wireless") o.mode = SimOptions::Mode::Wireless;
+        else if (a.rfind("--", 0) == 0 && i + 1 < args.size()) {
+            if (!ParseOption(a, args[++i], o, error)) return false;
+        } else {
+            error = a.rfind("--", 0) == 0 ? "missing value for " + a : "unexpected argument " + a;
+            return false;
+        }
+    }
+    if (o.mode == SimOptions::Mode::Wireless && o.sensors.empty()) {
+        o.sensors.push_back({1, 90, 3, 20, 4, -1});
+        o.sensors.push_back({2, 60, 5, 40, 8, -1});
+    }
+    return true;
+}
+
+std::string SimUsage() {
+    return R"(usage: sensor-sim [pulse|wireless] [options]
+
+Creates a pseudo-terminal, registers it as COM<n> in the port map and plays a sensor on it
+until Ctrl-C, SIGTERM or --duration; the link is removed when it ends.
+
+common options
+  --com N            COM number to register (default COM3 for pulse, COM4 for wireless)
+  --baud B           line rate the bytes are paced at (default 115200, 8N1: B/10 bytes/s)
+  --duration S       end after S seconds
+  --seed N           seed of the noise and wave generators (default 1)
+  -v, --verbose      print commands, replies and a timing summary on stderr
+  -h, --help         this text
+
+pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
+  --serial HEX8      serial bytes in wire order (default 78563412); a fourth byte of 20 or
+                     more makes a 16-bit sensor
+  --16bit            the default serial number with a fourth byte of 40
+  --gain G           gain step at power-up (default 3)
+  --bpm R            pulse rate (default 72)
+  --amplitude A      peak-to-peak wave at gain 3 in 8-bit units (default 60; x1.25 per step)
+  --noise N          noise standard deviation in 8-bit units (default 1)
+  --spikes K         single-sample spikes per minute, 16-bit mode (default 6)
+  --replay FILE      replay samples from FILE (one integer per line), looping
+  --sample-log FILE  write every sample sent as "%d \r\n"
+
+wireless mode: the USB receiver of the wireless sensors
+  --sensor SPEC      addr=A,battery=B,gain=G,period=MS,samples=N,silent-after=MS
+                     (repeatable; default two sensors, addresses 1 and 2)
+  --junk-every K     noise bytes before every K-th frame
+  --corrupt-every K  a wrong checksum in every K-th frame
+  --frame-log FILE   write every intact frame sent as hex bytes, one per line
+)";
+}
+
+}  // namespace orv

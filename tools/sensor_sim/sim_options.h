@@ -1,0 +1,37 @@
+#pragma once
+// Command line of sensor-sim. Plain logic, no I/O.
+#include <string>
+#include <vector>
+
+#include "tools/sensor_sim/pulse_sensor.h"
+#include "tools/sensor_sim/receiver.h"
+
+namespace orv {
+
+struct SimOptions {
+    enum class Mode { Pulse, Wireless };
+    Mode mode = Mode::Pulse;
+    int com = 0;               // 0: COM3 for pulse, COM4 for wireless
+    unsigned baud = 115200;    // the line rate the bytes are paced at
+    double durationS = 0;      // 0: until Ctrl-C or SIGTERM
+    bool verbose = false;
+    bool help = false;
+
+    PulseSensorSettings pulse;
+    std::string replayFile;
+    std::string sampleLog;
+
+    std::vector<SensorConfig> sensors;
+    ReceiverSettings receiver;
+    std::string frameLog;
+
+    int ComNumber() const { return com > 0 ? com : (mode == Mode::Pulse ? 3 : 4); }
+};
+
+// Parses argv; on a bad command line returns false with the reason in error.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);
+
+// The text of --help.
+std::string SimUsage();
+
+}  // namespace orv

@@ -1,0 +1,211 @@
+#include "tools/sensor_sim/sim_runner.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/port_map.h"
+
+namespace orv {
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1000000;
+constexpr std::int64_t kNsPerS = 1000000000;
+// Output held back while nobody reads the port; beyond it new bytes are dropped whole.
+constexpr size_t kMaxPending = 4096;
+// Closer than this to a deadline the loop stops watching input and sleeps to it exactly.
+constexpr std::int64_t kExactSleepNs = 2 * kNsPerMs;
+
+std::int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * kNsPerS + ts.tv_nsec;
+}
+
+timespec ToTimespec(std::int64_t ns) {
+    return {static_cast<time_t>(ns / kNsPerS), static_cast<long>(ns % kNsPerS)};
+}
+
+void WriteFrameLine(std::FILE* f, const std::uint8_t* frame, size_t n) {
+    for (size_t i = 0; i < n; ++i) std::fprintf(f, i ? " %02X" : "%02X", frame[i]);
+    std::fputs("\r\n", f);
+}
+
+}  // namespace
+
+CSimRunner::~CSimRunner() {
+    if (registered_) UnregisterComPort(options_.ComNumber(), pty_.SlaveName());
+    if (log_) std::fclose(log_);
+    if (signalFd_ >= 0) ::close(signalFd_);
+}
+
+int CSimRunner::Run() {
+    if (!Setup()) return 1;
+    if (options_.mode == SimOptions::Mode::Pulse) {
+        RunPulse();
+    } else {
+        RunWireless();
+    }
+    Flush();
+    if (options_.verbose) PrintSummary();
+    return 0;
+}
+
+bool CSimRunner::Setup() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    // Signals arrive as readable data, so the loop ends cleanly and removes its link.
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    const std::string& logPath = options_.mode == SimOptions::Mode::Pulse ? options_.sampleLog : options_.frameLog;
+    if (!logPath.empty() && !(log_ = std::fopen(logPath.c_str(), "wb"))) {
+        std::fprintf(stderr, "sensor-sim: cannot write %s\n", logPath.c_str());
+        return false;
+    }
+    if (Status st = pty_.Open(); !st) {
+        std::fprintf(stderr, "sensor-sim: %s\n", st.message().c_str());
+        return false;
+    }
+    const int com = options_.ComNumber();
+    if (Status st = RegisterComPort(com, pty_.SlaveName()); !st) {
+        std::fprintf(stderr, "sensor-sim: cannot register COM%d: %s\n", com, st.message().c_str());
+        return false;
+    }
+    registered_ = true;
+    std::printf("COM%d -> %s (%s)\n", com, pty_.SlaveName().c_str(), PortMapDir().c_str());
+    std::fflush(stdout);
+    startNs_ = lineFreeNs_ = NowNs();
+    return true;
+}
+
+bool CSimRunner::Ended(std::int64_t nowNs) {
+    if (options_.durationS > 0 && nowNs - startNs_ >= static_cast<std::int64_t>(options_.durationS * kNsPerS))
+        stop_ = true;
+    return stop_;
+}
+
+void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
+    if (options_.durationS > 0)
+        deadlineNs = std::min(deadlineNs, startNs_ + static_cast<std::int64_t>(options_.durationS * kNsPerS));
+    const std::int64_t left = deadlineNs - NowNs();
+    if (left <= 0) return;
+    if (left <= kExactSleepNs) {
+        const timespec at = ToTimespec(deadlineNs);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        return;
+    }
+    pollfd fds[2] = {{pty_.MasterFd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
+                     {signalFd_, POLLIN, 0}};
+    const timespec timeout = ToTimespec(left - kExactSleepNs / 2);
+    if (::ppoll(fds, 2, &timeout, nullptr) <= 0) return;
+    if (fds[1].revents & POLLIN) {
+        signalfd_siginfo info{};
+        if (::read(signalFd_, &info, sizeof info) > 0) stop_ = true;
+    }
+    if (fds[0].revents & POLLOUT) Flush();
+}
+
+std::vector<std::uint8_t> CSimRunner::TakeInput() {
+    std::vector<std::uint8_t> in;
+    std::uint8_t buf[256];
+    while (const size_t got = pty_.ReadSome(buf, sizeof buf)) in.insert(in.end(), buf, buf + got);
+    return in;
+}
+
+bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
+    Flush();
+    if (pending_.size() + bytes.size() > kMaxPending) {
+        ++dropped_;
+        return false;
+    }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    Flush();
+    // 8N1: ten bit times per byte.
+    lineFreeNs_ = std::max(lineFreeNs_, nowNs) +
+                  static_cast<std::int64_t>(bytes.size()) * 10 * kNsPerS / options_.baud;
+    ++sent_;
+    return true;
+}
+
+void CSimRunner::Flush() {
+    if (pending_.empty()) return;
+    const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
+}
+
+void CSimRunner::NoteLateness(std::int64_t lateNs) {
+    const double us = static_cast<double>(lateNs) / 1000.0;
+    ++timed_;
+    latenessSumUs_ += us;
+    latenessMaxUs_ = std::max(latenessMaxUs_, us);
+}
+
+void CSimRunner::PrintSummary() const {
+    const double mean = timed_ ? latenessSumUs_ / static_cast<double>(timed_) : 0.0;
+    std::fprintf(stderr, "sensor-sim: %ld writes, %ld dropped (nobody reading), lateness mean %.0f us, max %.0f us\n",
+                 sent_, dropped_, mean, latenessMaxUs_);
+}
+
+void CSimRunner::RunPulse() {
+    CSampleReplay replay;
+    if (!options_.replayFile.empty() && !replay.Load(options_.replayFile)) {
+        std::fprintf(stderr, "sensor-sim: no samples in %s\n", options_.replayFile.c_str());
+        return;
+    }
+    CPulseSensorSim sensor(options_.pulse, options_.replayFile.empty() ? nullptr : &replay);
+    std::int64_t nextNs = 0;
+    std::vector<std::uint8_t> out;
+    while (!Ended(NowNs())) {
+        WaitUntil(sensor.Sampling() ? std::max(nextNs, lineFreeNs_) : NowNs() + kNsPerS);
+        std::int64_t now = NowNs();
+        const bool wasSampling = sensor.Sampling();
+        if (const auto in = TakeInput(); !in.empty()) {
+            out.clear();
+            for (const PulseCommand& c : sensor.Receive(in.data(), in.size(), out)) {
+                if (options_.verbose) std::fprintf(stderr, "sensor-sim: command '%c' %02X\n", c.code, c.value);
+            }
+            Send(out, now);
+        }
+        if (!sensor.Sampling()) continue;
+        // A fresh start, or a stall of over a second, restarts the schedule instead of bursting.
+        if (!wasSampling || now - nextNs > kNsPerS) nextNs = now;
+        const std::int64_t period = kNsPerS / sensor.RateHz();
+        while (now >= nextNs && now >= lineFreeNs_) {
+            NoteLateness(now - std::max(nextNs, lineFreeNs_));
+            out.clear();
+            const int v = sensor.EmitSample(out);
+            if (Send(out, now) && log_) std::fprintf(log_, "%d \r\n", v);
+            nextNs += period;
+            now = NowNs();
+        }
+    }
+}
+
+void CSimRunner::RunWireless() {
+    CReceiverSim receiver(options_.sensors, options_.receiver);
+    while (!Ended(NowNs())) {
+        const std::int64_t due = receiver.NextDueUs();
+        const std::int64_t dueNs = due == CReceiverSim::kNever ? NowNs() + kNsPerS : startNs_ + due * 1000;
+        WaitUntil(std::max(dueNs, lineFreeNs_));
+        const std::vector<std::uint8_t> in = TakeInput();
+        if (options_.verbose && !in.empty()) std::fprintf(stderr, "sensor-sim: ignored %zu bytes\n", in.size());
+        std::int64_t now = NowNs();
+        while (receiver.NextDueUs() != CReceiverSim::kNever && startNs_ + receiver.NextDueUs() * 1000 <= now &&
+               lineFreeNs_ <= now) {
+            NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
+            const CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
+            if (Send(o.bytes, now) && o.intact && log_)
+                WriteFrameLine(log_, o.bytes.data() + o.frameOffset, o.bytes.size() - o.frameOffset);
+            now = NowNs();
+        }
+    }
+}
+
+}  // namespace orv

@@ -1,0 +1,59 @@
+#pragma once
+// Plays a simulated sensor on a pseudo-terminal in real time: every byte leaves at its absolute
+// deadline (clock_nanosleep with TIMER_ABSTIME for the last stretch), paced at the line's baud
+// rate, while the commands the program writes are read as they come. Ends on SIGINT, SIGTERM,
+// SIGHUP or the end of --duration, and removes its COM link on the way out.
+// Single-threaded: one loop owns the terminal, the logs and the sensor.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/pseudo_terminal.h"
+#include "tools/sensor_sim/sim_options.h"
+
+namespace orv {
+
+class CSimRunner {
+public:
+    explicit CSimRunner(const SimOptions& options) : options_(options) {}
+    ~CSimRunner();
+    CSimRunner(const CSimRunner&) = delete;
+    CSimRunner& operator=(const CSimRunner&) = delete;
+
+    // Runs until told to end; returns the process exit code.
+    int Run();
+
+private:
+    bool Setup();
+    void RunPulse();
+    void RunWireless();
+    // Sleeps until deadlineNs or until the program writes, a signal comes or output can drain.
+    void WaitUntil(std::int64_t deadlineNs);
+    // Reads what the program wrote; returns the bytes (the caller interprets them).
+    std::vector<std::uint8_t> TakeInput();
+    // Queues bytes for the line, paced at the baud rate; false when they had to be dropped
+    // because nobody reads the port and its buffer is full.
+    bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
+    void Flush();
+    bool Ended(std::int64_t nowNs);
+    void NoteLateness(std::int64_t lateNs);
+    void PrintSummary() const;
+
+    SimOptions options_;
+    CPseudoTerminal pty_;
+    int signalFd_ = -1;
+    bool registered_ = false;
+    bool stop_ = false;
+    std::int64_t startNs_ = 0;
+    std::int64_t lineFreeNs_ = 0;
+    std::vector<std::uint8_t> pending_;
+    std::FILE* log_ = nullptr;
+
+    long sent_ = 0;
+    long dropped_ = 0;
+    long timed_ = 0;
+    double latenessSumUs_ = 0;
+    double latenessMaxUs_ = 0;
+};
+
+}  // namespace orv
