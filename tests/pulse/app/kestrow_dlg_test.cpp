@@ -18,7 +18,9 @@
 #include "../fake_comm_port.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
+#include "pulse/app/about_dlg.h"
 #include "pulse/app/control_ids.h"
+#include "pulse/app/qt_prompts.h"
 #include "pulse/app/updown.h"
 #include "wave/draw_wave_wnd.h"
 
@@ -70,7 +72,7 @@ protected:
     }
     template <class T = QWidget>
     T* W(int id) {
-        return qobject_cast<T*>(dlg->item(id));
+        return dynamic_cast<T*>(dlg->item(id));
     }
     void Click(int id) { W<QAbstractButton>(id)->click(); }
     void Select(int id, int index) {
@@ -385,6 +387,19 @@ TEST_F(KestrowDlgTest, DeviceThatGoesAwayClosesThePort) {
     EXPECT_FALSE(Enabled(IDC_STOP));
     Tick();
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgPortGone});
+}
+
+TEST(KestrowDialogParts, AboutBoxShowsTheVersion) {
+    App();
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle().toStdString(), kAboutCaption);
+    EXPECT_EQ(about.findChild<QLabel*>("version")->text().toStdString(), "Kestrow 2.0.0.2 版");
+}
+
+TEST(KestrowDialogParts, SaveDialogFilterListsEveryEntry) {
+    const QStringList expected{"Wave Data File (*.txt;*.csv) (*.txt *.hex *.csv)", "*.txt (*.txt)",
+                               "*.hex (*.hex)", "*.csv (*.csv)", "All Files (*.*) (*)"};
+    EXPECT_EQ(ToQtNameFilters(kRecordDialogFilter), expected);
 }
 
 }  // namespace

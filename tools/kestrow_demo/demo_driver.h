@@ -1,0 +1,32 @@
+#pragma once
+// Works the kestrow dialog through its own handlers, as a user would: choose the port, open it,
+// wait for the serial number, switch automatic gain and stop on, start, and wait until the
+// dialog stops by itself. Used by the headless demo and the end-to-end test. GUI thread only.
+#include <string>
+
+#include "pulse/app/kestrow_dlg.h"
+#include "tools/kestrow_demo/wait_for.h"
+#include "tools/kestrow_demo/watched_port.h"
+
+namespace orv {
+
+struct DemoResult {
+    bool ok = false;
+    std::string error;     // what did not happen in time
+    std::string serial;    // edit 1009
+    int pulseRate = 0;     // the rate the wave view shows
+    int amplitude = 0;     // the amplitude the wave view shows
+    bool stopSent = false;  // command '3' went to the sensor
+    int gain = 0;          // the amplification at the end
+};
+
+struct DemoPlan {
+    int com = 3;
+    bool record = false;   // start recording before sampling (the save dialog's answer is the caller's)
+    int timeoutMs = 90000;
+};
+
+// Runs the plan on dlg, whose port is port. Processes events while it waits.
+DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& plan);
+
+}  // namespace orv

@@ -1,0 +1,66 @@
+// kestrow-headless: runs the kestrow dialog without a display against a sensor on COM n,
+// works it as a user would, saves a screenshot and prints what it showed.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+#include "pulse/app/control_ids.h"
+#include "pulse/app/kestrow_dlg.h"
+#include "pulse/link/serial_comm_port.h"
+#include "tools/kestrow_demo/demo_driver.h"
+
+namespace {
+
+// Message boxes go to stderr; the save dialog is answered with the record path, if any.
+class ConsolePrompts : public orv::IPrompts {
+public:
+    explicit ConsolePrompts(std::string recordPath) : recordPath_(std::move(recordPath)) {}
+    void MessageBox(const std::string& text) override { std::fprintf(stderr, "[message] %s\n", text.c_str()); }
+    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
+        if (recordPath_.empty()) return std::nullopt;
+        return recordPath_;
+    }
+
+private:
+    std::string recordPath_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription("Works the kestrow dialog headless against a sensor and saves a screenshot.");
+    cli.addHelpOption();
+    cli.addOptions({{"com", "COM number of the sensor (default 3).", "n", "3"},
+                    {"png", "Where to save the screenshot.", "file", "kestrow.png"},
+                    {"record", "Record the samples to this file.", "file"},
+                    {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"}});
+    cli.process(app);
+
+    orv::CSerialCommPort serial;
+    orv::CWatchedPort port(serial);
+    ConsolePrompts prompts(cli.value("record").toStdString());
+    orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::BesideProgram());
+    dlg.show();
+    orv::DemoPlan plan;
+    plan.com = cli.value("com").toInt();
+    plan.record = cli.isSet("record");
+    plan.timeoutMs = cli.value("timeout").toInt() * 1000;
+    const orv::DemoResult r = orv::RunDemo(dlg, port, plan);
+    const QString png = cli.value("png");
+    const bool saved = dlg.grab().save(png);
+    std::printf("serial number: %s\n", r.serial.c_str());
+    std::printf("pulse rate:    %d\n", r.pulseRate);
+    std::printf("amplitude:     %d\n", r.amplitude);
+    std::printf("gain:          %d\n", r.gain);
+    std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
+    std::printf("hint line:     %s\n", dlg.ItemText(orv::IDC_HINT).c_str());
+    std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(), saved ? "" : " (could not be saved)");
+    dlg.EndDialog();
+    if (!r.ok) {
+        std::fprintf(stderr, "kestrow-headless: %s\n", r.error.c_str());
+        return 1;
+    }
+    return saved ? 0 : 1;
+}
