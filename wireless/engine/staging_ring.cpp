@@ -18,10 +18,10 @@ int StagingRing::Store(const std::uint8_t* bytes, int n, std::uint64_t& first) {
     first = written_;
     const int start = static_cast<int>(written_ % static_cast<std::uint64_t>(size));
     begun_.store(written_ + static_cast<std::uint64_t>(n), std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     int pos = start;
     for (int i = 0; i < n; ++i) {
-        std::atomic_ref<std::uint8_t>(Cell(ring_, pos)).store(bytes[i], std::memory_order_relaxed);
+        // Release: whoever loads this byte also sees the begun_ value stored above.
+        std::atomic_ref<std::uint8_t>(Cell(ring_, pos)).store(bytes[i], std::memory_order_release);
         if (++pos == size) pos = 0;
     }
     written_ += static_cast<std::uint64_t>(n);
@@ -37,7 +37,7 @@ bool StagingRing::Fits(int start, int count) const {
 void StagingRing::Load(int start, int count, std::uint8_t* out) const {
     int pos = start;
     for (int i = 0; i < count; ++i) {
-        out[i] = std::atomic_ref<std::uint8_t>(Cell(ring_, pos)).load(std::memory_order_relaxed);
+        out[i] = std::atomic_ref<std::uint8_t>(Cell(ring_, pos)).load(std::memory_order_acquire);
         if (++pos == ring_.Size()) pos = 0;
     }
 }
@@ -55,9 +55,8 @@ int StagingRing::TakeChunk(ByteRing* destination, int start, int count,
     if (!destination || !Fits(start, count)) return 0;
     std::array<std::uint8_t, kLargestChunk> chunk;
     Load(start, count, chunk.data());
-    // Pairs with the fence in Store: if any byte loaded above came from a later lap, the
-    // reader's announcement of that lap is visible here.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // If any byte loaded above came from a later lap, the acquire load of it makes that lap's
+    // begun_ visible here.
     const std::uint64_t begun = begun_.load(std::memory_order_relaxed);
     if (begun > first + static_cast<std::uint64_t>(ring_.Size())) return -1;
     destination->Append(chunk.data(), count);

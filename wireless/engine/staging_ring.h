@@ -5,7 +5,8 @@
 // would copy bytes that have since been overwritten. To tell, the reader numbers the bytes of
 // the stream and publishes how far it has begun writing before it writes; after copying, the
 // manager checks that the reader had not begun to write over the chunk (the seqlock pattern,
-// with the bytes themselves moved as relaxed atomics so the two threads never race).
+// with the bytes moved as release stores and acquire loads, so the two threads never race;
+// on x86 these are plain moves).
 //
 // Threads: Store on the reader thread only; CopyTo, TakeChunk and Stored on any thread.
 #include <atomic>

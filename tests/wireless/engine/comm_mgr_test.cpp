@@ -146,6 +146,8 @@ TEST_F(CommMgrTest, OpenCommRefusesPortZeroAndKeepsOneManagerPerLink) {
     mgr.CloseComm();  // closed: nothing happens
     EXPECT_FALSE(mgr.IsOpen());
 
+    OpenAndSettle();  // a first link, so helper threads the runtime starts once are counted
+    mgr.CloseComm();
     const int threadsBefore = test::CountEntries("task");
     OpenAndSettle();
     const int threadsOpen = test::CountEntries("task");
