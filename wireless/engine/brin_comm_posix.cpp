@@ -104,12 +104,11 @@ void CBrinComm::StopThread(CWorkerThread& thread, const char* name) {
 int CBrinComm::ClosePort() {
     if (!IsOpen()) return 1;
     if (stopEvent_) stopEvent_->Set();
-    for (auto* thread : {static_cast<CWorkerThread*>(reader_.get()),
-                         static_cast<CWorkerThread*>(writer_.get())}) {
-        if (!thread) continue;
-        StopThread(*thread, thread == reader_.get() ? "reader" : "writer");
-        ::tcflush(port_->Fd(), TCOFLUSH);
-    }
+    // Each thread is waited for in turn; then pending output is discarded.
+    if (reader_) StopThread(*reader_, "reader");
+    ::tcflush(port_->Fd(), TCOFLUSH);
+    if (writer_) StopThread(*writer_, "writer");
+    ::tcflush(port_->Fd(), TCOFLUSH);
     reader_.reset();
     writer_.reset();
     stopEvent_.reset();

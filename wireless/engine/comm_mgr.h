@@ -43,7 +43,6 @@ public:
     // them.
     void SetPauseMs(unsigned ms);
     const CBrinComm& Port() const { return port_; }
-    CBrinComm& Port() { return port_; }
 
     // Chunks the manager found overwritten in the staging ring (it had fallen more than a
     // ring's length behind the reader), and their bytes; both were dropped.

@@ -1,7 +1,8 @@
 #pragma once
 // The serial port's two threads. CCommReadThread keeps one read of at most the read chunk
 // outstanding, stores each chunk whole in the staging ring and only then announces it with
-// WM_COMM_RECEIVED to the notify thread. CCommWriteThread takes WM_COMM_SEND blocks from its
+// WM_COMM_RECEIVED to the notify thread. Before writing over bytes the manager has not yet
+// taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile. CCommWriteThread takes WM_COMM_SEND blocks from its
 // queue and writes each completely, in order, releasing every block it is given. Both end
 // when the port's stop event is set; the reader also ends when the device hangs up (far end
 // closed, adapter pulled), so a vanished device never makes it spin.
@@ -40,6 +41,10 @@ protected:
 private:
     // The request of the next read: the read chunk, at most the read buffer and the ring.
     int NextRequest() const;
+    // Room in the staging ring for the next chunk, waiting up to 100 ms for the manager to
+    // take what it has fallen behind on; 0 when it did not (then the ring is written over),
+    // -1 when the stop event was set meanwhile.
+    int WaitForRoom();
     void DeliverChunk(const std::uint8_t* bytes, int count);
 
     std::shared_ptr<CSerialLine> port_;
@@ -47,6 +52,9 @@ private:
     std::atomic<std::uint32_t> notifyThread_{0};
     std::shared_ptr<StagingRing> staging_;
     std::atomic<int> readChunk_;
+    // Where the manager stood when the reader last gave up waiting for it: no new wait until
+    // it moves, so a stalled manager costs one wait, not one per chunk.
+    std::uint64_t stalledAt_ = ~std::uint64_t{0};
 };
 
 class CCommWriteThread : public CWorkerThread {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "platform/trace.h"
 #include "wireless/engine/comm_threads.h"
@@ -14,12 +15,32 @@ namespace orv {
 namespace {
 
 constexpr int kReadBuffer = 4096;
+// Well inside what the kernel's tty buffer (4 KB) holds at 115200 baud (about 350 ms).
+constexpr int kRoomWaitMs = 100;
 
 }  // namespace
 
 int CCommReadThread::NextRequest() const {
     const int chunk = readChunk_.load(std::memory_order_relaxed);
     return std::max(1, std::min({chunk, kReadBuffer, staging_->Size()}));
+}
+
+int CCommReadThread::WaitForRoom() {
+    int room = staging_->Room();
+    if (room > 0 || staging_->Taken() == stalledAt_) return room;
+    const Deadline deadline(kRoomWaitMs);
+    staging_->SetReaderWaiting(true);
+    while ((room = staging_->Room()) == 0 && !deadline.Expired()) {
+        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {staging_->RoomFd(), POLLIN, 0}};
+        if (::poll(p, 2, deadline.RemainingMs()) > 0 && p[0].revents) {
+            room = -1;
+            break;
+        }
+        staging_->ClearRoomSignal();
+    }
+    staging_->SetReaderWaiting(false);
+    if (room == 0) stalledAt_ = staging_->Taken();
+    return room;
 }
 
 void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count) {
@@ -50,7 +71,13 @@ int CCommReadThread::Run() {
         }
         if (p[1].revents & POLLNVAL) break;
         if (!(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const ReadResult r = port_->Read(buffer.data(), static_cast<size_t>(NextRequest()));
+        const int room = WaitForRoom();
+        if (room < 0) {
+            ::tcflush(fd, TCIFLUSH);
+            return 0;
+        }
+        const int request = room > 0 ? std::min(room, NextRequest()) : NextRequest();
+        const ReadResult r = port_->Read(buffer.data(), static_cast<size_t>(request));
         if (r.state == ReadResult::State::Data) {
             DeliverChunk(buffer.data(), static_cast<int>(r.count));
         } else if (r.state == ReadResult::State::HangUp) {

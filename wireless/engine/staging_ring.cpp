@@ -1,5 +1,6 @@
 #include "wireless/engine/staging_ring.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orv {
@@ -29,6 +30,12 @@ int StagingRing::Store(const std::uint8_t* bytes, int n, std::uint64_t& first) {
     return start;
 }
 
+int StagingRing::Room() const {
+    const std::uint64_t used = written_ - std::min(written_, taken_.load());
+    const auto size = static_cast<std::uint64_t>(ring_.Size());
+    return used >= size ? 0 : static_cast<int>(size - used);
+}
+
 bool StagingRing::Fits(int start, int count) const {
     return ring_.IsAllocated() && start >= 0 && start < ring_.Size() && count > 0 &&
            count <= ring_.Size() && count <= kLargestChunk;
@@ -51,13 +58,16 @@ int StagingRing::CopyTo(ByteRing* destination, int start, int count) const {
 }
 
 int StagingRing::TakeChunk(ByteRing* destination, int start, int count,
-                           std::uint64_t first) const {
+                           std::uint64_t first) {
     if (!destination || !Fits(start, count)) return 0;
     std::array<std::uint8_t, kLargestChunk> chunk;
     Load(start, count, chunk.data());
     // If any byte loaded above came from a later lap, the acquire load of it makes that lap's
     // begun_ visible here.
     const std::uint64_t begun = begun_.load(std::memory_order_relaxed);
+    const std::uint64_t end = first + static_cast<std::uint64_t>(count);
+    if (end > taken_.load()) taken_.store(end);
+    if (readerWaiting_.load()) roomFreed_.Set();
     if (begun > first + static_cast<std::uint64_t>(ring_.Size())) return -1;
     destination->Append(chunk.data(), count);
     return count;

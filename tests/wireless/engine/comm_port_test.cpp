@@ -77,6 +77,28 @@ TEST(StagingRing, ChunkWrittenOverByALaterLapIsRefused) {
     EXPECT_EQ(out.Count(), 36);
 }
 
+TEST(StagingRing, TakingAChunkFreesItsRoomAndWakesAWaitingReader) {
+    StagingRing staging(1024);
+    std::uint64_t first = 0, second = 0;
+    const Bytes chunk = Sequence(36);
+    staging.Store(chunk.data(), 36, first);
+    const Bytes rest = Sequence(988, 36);
+    staging.Store(rest.data(), 988, second);
+    EXPECT_EQ(staging.Room(), 0);
+    staging.SetReaderWaiting(true);
+    pollfd p{staging.RoomFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0);
+    ByteRing out(2048);
+    EXPECT_EQ(staging.TakeChunk(&out, 0, 36, first), 36);
+    EXPECT_EQ(staging.Room(), 36);
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+    staging.SetReaderWaiting(false);
+    staging.ClearRoomSignal();
+    EXPECT_EQ(staging.TakeChunk(&out, 36, 988, second), 988);
+    EXPECT_EQ(staging.Room(), 1024);
+    EXPECT_EQ(::poll(&p, 1, 0), 0);  // nobody waiting: no signal
+}
+
 TEST(ThreadQueue, PostsArriveInOrderAndQuitEndsTheLoop) {
     auto queue = CThreadQueue::Create();
     EXPECT_FALSE(PostThreadMessage(0, WM_USER, 0, 0));
