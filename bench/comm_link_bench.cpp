@@ -44,7 +44,7 @@ double CpuMs() {
 // Counts frames, gaps in their sequence and latencies. Touched by the manager thread while the
 // link is open and read by the main thread after CloseComm has joined it.
 class Sink : public CCommMgr {
-public:
+  public:
     explicit Sink(size_t expected) { latencyUs.reserve(expected); }
     ~Sink() override {
         CloseComm();
@@ -55,7 +55,7 @@ public:
     std::uint32_t nextSeq = 0;
     std::vector<double> latencyUs;
 
-protected:
+  protected:
     void OnFrameReceived(const std::uint8_t* f, std::int32_t length) override {
         const std::int64_t now = NowNs();
         if (length != kFrameLen || CheckSum(f, length - 1) != f[length - 1]) {
@@ -82,7 +82,8 @@ protected:
     for (std::uint32_t seq = 0; seq < count; ++seq) {
         if (nsPerFrame > 0) {
             const std::int64_t due = start + static_cast<std::int64_t>(nsPerFrame * seq);
-            timespec ts{static_cast<time_t>(due / 1000000000LL), static_cast<long>(due % 1000000000LL)};
+            timespec ts{static_cast<time_t>(due / 1000000000LL),
+                        static_cast<long>(due % 1000000000LL)};
             if (due > NowNs()) clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
         }
         const std::int64_t sent = NowNs();
@@ -139,14 +140,15 @@ void RunPhase(const char* name, std::uint32_t count, double bytesPerSecond) {
     sink.CloseComm();
     ::close(master);
     const std::uint64_t lost = count - std::min<std::uint64_t>(count, sink.frames.load());
-    std::printf("%-24s %8u frames %7.2f s  %9.0f frames/s %7.0f kB/s  lost %llu (gaps %llu, bad %llu, "
-                "overruns %llu)  cpu %5.2f%% of a core  latency median %.0f us p99 %.0f us\n",
-                name, count, seconds, static_cast<double>(sink.frames.load()) / seconds,
-                static_cast<double>(sink.frames.load()) * kFrameLen / seconds / 1e3,
-                static_cast<unsigned long long>(lost), static_cast<unsigned long long>(sink.gaps),
-                static_cast<unsigned long long>(sink.bad),
-                static_cast<unsigned long long>(sink.OverrunCount()), 100.0 * cpu / 1e3 / seconds,
-                Percentile(sink.latencyUs, 0.5), Percentile(sink.latencyUs, 0.99));
+    std::printf(
+        "%-24s %8u frames %7.2f s  %9.0f frames/s %7.0f kB/s  lost %llu (gaps %llu, bad %llu, "
+        "overruns %llu)  cpu %5.2f%% of a core  latency median %.0f us p99 %.0f us\n",
+        name, count, seconds, static_cast<double>(sink.frames.load()) / seconds,
+        static_cast<double>(sink.frames.load()) * kFrameLen / seconds / 1e3,
+        static_cast<unsigned long long>(lost), static_cast<unsigned long long>(sink.gaps),
+        static_cast<unsigned long long>(sink.bad),
+        static_cast<unsigned long long>(sink.OverrunCount()), 100.0 * cpu / 1e3 / seconds,
+        Percentile(sink.latencyUs, 0.5), Percentile(sink.latencyUs, 0.99));
 }
 
 }  // namespace
@@ -157,8 +159,9 @@ int main() {
     const std::string dir = ::mkdtemp(tmpl);
     std::filesystem::create_directories(dir + "/orv/ports");
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    std::printf("48-byte frames through a pseudo-terminal; line rate = %.0f bytes/s (115200 baud)\n",
-                orv::kLineRate);
+    std::printf(
+        "48-byte frames through a pseudo-terminal; line rate = %.0f bytes/s (115200 baud)\n",
+        orv::kLineRate);
     orv::RunPhase("line rate", 1200, orv::kLineRate);
     orv::RunPhase("100x line rate", 48000, 100 * orv::kLineRate);
     orv::RunPhase("as fast as it takes", 200000, 0);

@@ -25,7 +25,7 @@ class CSerialLine;
 std::string FormatModeString(int baud, char parity, int dataBits, int stopBits);
 
 class CBrinComm {
-public:
+  public:
     CBrinComm() = default;
     virtual ~CBrinComm();
     CBrinComm(const CBrinComm&) = delete;
@@ -59,7 +59,7 @@ public:
     // Where to post WM_COMM_SEND; 0 when closed.
     std::uint32_t WriterThreadId() const { return writer_ ? writer_->ThreadId() : 0; }
 
-private:
+  private:
     bool StartThreads();
     // Waits up to 10 s for a thread told to stop; one that has not ended is left to end on
     // its own, keeping the line, stop event and staging ring it holds until then.

@@ -18,8 +18,8 @@ constexpr int kStopWaitMs = 10000;
 
 std::string FormatModeString(int baud, char parity, int dataBits, int stopBits) {
     char text[96];
-    std::snprintf(text, sizeof text, "baud=%d  parity=%c  data=%d  stop=%d", baud, parity,
-                  dataBits, stopBits);
+    std::snprintf(text, sizeof text, "baud=%d  parity=%c  data=%d  stop=%d", baud, parity, dataBits,
+                  stopBits);
     return text;
 }
 
@@ -73,9 +73,9 @@ void CBrinComm::ApplyLineSettings() {
     const std::string mode = FormatModeString(baud_, parity_, dataBits_, stopBits_);
     TraceF("%s\n", mode.c_str());
     if (!port_) return;
-    const LineSettings settings{static_cast<unsigned>(baud_ > 0 ? baud_ : 0),
-                                static_cast<char>(std::tolower(static_cast<unsigned char>(parity_))),
-                                dataBits_, stopBits_};
+    const LineSettings settings{
+        static_cast<unsigned>(baud_ > 0 ? baud_ : 0),
+        static_cast<char>(std::tolower(static_cast<unsigned char>(parity_))), dataBits_, stopBits_};
     if (Status st = port_->Configure(settings); !st) TraceF("%s\n", st.message().c_str());
     port_->SetModemLines(true, true);
 }

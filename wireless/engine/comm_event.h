@@ -8,7 +8,7 @@
 namespace orv {
 
 class CEvent {
-public:
+  public:
     explicit CEvent(bool manualReset);
     ~CEvent();
     CEvent(const CEvent&) = delete;
@@ -25,7 +25,7 @@ public:
     // Readable while the event is set.
     int Fd() const { return fd_; }
 
-private:
+  private:
     bool manualReset_;
     int fd_;
 };

@@ -18,10 +18,12 @@ constexpr int kQuitWaitMs = 500;
 // One link's manager thread. It holds the staging ring it reads and the predecessor it must
 // wait for, so both stay alive for as long as it runs.
 class CManagerThread : public CWorkerThread {
-public:
+  public:
     CManagerThread(CCommMgr& owner, std::shared_ptr<StagingRing> staging,
                    std::shared_ptr<CManagerThread> predecessor)
-        : owner_(owner), staging_(std::move(staging)), predecessor_(std::move(predecessor)),
+        : owner_(owner),
+          staging_(std::move(staging)),
+          predecessor_(std::move(predecessor)),
           queue_(CThreadQueue::Create()) {}
 
     std::uint32_t ThreadId() const { return queue_->Id(); }
@@ -44,13 +46,13 @@ public:
     // For a thread that could not be started: hands the predecessor back to the owner.
     std::shared_ptr<CManagerThread> ReleasePredecessor() { return std::move(predecessor_); }
 
-protected:
+  protected:
     int Run() override {
         owner_.ManagerLoop(*this);
         return 0;
     }
 
-private:
+  private:
     CCommMgr& owner_;
     std::shared_ptr<StagingRing> staging_;
     std::shared_ptr<CManagerThread> predecessor_;
@@ -83,7 +85,8 @@ int CCommMgr::OpenComm(int port, int baud) {
     port_.SetReadChunk(kReadChunk);
     int result = port_.OpenPort();
     if (result) {
-        auto manager = std::make_shared<CManagerThread>(*this, port_.Staging(), std::move(lingering_));
+        auto manager =
+            std::make_shared<CManagerThread>(*this, port_.Staging(), std::move(lingering_));
         if (manager->CreateThread(false)) {
             manager_ = std::move(manager);
             port_.SetNotifyThread(manager_->ThreadId());
@@ -131,8 +134,8 @@ void CCommMgr::TakeChunk(CManagerThread& self, const ThreadMsg& msg) {
     const int count = static_cast<int>(msg.lParam & 0xFFFF);
     StagingRing& staging = self.Staging();
     if (count == 0 || msg.wParam >= static_cast<WPARAM>(staging.Size())) return;
-    const int taken = staging.TakeChunk(&assemblyRing_, static_cast<int>(msg.wParam), count,
-                                        msg.streamPos);
+    const int taken =
+        staging.TakeChunk(&assemblyRing_, static_cast<int>(msg.wParam), count, msg.streamPos);
     if (taken < 0) {
         // The bytes after a gap do not continue the frame before it: start afresh, so the
         // sync search finds the next whole frame instead of splicing two halves.

@@ -23,7 +23,7 @@ namespace orv {
 class CManagerThread;
 
 class CCommMgr {
-public:
+  public:
     CCommMgr();
     virtual ~CCommMgr();
     CCommMgr(const CCommMgr&) = delete;
@@ -49,7 +49,7 @@ public:
     std::uint64_t OverrunCount() const { return overrunCount_.load(std::memory_order_relaxed); }
     std::uint64_t OverrunBytes() const { return overrunBytes_.load(std::memory_order_relaxed); }
 
-protected:
+  protected:
     // Notification slots of the interface. The engine calls only OnFrameReceived, once per
     // complete frame in stream order; frame is valid during the call only and holds
     // length = N + 8 bytes. The other three are never called; owners may leave them empty.
@@ -58,7 +58,7 @@ protected:
     virtual void OnNotify3(std::int32_t) {}
     virtual void OnNotify4(std::int32_t, std::int32_t) {}
 
-private:
+  private:
     friend class CManagerThread;
     // The manager thread's body: takes announced chunks until WM_QUIT.
     void ManagerLoop(CManagerThread& self);

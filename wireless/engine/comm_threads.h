@@ -2,10 +2,11 @@
 // The serial port's two threads. CCommReadThread keeps one read of at most the read chunk
 // outstanding, stores each chunk whole in the staging ring and only then announces it with
 // WM_COMM_RECEIVED to the notify thread. Before writing over bytes the manager has not yet
-// taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile. CCommWriteThread takes WM_COMM_SEND blocks from its
-// queue and writes each completely, in order, releasing every block it is given. Both end
-// when the port's stop event is set; the reader also ends when the device hangs up (far end
-// closed, adapter pulled), so a vanished device never makes it spin.
+// taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
+// CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
+// releasing every block it is given. Both end when the port's stop event is set; the reader also
+// ends when the device hangs up (far end closed, adapter pulled), so a vanished device never makes
+// it spin.
 //
 // Threads: made, started and stopped by CBrinComm on the dialog's thread; Run runs on the
 // object's own thread. SetReadChunk and SetNotifyThread may be called from any thread while
@@ -24,21 +25,23 @@ namespace orv {
 class CSerialLine;
 
 class CCommReadThread : public CWorkerThread {
-public:
+  public:
     CCommReadThread(std::shared_ptr<CSerialLine> port, std::shared_ptr<CEvent> stopEvent,
                     std::shared_ptr<StagingRing> staging, int readChunk)
-        : port_(std::move(port)), stopEvent_(std::move(stopEvent)),
-          staging_(std::move(staging)), readChunk_(readChunk) {}
+        : port_(std::move(port)),
+          stopEvent_(std::move(stopEvent)),
+          staging_(std::move(staging)),
+          readChunk_(readChunk) {}
 
     void SetReadChunk(int n) { readChunk_.store(n, std::memory_order_relaxed); }
     void SetNotifyThread(std::uint32_t threadId) {
         notifyThread_.store(threadId, std::memory_order_relaxed);
     }
 
-protected:
+  protected:
     int Run() override;
 
-private:
+  private:
     // The request of the next read: the read chunk, at most the read buffer and the ring.
     int NextRequest() const;
     // Room in the staging ring for the next chunk, waiting up to 100 ms for the manager to
@@ -58,18 +61,19 @@ private:
 };
 
 class CCommWriteThread : public CWorkerThread {
-public:
+  public:
     CCommWriteThread(std::shared_ptr<CSerialLine> port, std::shared_ptr<CEvent> stopEvent)
-        : port_(std::move(port)), stopEvent_(std::move(stopEvent)),
+        : port_(std::move(port)),
+          stopEvent_(std::move(stopEvent)),
           queue_(CThreadQueue::Create()) {}
 
     // Where WM_COMM_SEND is posted.
     std::uint32_t ThreadId() const { return queue_->Id(); }
 
-protected:
+  protected:
     int Run() override;
 
-private:
+  private:
     // Writes all count bytes, waiting for room; false on a failed write or the stop event.
     bool WriteAll(const std::uint8_t* bytes, size_t count);
     // Waits for the stop event or a message; true when stopped.

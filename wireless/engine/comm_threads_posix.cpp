@@ -142,7 +142,8 @@ int CCommWriteThread::Run() {
     }
     // The writer owns every block posted to it, sent or not.
     for (const ThreadMsg& left : queue_->Close())
-        if (left.message == WM_COMM_SEND) FreeSendBlock(reinterpret_cast<std::uint8_t*>(left.lParam));
+        if (left.message == WM_COMM_SEND)
+            FreeSendBlock(reinterpret_cast<std::uint8_t*>(left.lParam));
     return 0;
 }
 

@@ -57,8 +57,7 @@ int StagingRing::CopyTo(ByteRing* destination, int start, int count) const {
     return count;
 }
 
-int StagingRing::TakeChunk(ByteRing* destination, int start, int count,
-                           std::uint64_t first) {
+int StagingRing::TakeChunk(ByteRing* destination, int start, int count, std::uint64_t first) {
     if (!destination || !Fits(start, count)) return 0;
     std::array<std::uint8_t, kLargestChunk> chunk;
     Load(start, count, chunk.data());

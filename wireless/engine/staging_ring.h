@@ -21,7 +21,7 @@
 namespace orv {
 
 class StagingRing {
-public:
+  public:
     explicit StagingRing(int size) : ring_(size) {}
     StagingRing(const StagingRing&) = delete;
     StagingRing& operator=(const StagingRing&) = delete;
@@ -53,7 +53,7 @@ public:
     // way the chunk counts as taken and frees its room.
     int TakeChunk(ByteRing* destination, int start, int count, std::uint64_t first);
 
-private:
+  private:
     bool Fits(int start, int count) const;
     void Load(int start, int count, std::uint8_t* out) const;
 

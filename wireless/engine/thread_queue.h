@@ -36,7 +36,7 @@ struct ThreadMsg {
 };
 
 class CThreadQueue {
-public:
+  public:
     // A new queue registered under a fresh identifier, made by the owner of a thread before
     // the thread starts, so nothing posted to the thread can arrive before its queue exists.
     static std::shared_ptr<CThreadQueue> Create();
@@ -56,7 +56,7 @@ public:
     // Refuses further posts, unregisters the identifier and hands back what was still queued.
     std::vector<ThreadMsg> Close();
 
-private:
+  private:
     explicit CThreadQueue(std::uint32_t id) : id_(id) {}
     void TakeFront(ThreadMsg& msg);  // mutex held, queue not empty
 
@@ -72,8 +72,8 @@ private:
 };
 
 // Posts to the queue registered under threadId; false when there is none or it is closed.
-bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam,
-                       LPARAM lParam, std::uint64_t streamPos = 0);
+bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                       std::uint64_t streamPos = 0);
 
 // Blocks for WM_COMM_SEND. A block that could not be posted stays with its sender.
 std::uint8_t* NewSendBlock(size_t n);

@@ -123,8 +123,8 @@ std::vector<ThreadMsg> CThreadQueue::Close() {
     return left;
 }
 
-bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam,
-                       LPARAM lParam, std::uint64_t streamPos) {
+bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                       std::uint64_t streamPos) {
     std::shared_ptr<CThreadQueue> queue;
     {
         Registry& r = TheRegistry();

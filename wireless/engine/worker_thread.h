@@ -14,7 +14,7 @@
 namespace orv {
 
 class CWorkerThread : public std::enable_shared_from_this<CWorkerThread> {
-public:
+  public:
     virtual ~CWorkerThread();
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
@@ -26,11 +26,11 @@ public:
     // when the thread still runs, which is then left to finish on its own.
     bool WaitForEnd(int timeoutMs);
 
-protected:
+  protected:
     CWorkerThread() = default;
     virtual int Run() = 0;
 
-private:
+  private:
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable endedCv_;

@@ -10,9 +10,7 @@ namespace {
 
 // Two steps above normal, as the port's threads ask for; an unprivileged user may not raise
 // priority (EPERM), and then the thread runs at normal priority.
-void RaiseCurrentThread() {
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -2);
-}
+void RaiseCurrentThread() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -2); }
 
 }  // namespace
 
@@ -46,7 +44,8 @@ bool CWorkerThread::WaitForEnd(int timeoutMs) {
         if (timeoutMs < 0) {
             endedCv_.wait(lock, [this] { return ended_; });
         } else {
-            endedCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ended_; });
+            endedCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return ended_; });
         }
         ended = ended_;
     }

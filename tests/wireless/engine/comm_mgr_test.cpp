@@ -1,5 +1,7 @@
 // The communication manager over pseudo-terminals: frames cut from chunks on the manager
 // thread, the link opened and closed, a vanished device, a manager that falls behind.
+#include "wireless/engine/comm_mgr.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,7 +11,6 @@
 
 #include "platform/clock.h"
 #include "tests/wireless/engine/pty_port.h"
-#include "wireless/engine/comm_mgr.h"
 
 namespace orv {
 namespace {
@@ -35,7 +36,7 @@ bool WaitFor(Pred pred, int timeoutMs = 3000) {
 
 // Records every frame and the thread it came on; can hold the manager inside the callback.
 class Recorder : public CCommMgr {
-public:
+  public:
     ~Recorder() override {
         Release();
         CloseComm();
@@ -71,7 +72,7 @@ public:
         return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return inside_; });
     }
 
-protected:
+  protected:
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override {
         std::unique_lock lock(mutex_);
         inside_ = true;
@@ -83,7 +84,7 @@ protected:
         cv_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Bytes> frames_;
@@ -93,7 +94,7 @@ private:
 };
 
 class CommMgrTest : public ::testing::Test {
-protected:
+  protected:
     test::PortMap map;
     test::Pty pty;
     Recorder mgr;

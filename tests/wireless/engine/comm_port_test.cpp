@@ -119,7 +119,8 @@ TEST(ThreadQueue, ClosedQueueRefusesPostsAndHandsBackWhatWasLeft) {
     const std::uint32_t id = queue->Id();
     pollfd p{queue->InputFd(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 0);
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(PostThreadMessage(id, WM_USER, static_cast<WPARAM>(i), 0));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(PostThreadMessage(id, WM_USER, static_cast<WPARAM>(i), 0));
     EXPECT_EQ(::poll(&p, 1, 0), 1);
     const auto left = queue->Close();
     ASSERT_EQ(left.size(), 40u);
@@ -134,7 +135,7 @@ TEST(BrinComm, ModeStringKeepsTwoBlanksBetweenItems) {
 }
 
 class BrinCommTest : public ::testing::Test {
-protected:
+  protected:
     test::PortMap map;
     test::Pty pty;
     CBrinComm port;
@@ -174,7 +175,8 @@ TEST_F(BrinCommTest, OpenRefusesPortZeroMissingPortsAndNonDevicesThenOpens) {
 TEST_F(BrinCommTest, RegularFileIsNotAPort) {
     const std::string file = std::string(::getenv("XDG_CONFIG_HOME")) + "/plain";
     std::ofstream(file) << "x";
-    std::filesystem::create_symlink(file, std::string(::getenv("XDG_CONFIG_HOME")) + "/orv/ports/COM5");
+    std::filesystem::create_symlink(file,
+                                    std::string(::getenv("XDG_CONFIG_HOME")) + "/orv/ports/COM5");
     port.SetPortNo(5);
     EXPECT_EQ(port.OpenPort(), 0);
     EXPECT_FALSE(port.IsOpen());

@@ -56,7 +56,7 @@ struct Pty {
 
 // A private port map: XDG_CONFIG_HOME points at a temporary folder for the test's lifetime.
 class PortMap {
-public:
+  public:
     PortMap() {
         char tmpl[] = "/tmp/orv-comm-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
@@ -76,7 +76,7 @@ public:
         std::filesystem::create_symlink(pty.slave, link);
     }
 
-private:
+  private:
     std::string dir_;
 };
 
