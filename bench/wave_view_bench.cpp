@@ -33,7 +33,7 @@ double ThreadCpuSeconds() {
 }
 
 class PaintCounter : public QObject {
-public:
+  public:
     long paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         paints += e->type() == QEvent::Paint;

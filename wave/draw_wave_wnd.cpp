@@ -10,7 +10,9 @@
 namespace orv {
 namespace {
 
-QRect ToQRect(const WaveRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const WaveRect& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 QColor ToQColor(WaveColor c) { return QColor(c.r, c.g, c.b); }
 
@@ -18,7 +20,7 @@ QColor ToQColor(WaveColor c) { return QColor(c.r, c.g, c.b); }
 
 // Adds what the sweep asks to repaint to the pending damage; used under the mutex.
 class CDrawWaveWnd::Collector : public WaveDamage {
-public:
+  public:
     explicit Collector(Pending& pending) : pending_(pending) {}
     void Invalidate(const WaveRect& area) override {
         if (!pending_.all && !area.IsEmpty()) pending_.region += ToQRect(area);
@@ -33,12 +35,14 @@ public:
         pending_.region = QRegion();
     }
 
-private:
+  private:
     Pending& pending_;
 };
 
 CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout, QWidget* parent)
-    : QWidget(parent), guiThread_(QThread::currentThread()), sweep_(layout),
+    : QWidget(parent),
+      guiThread_(QThread::currentThread()),
+      sweep_(layout),
       font_(SongFont(16, QFont::Bold)) {
     // The paint fills the whole panel itself, so Qt need not erase it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -70,7 +74,8 @@ void CDrawWaveWnd::Modify(Change&& change) {
     if (onGui) {
         Apply(now);
     } else if (post) {
-        QMetaObject::invokeMethod(this, [this] { FlushPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FlushPending(); }, Qt::QueuedConnection);
     }
 }
 

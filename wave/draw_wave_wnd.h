@@ -20,7 +20,7 @@ class QThread;
 namespace orv {
 
 class CDrawWaveWnd : public QWidget {
-public:
+  public:
     explicit CDrawWaveWnd(WaveLayout layout, QWidget* parent = nullptr);
     ~CDrawWaveWnd() override;
     CDrawWaveWnd(const CDrawWaveWnd&) = delete;
@@ -37,11 +37,11 @@ public:
     // A copy of the current state (figures, held samples, text rectangles).
     WaveSweep Snapshot() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     // Damage gathered under the mutex, applied on the GUI thread.
     struct Pending {
         bool all = false;
@@ -58,11 +58,11 @@ private:
 
     QThread* const guiThread_;
     mutable std::mutex mutex_;
-    WaveSweep sweep_;             // guarded by mutex_
-    Pending pending_;             // guarded by mutex_
-    bool flushPosted_ = false;    // guarded by mutex_
-    WavePicture picture_;         // GUI thread only
-    std::vector<QPoint> run_;     // GUI thread only: one unbroken stretch of the wave
+    WaveSweep sweep_;           // guarded by mutex_
+    Pending pending_;           // guarded by mutex_
+    bool flushPosted_ = false;  // guarded by mutex_
+    WavePicture picture_;       // GUI thread only
+    std::vector<QPoint> run_;   // GUI thread only: one unbroken stretch of the wave
     QFont font_;
 };
 

@@ -28,7 +28,7 @@ struct WaveRect {
 
 // Receives the areas a change needs repainted.
 class WaveDamage {
-public:
+  public:
     virtual ~WaveDamage() = default;
     virtual void Invalidate(const WaveRect& area) = 0;
     // The columns [left, right) over the client area's full height.
@@ -81,7 +81,7 @@ struct WavePicture {
 };
 
 class WaveSweep {
-public:
+  public:
     static constexpr int kMaxPoints = 1024;
 
     explicit WaveSweep(WaveLayout layout) : layout_(layout) {}
@@ -123,7 +123,7 @@ public:
     std::uint32_t sampleRate = 0;
     Tick rateStart = 0;
 
-private:
+  private:
     void MeasureRate(WaveDamage& damage);
     void LayOutTexts(const WaveRect& client);
     // Adds the white wave and returns the lowest of samples 1 onward (1024 when none).

@@ -22,7 +22,7 @@ const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0), kBlue(0, 0
 // A shown view of the given client size; the clock stands still so no rate is measured
 // unless a test moves it.
 class WaveViewTest : public ::testing::Test {
-protected:
+  protected:
     WaveViewTest() { TestApp(); }
 
     CDrawWaveWnd& Make(WaveLayout layout, int width = 800, int height = 300) {
@@ -179,16 +179,16 @@ TEST_F(WaveViewTest, FiguresAreWrittenOnlyWhenNonzero) {
         WaveRect WaveSweep::*rect;
     };
     const Case cases[] = {
-        {"pulse rate", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetPulseRate(75); },
-         "PR: 75", &WaveSweep::prRect},
+        {"pulse rate", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetPulseRate(75); }, "PR: 75",
+         &WaveSweep::prRect},
         {"negative pulse rate", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetPulseRate(-5); },
          "PR: -5", &WaveSweep::prRect},
         {"pulse rate back to 0", WaveLayout::Pulse,
          [](CDrawWaveWnd& v) { v.SetPulseRate(75), v.SetPulseRate(0); }, "", &WaveSweep::prRect},
         {"amplitude", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetAmplitude(190); },
          QString::fromUtf8("幅值: 190"), &WaveSweep::ampRect},
-        {"wireless pulse rate", WaveLayout::Wireless,
-         [](CDrawWaveWnd& v) { v.SetPulseRate(75); }, "PR: 75", &WaveSweep::prRect},
+        {"wireless pulse rate", WaveLayout::Wireless, [](CDrawWaveWnd& v) { v.SetPulseRate(75); },
+         "PR: 75", &WaveSweep::prRect},
         {"wireless negative pulse rate", WaveLayout::Wireless,
          [](CDrawWaveWnd& v) { v.SetPulseRate(-5); }, "", &WaveSweep::prRect},
         {"latest sample", WaveLayout::Wireless, [](CDrawWaveWnd& v) { v.AddSample(0); }, "0",
@@ -237,7 +237,8 @@ TEST(DialogFont, SongFontHasTheChineseGlyphsAndSaneBaseUnits) {
     TestApp();
     const QFont font = SongFont(16, QFont::Bold);
     const QFontMetrics metrics(font);
-    for (QChar ch : QString::fromUtf8("幅值采样波形打开串口")) EXPECT_TRUE(metrics.inFont(ch)) << int{ch.unicode()};
+    for (QChar ch : QString::fromUtf8("幅值采样波形打开串口"))
+        EXPECT_TRUE(metrics.inFont(ch)) << int{ch.unicode()};
     const DialogBaseUnits base = MeasureDialogBaseUnits(SongFont(12));
     EXPECT_GT(base.baseX, 3);
     EXPECT_GE(base.baseY, 12);

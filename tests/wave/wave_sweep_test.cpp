@@ -73,8 +73,8 @@ TEST(WaveSweep, EachSampleInvalidatesAStripTwoSamplesEitherSide) {
     s.SetScale(1.5f, 1.0f, d);
     for (int i = 0; i < 10; ++i) s.AddSample(100, d);
     ASSERT_EQ(d.strips.size(), 10u);
-    EXPECT_EQ(d.strips[0], std::make_pair(-1, 4));    // pointCount 1: -1.5 and 4.5 truncated
-    EXPECT_EQ(d.strips[9], std::make_pair(12, 18));   // pointCount 10: 12.0 and 18.0
+    EXPECT_EQ(d.strips[0], std::make_pair(-1, 4));   // pointCount 1: -1.5 and 4.5 truncated
+    EXPECT_EQ(d.strips[9], std::make_pair(12, 18));  // pointCount 10: 12.0 and 18.0
 }
 
 TEST(WaveSweep, SweepRestartsAtCapacityAndAZeroWidthKeepsOneSample) {
@@ -224,7 +224,7 @@ TEST(DialogUnits, ConvertWithRoundingLikeDialogLayouts) {
     EXPECT_EQ(AverageLetterWidth(312), 6);  // 12 per pair of letters
     EXPECT_EQ(AverageLetterWidth(338), 7);  // 6.5 rounds up
     EXPECT_EQ(AverageLetterWidth(337), 6);
-    EXPECT_EQ(MulDivRound(7, 6, 4), 11);    // 10.5 rounds away from zero
+    EXPECT_EQ(MulDivRound(7, 6, 4), 11);  // 10.5 rounds away from zero
     EXPECT_EQ(MulDivRound(-7, 6, 4), -11);
     const DialogBaseUnits base{6, 12};
     EXPECT_EQ(DialogToPixels({7, 7, 50, 14}, base), (DialogRect{11, 11, 75, 21}));
