@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/status.h"
 #include "wireless/engine/byte_ring.h"
 #include "wireless/engine/comm_event.h"
 #include "wireless/engine/comm_threads.h"
@@ -47,6 +48,8 @@ class CBrinComm {
     // Always 1.
     int ClosePort();
     bool IsOpen() const { return port_ != nullptr; }
+    // Why the last OpenPort failed, for the user.
+    const Status& OpenError() const { return openError_; }
     void ApplyLineSettings();
 
     // Appends count bytes of the staging ring from position start, wrapping, to destination;
@@ -77,6 +80,7 @@ class CBrinComm {
     int stopBits_ = 1;
     char parity_ = 'N';
     int stagingSize_ = 1024;
+    Status openError_;
     int readChunk_ = 256;
     unsigned closePauseMs_ = 200;
 };

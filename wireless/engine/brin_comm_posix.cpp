@@ -1,6 +1,7 @@
 #include <termios.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -45,26 +46,38 @@ void CBrinComm::SetNotifyThread(std::uint32_t threadId) {
 }
 
 int CBrinComm::OpenPort() {
-    if (portNo_ == 0) return 0;
+    if (portNo_ == 0) {
+        openError_ = Status::BadArgument("no port number");
+        return 0;
+    }
     if (IsOpen()) ClosePort();
     const std::string device = ResolveComPort(portNo_);
-    if (device.empty()) return 0;
+    if (device.empty()) {
+        openError_ = Status::BadArgument("COM" + std::to_string(portNo_) + " does not exist");
+        return 0;
+    }
     // Exclusive use, reading and writing, character devices only.
     auto port = std::make_shared<CSerialLine>();
     if (Status st = port->Open(device); !st) {
         TraceF("open COM%d: %s\n", portNo_, st.message().c_str());
+        openError_ = st;
         return 0;
     }
     auto staging = std::make_shared<StagingRing>(stagingSize_);
-    if (!staging->IsAllocated()) return 0;
+    if (!staging->IsAllocated()) {
+        openError_ = Status::FromErrno("staging ring", ENOMEM);
+        return 0;
+    }
     port_ = std::move(port);
     staging_ = std::move(staging);
     port_->Purge();
     ApplyLineSettings();
     if (!StartThreads()) {
         ReleaseAll();
+        openError_ = Status::FromErrno("reader and writer threads", EAGAIN);
         return 0;
     }
+    openError_ = Status::Ok();
     return 1;
 }
 
