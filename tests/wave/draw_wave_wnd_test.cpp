@@ -1,0 +1,250 @@
+#include "wave/draw_wave_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tests/wave/qt_app.h"
+#include "wave/dialog_font.h"
+
+namespace orv {
+namespace {
+
+const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0), kBlue(0, 0, 255),
+    kGreen(0, 128, 0);
+
+// A shown view of the given client size; the clock stands still so no rate is measured
+// unless a test moves it.
+class WaveViewTest : public ::testing::Test {
+  protected:
+    WaveViewTest() { TestApp(); }
+
+    CDrawWaveWnd& Make(WaveLayout layout, int width = 800, int height = 300) {
+        view_ = std::make_unique<CDrawWaveWnd>(layout);
+        view_->resize(width, height);
+        view_->show();
+        return *view_;
+    }
+    QImage Render() {
+        QImage image(view_->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        view_->render(&image);
+        return image;
+    }
+    static int Count(const QImage& image, const QRect& area, const QColor& color) {
+        int n = 0;
+        const QRect clipped = area.intersected(image.rect());
+        for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+            for (int x = clipped.left(); x <= clipped.right(); ++x) {
+                n += image.pixelColor(x, y) == color;
+            }
+        }
+        return n;
+    }
+    static QRect ToQRect(const WaveRect& r) {
+        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    // Which pixels of area are white, row by row.
+    static std::vector<bool> WhiteIn(const QImage& image, const QRect& area) {
+        std::vector<bool> white;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                white.push_back(image.pixelColor(x, y) == kWhite);
+            }
+        }
+        return white;
+    }
+    // The white pixels of text as the view must write it: bold 16-pixel Song, one line at the
+    // top left of area, clipped to it.
+    static std::vector<bool> TextPixels(const QSize& size, const QRect& area, const QString& text) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.setFont(SongFont(16, QFont::Bold));
+        p.setPen(Qt::white);
+        p.setClipRect(area);
+        p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        p.end();
+        return WhiteIn(image, area);
+    }
+
+    FakeClock clock_{1000};
+    ScopedClock useClock_{clock_};
+    std::unique_ptr<CDrawWaveWnd> view_;
+};
+
+TEST_F(WaveViewTest, ReferenceLinesSitAtTheirRowsInEachLayout) {
+    struct Case {
+        WaveLayout layout;
+        std::vector<int> rows;
+        QColor color;
+    };
+    // 300 pixels high: the Pulse baseline is row 299, the Wireless baseline row 292.
+    for (const Case& c : {Case{WaveLayout::Pulse, {52, 291}, kRed},
+                          Case{WaveLayout::Wireless, {36, 164, 292}, kBlue}}) {
+        Make(c.layout, 500, 300);
+        const QImage image = Render();
+        int lineRows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            if (Count(image, QRect(0, y, 500, 1), c.color) == 500) ++lineRows;
+        }
+        EXPECT_EQ(lineRows, static_cast<int>(c.rows.size()));
+        for (int y : c.rows) {
+            EXPECT_EQ(Count(image, QRect(0, y, 500, 1), c.color), 500) << "row " << y;
+        }
+        EXPECT_EQ(Count(image, image.rect(), kBlack) + 500 * static_cast<int>(c.rows.size()),
+                  500 * 300);
+    }
+}
+
+TEST_F(WaveViewTest, OneSampleDrawsNothingAndTwoDrawOneSegmentFromXZeroToOne) {
+    CDrawWaveWnd& view = Make(WaveLayout::Pulse);
+    view.AddSample(10);
+    EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 300), kWhite), 0);
+
+    view.AddSample(20);
+    const QImage image = Render();
+    EXPECT_EQ(image.pixelColor(0, 299 - 10), kWhite);
+    EXPECT_EQ(image.pixelColor(1, 299 - 20), kWhite);
+    EXPECT_GT(Count(image, QRect(0, 0, 2, 300), kWhite), 2);
+    EXPECT_EQ(Count(image, QRect(2, 0, 798, 300), kWhite), 0);
+}
+
+TEST_F(WaveViewTest, SweepRestartsAtTheLeftEdgeAfterCapacitySamples) {
+    CDrawWaveWnd& view = Make(WaveLayout::Pulse, 800, 300);
+    EXPECT_EQ(view.Snapshot().capacity, 800);
+    for (int i = 0; i < 800; ++i) view.AddSample(100);
+    EXPECT_EQ(Render().pixelColor(799, 199), kWhite);
+
+    view.AddSample(200);  // the 801st clears the panel and becomes the first of the sweep
+    EXPECT_EQ(view.Snapshot().pointCount, 1);
+    EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 300), kWhite), 0);
+
+    view.AddSample(200);
+    const QImage image = Render();
+    EXPECT_EQ(Count(image, QRect(0, 99, 2, 1), kWhite), 2);
+    EXPECT_EQ(Count(image, QRect(2, 0, 798, 300), kWhite), 0);
+
+    view.resize(1500, 300);
+    Render();
+    EXPECT_EQ(view.Snapshot().capacity, 1024);
+}
+
+TEST_F(WaveViewTest, SetSamplesKeepsOnlyWhatFitsAcrossTheWindow) {
+    CDrawWaveWnd& view = Make(WaveLayout::Pulse, 800, 300);
+    std::vector<WaveSample> many(2048, 50);
+    view.SetSamples(many.data(), static_cast<int>(many.size()));
+    const WaveSweep state = view.Snapshot();
+    EXPECT_EQ(state.pointCount, 800);
+    EXPECT_EQ(state.points[800], 0);
+    const QImage image = Render();
+    EXPECT_EQ(Count(image, QRect(0, 249, 800, 1), kWhite), 800);
+}
+
+TEST_F(WaveViewTest, FrozenViewDrawsGreenLineAtLowestOfSamplesOneOnward) {
+    CDrawWaveWnd& view = Make(WaveLayout::Pulse, 800, 300);
+    view.SetFrozen(1);
+    const std::vector<WaveSample> window{5, 100, 60, 80};
+    view.SetSamples(window.data(), 4);
+    QImage image = Render();
+    EXPECT_EQ(Count(image, QRect(0, 299 - 60, 800, 1), kGreen), 800);  // drawn over the wave
+    EXPECT_EQ(Count(image, QRect(0, 299 - 5, 800, 1), kGreen), 0);
+
+    view.AddSample(1);  // ignored while frozen
+    EXPECT_EQ(view.Snapshot().pointCount, 4);
+
+    view.SetScale(1.0f, 0.5f);
+    EXPECT_EQ(Count(Render(), QRect(0, 299 - 30, 800, 1), kGreen), 800);
+
+    view.SetSamples(window.data(), 1);  // no sample 1: the line lies above the panel
+    EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 300), kGreen), 0);
+    view.SetFrozen(0);
+    view.SetSamples(window.data(), 4);
+    EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 300), kGreen), 0);
+}
+
+TEST_F(WaveViewTest, FiguresAreWrittenOnlyWhenNonzero) {
+    using Setter = std::function<void(CDrawWaveWnd&)>;
+    struct Case {
+        const char* name;
+        WaveLayout layout;
+        Setter set;
+        QString text;  // empty: nothing may be written
+        WaveRect WaveSweep::*rect;
+    };
+    const Case cases[] = {
+        {"pulse rate", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetPulseRate(75); }, "PR: 75",
+         &WaveSweep::prRect},
+        {"negative pulse rate", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetPulseRate(-5); },
+         "PR: -5", &WaveSweep::prRect},
+        {"pulse rate back to 0", WaveLayout::Pulse,
+         [](CDrawWaveWnd& v) { v.SetPulseRate(75), v.SetPulseRate(0); }, "", &WaveSweep::prRect},
+        {"amplitude", WaveLayout::Pulse, [](CDrawWaveWnd& v) { v.SetAmplitude(190); },
+         QString::fromUtf8("幅值: 190"), &WaveSweep::ampRect},
+        {"wireless pulse rate", WaveLayout::Wireless, [](CDrawWaveWnd& v) { v.SetPulseRate(75); },
+         "PR: 75", &WaveSweep::prRect},
+        {"wireless negative pulse rate", WaveLayout::Wireless,
+         [](CDrawWaveWnd& v) { v.SetPulseRate(-5); }, "", &WaveSweep::prRect},
+        {"latest sample", WaveLayout::Wireless, [](CDrawWaveWnd& v) { v.AddSample(0); }, "0",
+         &WaveSweep::rateRect},
+    };
+    for (const Case& c : cases) {
+        CDrawWaveWnd& view = Make(c.layout, 800, 300);
+        c.set(view);
+        QImage image = Render();
+        const QRect area = ToQRect(view.Snapshot().*c.rect);
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(Count(image, image.rect(), kWhite), 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(WhiteIn(image, area), TextPixels(image.size(), area, c.text)) << c.name;
+        const int inside = Count(image, area, kWhite);
+        EXPECT_GT(inside, 0) << c.name;
+        EXPECT_EQ(Count(image, image.rect(), kWhite), inside) << c.name;
+    }
+}
+
+TEST_F(WaveViewTest, SampleRateFigureCountsSamplesOverTheElapsedTicks) {
+    struct Case {
+        Tick spanMs;
+        QString text;
+    };
+    for (const Case& c : {Case{1000, "200pt/s"}, Case{1010, "198pt/s"}}) {
+        CDrawWaveWnd& view = Make(WaveLayout::Pulse, 800, 300);
+        const Tick start = clock_.Now();
+        for (int i = 0; i < 200; ++i) {
+            clock_.Set(start + static_cast<Tick>(5 * i));
+            view.AddSample(0);
+        }
+        EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 40), kWhite), 0);
+        clock_.Set(start + c.spanMs);
+        view.AddSample(0);
+        const QImage image = Render();
+        const QRect area = ToQRect(view.Snapshot().rateRect);
+        EXPECT_EQ(area, QRect(4, 0, 156, 30));
+        EXPECT_EQ(WhiteIn(image, area), TextPixels(image.size(), area, c.text)) << c.spanMs;
+        EXPECT_GT(Count(image, area, kWhite), 0);
+    }
+}
+
+TEST(DialogFont, SongFontHasTheChineseGlyphsAndSaneBaseUnits) {
+    TestApp();
+    const QFont font = SongFont(16, QFont::Bold);
+    const QFontMetrics metrics(font);
+    for (QChar ch : QString::fromUtf8("幅值采样波形打开串口"))
+        EXPECT_TRUE(metrics.inFont(ch)) << int{ch.unicode()};
+    const DialogBaseUnits base = MeasureDialogBaseUnits(SongFont(12));
+    EXPECT_GT(base.baseX, 3);
+    EXPECT_GE(base.baseY, 12);
+    EXPECT_EQ(DialogRectToPixels({4, 8, 8, 16}, base),
+              QRect(base.baseX, base.baseY, base.baseX, base.baseY));
+}
+
+}  // namespace
+}  // namespace orv

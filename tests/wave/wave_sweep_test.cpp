@@ -1,0 +1,234 @@
+#include "wave/wave_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "wave/dialog_units.h"
+
+namespace orv {
+namespace {
+
+// Records what a change asks to repaint.
+struct Recorder : WaveDamage {
+    std::vector<WaveRect> areas;
+    std::vector<std::pair<int, int>> strips;
+    int all = 0;
+    void Invalidate(const WaveRect& area) override { areas.push_back(area); }
+    void InvalidateStrip(int left, int right) override { strips.emplace_back(left, right); }
+    void InvalidateAll() override { ++all; }
+};
+
+WaveSweep Created(WaveLayout layout, int width = 800) {
+    WaveSweep s(layout);
+    s.OnCreate();
+    s.OnSize(width);
+    return s;
+}
+
+TEST(WaveSweep, CapacityIsWidthOverScaleCappedAt1024) {
+    struct Case {
+        int width;
+        float xScale;
+        int capacity;
+    };
+    for (const Case& c : {Case{800, 1.0f, 800}, Case{1500, 1.0f, 1024}, Case{0, 1.0f, 0},
+                          Case{801, 2.0f, 400}, Case{800, 1.5f, 533}, Case{800, 0.5f, 1024},
+                          Case{800, 0.0f, 1024}, Case{800, -1.0f, 0}}) {
+        WaveSweep s(WaveLayout::Wireless);
+        Recorder d;
+        s.SetScale(c.xScale, 1.0f, d);
+        s.OnSize(c.width);
+        EXPECT_EQ(s.capacity, c.capacity) << c.width << " / " << c.xScale;
+    }
+}
+
+TEST(WaveSweep, SamplesAreDroppedWithoutWindowOrWhileFrozen) {
+    WaveSweep s(WaveLayout::Pulse);
+    Recorder d;
+    s.AddSample(7, d);
+    s.SetSamples(std::vector<WaveSample>(5, 1).data(), 5, d);
+    s.SetPulseRate(70, d);
+    s.SetAmplitude(90, d);
+    s.SetScale(2.0f, 0.5f, d);
+    EXPECT_EQ(s.pointCount, 0);
+    EXPECT_EQ(s.pulseRate, 0);
+    EXPECT_EQ(s.amplitude, 0);
+    EXPECT_EQ(s.xScale, 2.0f);  // the scales are kept even without a window
+    EXPECT_EQ(d.all + d.areas.size() + d.strips.size(), 0u);
+
+    s.OnCreate();
+    s.SetFrozen(1, d);
+    s.AddSample(7, d);
+    EXPECT_EQ(s.pointCount, 0);
+    EXPECT_EQ(s.rateCounter, 0u);
+    s.SetFrozen(0, d);
+    s.AddSample(7, d);
+    EXPECT_EQ(s.pointCount, 1);
+}
+
+TEST(WaveSweep, EachSampleInvalidatesAStripTwoSamplesEitherSide) {
+    WaveSweep s = Created(WaveLayout::Pulse);
+    Recorder d;
+    s.SetScale(1.5f, 1.0f, d);
+    for (int i = 0; i < 10; ++i) s.AddSample(100, d);
+    ASSERT_EQ(d.strips.size(), 10u);
+    EXPECT_EQ(d.strips[0], std::make_pair(-1, 4));   // pointCount 1: -1.5 and 4.5 truncated
+    EXPECT_EQ(d.strips[9], std::make_pair(12, 18));  // pointCount 10: 12.0 and 18.0
+}
+
+TEST(WaveSweep, SweepRestartsAtCapacityAndAZeroWidthKeepsOneSample) {
+    WaveSweep s = Created(WaveLayout::Wireless, 800);
+    Recorder d;
+    for (int i = 0; i < 800; ++i) s.AddSample(static_cast<WaveSample>(i % 256), d);
+    EXPECT_EQ(d.all, 0);
+    s.AddSample(200, d);
+    EXPECT_EQ(d.all, 1);
+    EXPECT_EQ(s.pointCount, 1);
+    EXPECT_EQ(s.points[0], 200);
+
+    s.OnSize(0);
+    for (WaveSample v : {5, 6, 7}) s.AddSample(v, d);
+    EXPECT_EQ(s.pointCount, 1);
+    EXPECT_EQ(s.points[0], 7);
+}
+
+TEST(WaveSweep, NarrowerWindowRestartsTheSweepOnTheNextSample) {
+    WaveSweep s = Created(WaveLayout::Wireless, 800);
+    Recorder d;
+    for (int i = 0; i < 500; ++i) s.AddSample(1, d);
+    s.OnSize(300);
+    EXPECT_EQ(s.pointCount, 500);
+    s.AddSample(9, d);
+    EXPECT_EQ(s.pointCount, 1);
+}
+
+TEST(WaveSweep, SetSamplesKeepsOnlyCapacityAndClearZeroesEverything) {
+    WaveSweep s = Created(WaveLayout::Wireless, 800);
+    Recorder d;
+    std::vector<WaveSample> many(2048);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<WaveSample>(i);
+    s.SetSamples(many.data(), 2048, d);
+    EXPECT_EQ(s.pointCount, 800);
+    EXPECT_EQ(s.points[799], 799);
+    EXPECT_EQ(s.points[800], 0);
+    EXPECT_EQ(d.all, 1);
+
+    s.SetSamples(many.data() + 10, 3, d);
+    EXPECT_EQ(s.pointCount, 3);
+    EXPECT_EQ(s.points[0], 10);
+
+    s.Clear();
+    EXPECT_EQ(s.pointCount, 0);
+    EXPECT_EQ(s.points[2], 0);
+}
+
+// Feeds count samples (at most 200) 5 ms apart, then one more at start + spanMs, which
+// closes the measuring period begun by the first.
+void FeedOver(WaveSweep& s, FakeClock& clock, int count, Tick spanMs, Recorder& d) {
+    const Tick start = clock.Now();
+    for (int i = 0; i < count; ++i) {
+        clock.Set(start + static_cast<Tick>(5 * i));
+        s.AddSample(100, d);
+    }
+    clock.Set(start + spanMs);
+    s.AddSample(100, d);
+}
+
+TEST(WaveSweep, SampleRateIsCountOverElapsedMilliseconds) {
+    struct Case {
+        Tick start;
+        int count;
+        Tick spanMs;
+        std::uint32_t rate;
+    };
+    for (const Case& c : {Case{5000, 200, 1000, 200}, Case{5000, 200, 1010, 198},
+                          Case{5000, 50, 6000, 8},  // a pause: counted over the whole gap
+                          Case{0xFFFFFE00u, 200, 1000, 200}}) {  // tick counter wraps
+        FakeClock clock(c.start);
+        ScopedClock use(clock);
+        WaveSweep s = Created(WaveLayout::Pulse);
+        Recorder d;
+        FeedOver(s, clock, c.count, c.spanMs, d);
+        EXPECT_EQ(s.sampleRate, c.rate) << c.count << " over " << c.spanMs;
+        EXPECT_EQ(s.rateCounter, 1u);
+        EXPECT_EQ(s.rateStart, c.start + c.spanMs);
+    }
+}
+
+TEST(WaveSweep, FrozenKeepsTheRateAndUnfreezingRestartsTheMeasurement) {
+    FakeClock clock(100);
+    ScopedClock use(clock);
+    WaveSweep s = Created(WaveLayout::Pulse);
+    Recorder d;
+    FeedOver(s, clock, 200, 1000, d);
+    s.SetFrozen(1, d);
+    clock.Advance(3000);
+    s.AddSample(1, d);
+    EXPECT_EQ(s.sampleRate, 200u);
+    s.SetFrozen(0, d);
+    s.AddSample(1, d);
+    EXPECT_EQ(s.rateStart, clock.Now());
+    EXPECT_EQ(s.sampleRate, 200u);
+}
+
+TEST(WaveSweep, WirelessLayoutMeasuresNoRate) {
+    FakeClock clock(0);
+    ScopedClock use(clock);
+    WaveSweep s = Created(WaveLayout::Wireless);
+    Recorder d;
+    FeedOver(s, clock, 200, 1000, d);
+    EXPECT_EQ(s.sampleRate, 0u);
+    EXPECT_EQ(s.rateCounter, 0u);
+}
+
+TEST(WaveSweep, PaintLaysOutTextsAndBaselinesPerLayout) {
+    const WaveRect client{0, 0, 500, 300};
+    WavePicture p;
+    WaveSweep pulse = Created(WaveLayout::Pulse, 500);
+    pulse.Paint(client, p);
+    EXPECT_EQ(pulse.prRect, (WaveRect{400, 20, 500, 64}));
+    EXPECT_EQ(pulse.ampRect, (WaveRect{400, 40, 500, 88}));
+    EXPECT_EQ(pulse.rateRect, (WaveRect{4, 0, 160, 30}));
+    ASSERT_EQ(p.levels.size(), 2u);
+    EXPECT_EQ(p.levels[0].y, 299 - 247);
+    EXPECT_EQ(p.levels[1].y, 299 - 8);
+
+    WaveSweep wireless = Created(WaveLayout::Wireless, 500);
+    wireless.Paint(client, p);
+    EXPECT_EQ(wireless.prRect, (WaveRect{420, 4, 500, 24}));
+    EXPECT_EQ(wireless.rateRect, (WaveRect{8, 4, 68, 24}));
+    ASSERT_EQ(p.levels.size(), 3u);
+    EXPECT_EQ(p.levels[2].y, 292);
+}
+
+TEST(WaveSweep, WaveStepsWholePixelsAndWrapsAtTheRightEdge) {
+    WaveSweep s = Created(WaveLayout::Wireless, 10);
+    Recorder d;
+    s.SetScale(2.7f, 0.5f, d);  // steps of 2 pixels; capacity stays 10 until the next resize
+    const std::vector<WaveSample> v{10, 20, 30, 40, 50, 60, 70};
+    s.SetSamples(v.data(), 7, d);
+    WavePicture p;
+    s.Paint(WaveRect{0, 0, 10, 100}, p);
+    const int base = 92;
+    std::vector<std::tuple<int, int, bool>> got;
+    for (const WaveVertex& w : p.wave) got.emplace_back(w.x, w.y, w.moveTo);
+    const std::vector<std::tuple<int, int, bool>> want{
+        {0, base - 5, true},   {2, base - 10, false}, {4, base - 15, false},
+        {6, base - 20, false}, {8, base - 25, false}, {10, base - 30, false},
+        {0, base - 30, true},  {2, base - 35, false}};
+    EXPECT_EQ(got, want);
+}
+
+TEST(DialogUnits, ConvertWithRoundingLikeDialogLayouts) {
+    EXPECT_EQ(AverageLetterWidth(312), 6);  // 12 per pair of letters
+    EXPECT_EQ(AverageLetterWidth(338), 7);  // 6.5 rounds up
+    EXPECT_EQ(AverageLetterWidth(337), 6);
+    EXPECT_EQ(MulDivRound(7, 6, 4), 11);  // 10.5 rounds away from zero
+    EXPECT_EQ(MulDivRound(-7, 6, 4), -11);
+    const DialogBaseUnits base{6, 12};
+    EXPECT_EQ(DialogToPixels({7, 7, 50, 14}, base), (DialogRect{11, 11, 75, 21}));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,93 @@
+#pragma once
+// Test support: pseudo-terminals registered as COM ports in a private port map, and frames of
+// the wireless receiver to send through them.
+#include <dirent.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "wireless/engine/frame_assembly.h"
+
+namespace orv::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A frame from sensor addr with n sample bytes; the samples carry seq so frames differ.
+inline Bytes MakeFrame(std::uint8_t addr, int n, std::uint32_t seq = 0) {
+    Bytes f{0xF0, 0xC0, addr, 3, 90, 0, static_cast<std::uint8_t>(n)};
+    for (int i = 0; i < n; ++i) f.push_back(static_cast<std::uint8_t>((seq >> (8 * (i % 4))) + i));
+    f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
+    return f;
+}
+
+// A pseudo-terminal: the test holds the far end and writes what the receiver would send.
+struct Pty {
+    int master = -1;
+    std::string slave;
+    Pty() {
+        int s = -1;
+        char name[128];
+        if (openpty(&master, &s, name, nullptr, nullptr) == 0) {
+            slave = name;
+            ::close(s);
+        }
+    }
+    ~Pty() { HangUp(); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    void Send(const Bytes& bytes) const {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = ::write(master, bytes.data() + done, bytes.size() - done);
+            if (put <= 0) return;
+            done += static_cast<size_t>(put);
+        }
+    }
+    void HangUp() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+};
+
+// A private port map: XDG_CONFIG_HOME points at a temporary folder for the test's lifetime.
+class PortMap {
+  public:
+    PortMap() {
+        char tmpl[] = "/tmp/orv-comm-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        std::filesystem::create_directories(dir_ + "/orv/ports");
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    }
+    ~PortMap() {
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    // Makes COM n stand for the pseudo-terminal.
+    void Register(int n, const Pty& pty) const {
+        const std::filesystem::path link = dir_ + "/orv/ports/COM" + std::to_string(n);
+        std::error_code ec;
+        std::filesystem::remove(link, ec);
+        std::filesystem::create_symlink(pty.slave, link);
+    }
+
+  private:
+    std::string dir_;
+};
+
+// Entries of a /proc/self folder: open descriptors ("fd") or threads ("task").
+inline int CountEntries(const char* folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string("/proc/self/") + folder)) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace orv::test

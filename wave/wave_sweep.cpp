@@ -1,0 +1,195 @@
+#include "wave/wave_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orv {
+namespace {
+
+// Truncates toward zero like a C cast, but maps values outside int's range (or NaN, from
+// an odd scale) to the nearest bound instead of leaving the result undefined.
+int TruncToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483520.0f) return 2147483520;
+    if (v <= -2147483520.0f) return -2147483520;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+void WaveSweep::OnCreate() {
+    windowExists_ = true;
+    pointCount = 0;
+    points.fill(0);
+}
+
+void WaveSweep::OnSize(int clientWidth) {
+    const float fit = static_cast<float>(clientWidth) / xScale;
+    // A scale of 0 or less, or NaN, would make the quotient meaningless; treat it as "no room
+    // limit" (1024) or "nothing fits" (0) instead of converting an undefined value.
+    if (!(fit < static_cast<float>(kMaxPoints))) {
+        capacity = kMaxPoints;
+    } else {
+        capacity = std::max(0, TruncToInt(fit));
+    }
+}
+
+void WaveSweep::MeasureRate(WaveDamage& damage) {
+    const Tick now = GetTickCount();
+    if (rateCounter == 0) {
+        rateStart = now;
+    } else {
+        const std::uint32_t elapsed = now - rateStart;
+        if (elapsed >= 1000u) {
+            sampleRate = static_cast<std::uint32_t>(std::uint64_t{rateCounter} * 1000u / elapsed);
+            rateCounter = 0;
+            rateStart = now;
+            damage.Invalidate(rateRect);
+        }
+    }
+    rateCounter += 1;
+}
+
+void WaveSweep::AddSample(WaveSample v, WaveDamage& damage) {
+    if (!windowExists_ || frozen != 0) return;
+    if (layout_ == WaveLayout::Pulse) MeasureRate(damage);
+    if (pointCount >= capacity) {
+        damage.InvalidateAll();
+        pointCount = 0;
+    }
+    points[static_cast<size_t>(pointCount)] = v;
+    pointCount += 1;
+    if (layout_ == WaveLayout::Wireless) damage.Invalidate(rateRect);
+    // The strip reaches two samples either side so the segments into and out of the new
+    // sample are both redrawn; its height is whatever the client area has.
+    const int from = TruncToInt(static_cast<float>(pointCount - 2) * xScale);
+    const int to = TruncToInt(static_cast<float>(pointCount + 2) * xScale);
+    damage.InvalidateStrip(from, to);
+}
+
+void WaveSweep::SetSamples(const WaveSample* samples, int count, WaveDamage& damage) {
+    if (!windowExists_) return;
+    pointCount = 0;
+    while (samples != nullptr && pointCount < count && pointCount < capacity) {
+        points[static_cast<size_t>(pointCount)] = samples[pointCount];
+        pointCount += 1;
+    }
+    damage.InvalidateAll();
+}
+
+void WaveSweep::Clear() {
+    pointCount = 0;
+    points.fill(0);
+}
+
+void WaveSweep::SetScale(float x, float y, WaveDamage& damage) {
+    xScale = x;
+    yScale = y;
+    if (windowExists_) damage.InvalidateAll();
+}
+
+void WaveSweep::SetFrozen(int flag, WaveDamage& damage) {
+    frozen = flag;
+    rateCounter = 0;
+    damage.InvalidateAll();
+}
+
+void WaveSweep::SetPulseRate(int value, WaveDamage& damage) {
+    if (!windowExists_) return;
+    pulseRate = value;
+    damage.Invalidate(prRect);
+}
+
+void WaveSweep::SetAmplitude(int value, WaveDamage& damage) {
+    if (!windowExists_) return;
+    amplitude = value;
+    damage.Invalidate(ampRect);
+}
+
+void WaveSweep::LayOutTexts(const WaveRect& c) {
+    if (layout_ == WaveLayout::Pulse) {
+        prRect = {c.right - 100, c.top + 20, c.right, c.top + 64};
+        ampRect = {c.right - 100, c.top + 40, c.right, c.top + 88};
+        rateRect = {c.left + 4, c.top, 160, c.top + 30};
+    } else {
+        prRect = {c.right - 80, c.top + 4, c.right, c.top + 24};
+        rateRect = {c.left + 8, c.top + 4, c.left + 68, c.top + 24};
+    }
+}
+
+int WaveSweep::SampleY(int base, int s) const {
+    return base - TruncToInt(static_cast<float>(s) * yScale);
+}
+
+int WaveSweep::AddWave(int base, WavePicture& picture) const {
+    const int step = TruncToInt(xScale);
+    int x = 0;
+    int lowest = kMaxPoints;
+    picture.wave.push_back({0, SampleY(base, points[0]), true});
+    for (int i = 1; i < pointCount && i < capacity; ++i) {
+        const int s = points[static_cast<size_t>(i)];
+        const int y = SampleY(base, s);
+        x += step;
+        picture.wave.push_back({x, y, false});
+        if (x >= picture.client.right) {
+            x = 0;
+            picture.wave.push_back({0, y, true});
+        }
+        lowest = std::min(lowest, s);
+    }
+    return lowest;
+}
+
+void WaveSweep::AddTexts(WavePicture& picture) const {
+    char line[32];
+    const auto add = [&](const WaveRect& rect) { picture.texts.push_back({line, rect}); };
+    if (layout_ == WaveLayout::Pulse) {
+        if (pulseRate != 0) {
+            std::snprintf(line, sizeof line, "PR: %d", pulseRate);
+            add(prRect);
+        }
+        if (amplitude != 0) {
+            std::snprintf(line, sizeof line, "幅值: %d", amplitude);
+            add(ampRect);
+        }
+        if (sampleRate != 0) {
+            std::snprintf(line, sizeof line, "%upt/s", sampleRate);
+            add(rateRect);
+        }
+        return;
+    }
+    if (pulseRate > 0) {
+        std::snprintf(line, sizeof line, "PR: %d", pulseRate);
+        add(prRect);
+    }
+    if (pointCount > 0) {
+        std::snprintf(line, sizeof line, "%d", points[static_cast<size_t>(pointCount - 1)]);
+        add(rateRect);
+    }
+}
+
+void WaveSweep::Paint(const WaveRect& client, WavePicture& picture) {
+    LayOutTexts(client);
+    picture.client = client;
+    picture.levels.clear();
+    picture.wave.clear();
+    picture.texts.clear();
+
+    const bool pulse = layout_ == WaveLayout::Pulse;
+    const int base = pulse ? client.bottom - 1 : client.bottom - 8;
+    if (pulse) {
+        picture.levels.push_back({base - 247, kWaveRed});
+        picture.levels.push_back({base - 8, kWaveRed});
+    } else {
+        picture.levels.push_back({base - 256, kWaveBlue});
+        picture.levels.push_back({base - 128, kWaveBlue});
+        picture.levels.push_back({base, kWaveBlue});
+    }
+    const int lowest = AddWave(base, picture);
+    picture.showLowest = frozen == 1;
+    picture.lowest = {SampleY(base, lowest), kWaveGreen};
+    AddTexts(picture);
+}
+
+}  // namespace orv

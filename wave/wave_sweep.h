@@ -1,0 +1,138 @@
+#pragma once
+// The state and rules of the wave view, without any window: the held samples, the sweep,
+// the sample-rate measurement, the figures shown and what each change asks to repaint.
+// Not thread-safe: CDrawWaveWnd guards it with its mutex.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "wave/sample_ring.h"
+
+namespace orv {
+
+// The two faces of the view, chosen when it is built.
+enum class WaveLayout { Pulse, Wireless };
+
+// Left, top, right, bottom in client coordinates; right and bottom are exclusive.
+struct WaveRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool operator==(const WaveRect&) const = default;
+};
+
+// Receives the areas a change needs repainted.
+class WaveDamage {
+  public:
+    virtual ~WaveDamage() = default;
+    virtual void Invalidate(const WaveRect& area) = 0;
+    // The columns [left, right) over the client area's full height.
+    virtual void InvalidateStrip(int left, int right) = 0;
+    virtual void InvalidateAll() = 0;
+};
+
+struct WaveColor {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    bool operator==(const WaveColor&) const = default;
+};
+
+inline constexpr WaveColor kWaveBlack{0, 0, 0};
+inline constexpr WaveColor kWaveWhite{255, 255, 255};
+inline constexpr WaveColor kWaveRed{255, 0, 0};
+inline constexpr WaveColor kWaveBlue{0, 0, 255};
+inline constexpr WaveColor kWaveGreen{0, 128, 0};
+
+// A horizontal line across the panel.
+struct WaveLevelLine {
+    int y = 0;
+    WaveColor color;
+};
+
+// A vertex of the white wave; moveTo starts a new run instead of drawing a line to it.
+struct WaveVertex {
+    int x = 0;
+    int y = 0;
+    bool moveTo = false;
+};
+
+struct WaveText {
+    std::string text;  // UTF-8
+    WaveRect rect;
+};
+
+// Everything one paint draws, in drawing order: black fill, reference lines, wave, the
+// lowest-level line, texts.
+// Built under the view's lock; drawn outside it. Reused between paints so nothing is
+// allocated once it has grown.
+struct WavePicture {
+    WaveRect client;
+    std::vector<WaveLevelLine> levels;
+    std::vector<WaveVertex> wave;
+    bool showLowest = false;  // frozen: a green line at the lowest sample shown
+    WaveLevelLine lowest;
+    std::vector<WaveText> texts;
+};
+
+class WaveSweep {
+  public:
+    static constexpr int kMaxPoints = 1024;
+
+    explicit WaveSweep(WaveLayout layout) : layout_(layout) {}
+
+    WaveLayout Layout() const { return layout_; }
+    bool WindowExists() const { return windowExists_; }
+
+    // Window life: OnCreate empties the sweep; between OnDestroy and OnCreate the view
+    // drops samples and repaints nothing.
+    void OnCreate();
+    void OnDestroy() { windowExists_ = false; }
+    // capacity = client width / xScale, truncated, at most 1024.
+    void OnSize(int clientWidth);
+
+    void AddSample(WaveSample v, WaveDamage& damage);
+    void SetSamples(const WaveSample* samples, int count, WaveDamage& damage);
+    void Clear();
+    void SetScale(float x, float y, WaveDamage& damage);
+    void SetFrozen(int flag, WaveDamage& damage);
+    void SetPulseRate(int value, WaveDamage& damage);
+    void SetAmplitude(int value, WaveDamage& damage);
+
+    // Recomputes the text rectangles from the client rectangle and fills picture with what
+    // the panel shows.
+    void Paint(const WaveRect& client, WavePicture& picture);
+
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    int pointCount = 0;
+    int capacity = kMaxPoints;
+    std::array<WaveSample, kMaxPoints> points{};
+    int pulseRate = 0;
+    WaveRect prRect;
+    WaveRect rateRect;  // valueRect in the Wireless layout: the latest sample's value
+    WaveRect ampRect;
+    int frozen = 0;
+    int amplitude = 0;
+    std::uint32_t rateCounter = 0;
+    std::uint32_t sampleRate = 0;
+    Tick rateStart = 0;
+
+  private:
+    void MeasureRate(WaveDamage& damage);
+    void LayOutTexts(const WaveRect& client);
+    // Adds the white wave and returns the lowest of samples 1 onward (1024 when none).
+    int AddWave(int base, WavePicture& picture) const;
+    void AddTexts(WavePicture& picture) const;
+    int SampleY(int base, int s) const;
+
+    WaveLayout layout_;
+    bool windowExists_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,152 @@
+#include "wireless/engine/comm_mgr.h"
+
+#include "platform/clock.h"
+#include "platform/trace.h"
+#include "wireless/engine/frame_assembly.h"
+#include "wireless/engine/thread_queue.h"
+#include "wireless/engine/worker_thread.h"
+
+namespace orv {
+namespace {
+
+constexpr int kAssemblyRingSize = 2048;
+constexpr int kReadChunk = 36;
+constexpr int kQuitWaitMs = 500;
+
+}  // namespace
+
+// One link's manager thread. It holds the staging ring it reads and the predecessor it must
+// wait for, so both stay alive for as long as it runs.
+class CManagerThread : public CWorkerThread {
+  public:
+    CManagerThread(CCommMgr& owner, std::shared_ptr<StagingRing> staging,
+                   std::shared_ptr<CManagerThread> predecessor)
+        : owner_(owner),
+          staging_(std::move(staging)),
+          predecessor_(std::move(predecessor)),
+          queue_(CThreadQueue::Create()) {}
+
+    std::uint32_t ThreadId() const { return queue_->Id(); }
+    StagingRing& Staging() { return *staging_; }
+    CThreadQueue& Queue() { return *queue_; }
+
+    // Posts WM_QUIT carrying the acknowledgement, which lives as long as this object.
+    bool PostQuit() {
+        return PostThreadMessage(ThreadId(), WM_QUIT, 0, reinterpret_cast<LPARAM>(&quitAck_));
+    }
+    bool WaitQuitAck(int timeoutMs) { return quitAck_.Wait(timeoutMs); }
+    // After a close that stopped waiting: the notices still queued are dropped, not assembled.
+    void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+    bool Abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
+    // Waits for the manager of an earlier link that outlived its close.
+    void WaitForPredecessor() {
+        if (predecessor_) predecessor_->WaitForEnd(-1);
+        predecessor_.reset();
+    }
+    // For a thread that could not be started: hands the predecessor back to the owner.
+    std::shared_ptr<CManagerThread> ReleasePredecessor() { return std::move(predecessor_); }
+
+  protected:
+    int Run() override {
+        owner_.ManagerLoop(*this);
+        return 0;
+    }
+
+  private:
+    CCommMgr& owner_;
+    std::shared_ptr<StagingRing> staging_;
+    std::shared_ptr<CManagerThread> predecessor_;
+    std::shared_ptr<CThreadQueue> queue_;
+    CEvent quitAck_{false};
+    std::atomic<bool> abandoned_{false};
+};
+
+CCommMgr::CCommMgr() : assemblyRing_(kAssemblyRingSize) {}
+
+CCommMgr::~CCommMgr() {
+    CloseComm();
+    WaitForManager();
+    assemblyRing_.Release();
+}
+
+void CCommMgr::SetPauseMs(unsigned ms) {
+    pauseMs_ = ms;
+    port_.SetClosePauseMs(ms);
+}
+
+int CCommMgr::OpenComm(int port, int baud) {
+    if (port == 0) return 0;
+    if (port_.IsOpen() && port == currentPort_ && manager_) return 1;
+    // Another port, or a link left without its manager: close it whole, so that one manager
+    // thread at most ever serves the port.
+    if (port_.IsOpen()) CloseComm();
+    port_.SetPortNo(port);
+    port_.SetCommParams(baud, 'n', 8, 1);
+    port_.SetReadChunk(kReadChunk);
+    int result = port_.OpenPort();
+    if (result) {
+        auto manager =
+            std::make_shared<CManagerThread>(*this, port_.Staging(), std::move(lingering_));
+        if (manager->CreateThread(false)) {
+            manager_ = std::move(manager);
+            port_.SetNotifyThread(manager_->ThreadId());
+        } else {
+            lingering_ = manager->ReleasePredecessor();
+            result = 0;
+        }
+    }
+    Sleep(pauseMs_);
+    currentPort_ = port;
+    return result;
+}
+
+void CCommMgr::CloseComm() {
+    port_.ClosePort();
+    if (!manager_) return;
+    std::shared_ptr<CManagerThread> manager = std::move(manager_);
+    // Notices queued ahead of WM_QUIT are still worked through during this wait.
+    if (manager->PostQuit() && manager->WaitQuitAck(kQuitWaitMs)) {
+        manager->WaitForEnd(-1);
+        return;
+    }
+    TraceF("manager thread did not confirm its end in %d ms; let go\n", kQuitWaitMs);
+    manager->Abandon();
+    lingering_ = std::move(manager);
+}
+
+void CCommMgr::WaitForManager() {
+    if (lingering_) lingering_->WaitForEnd(-1);
+    lingering_.reset();
+}
+
+void CCommMgr::ManagerLoop(CManagerThread& self) {
+    self.WaitForPredecessor();
+    ThreadMsg msg;
+    while (self.Queue().GetMessage(msg)) {
+        if (msg.message == WM_COMM_RECEIVED && !self.Abandoned()) TakeChunk(self, msg);
+    }
+    self.Queue().Close();
+    if (msg.lParam != 0) reinterpret_cast<CEvent*>(msg.lParam)->Set();
+}
+
+// A notice names a chunk by its count; position 0 is the ring's first cell, not "no chunk".
+void CCommMgr::TakeChunk(CManagerThread& self, const ThreadMsg& msg) {
+    const int count = static_cast<int>(msg.lParam & 0xFFFF);
+    StagingRing& staging = self.Staging();
+    if (count == 0 || msg.wParam >= static_cast<WPARAM>(staging.Size())) return;
+    const int taken =
+        staging.TakeChunk(&assemblyRing_, static_cast<int>(msg.wParam), count, msg.streamPos);
+    if (taken < 0) {
+        // The bytes after a gap do not continue the frame before it: start afresh, so the
+        // sync search finds the next whole frame instead of splicing two halves.
+        overrunCount_.fetch_add(1, std::memory_order_relaxed);
+        overrunBytes_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+        assemblyRing_.Skip(assemblyRing_.Count());
+        return;
+    }
+    AssembleFrames(assemblyRing_, [this](const std::uint8_t* frame, int length) {
+        OnFrameReceived(frame, length);
+    });
+}
+
+}  // namespace orv

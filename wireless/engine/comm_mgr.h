@@ -1,0 +1,79 @@
+#pragma once
+// The communication manager: owns the serial port and a manager thread per open link. The
+// port's reader announces each received chunk to the manager thread, which copies it into the
+// 2048-byte assembly ring, cuts out complete frames and hands each to OnFrameReceived.
+//
+// Threads: OpenComm, CloseComm and destruction run on the dialog's thread. OnFrameReceived runs
+// on the manager thread, never on the dialog's; whatever it shares with the dialog's thread its
+// implementer must guard. The assembly ring is touched by one manager thread at a time: a new
+// manager waits for an earlier one that outlived its close before it touches the ring.
+// OverrunCount and OverrunBytes may be read from any thread.
+//
+// An owner whose OnFrameReceived uses its own members calls CloseComm and then
+// WaitForManager in its destructor, so no frame reaches a half-destroyed object.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "wireless/engine/brin_comm.h"
+#include "wireless/engine/byte_ring.h"
+
+namespace orv {
+
+class CManagerThread;
+
+class CCommMgr {
+  public:
+    CCommMgr();
+    virtual ~CCommMgr();
+    CCommMgr(const CCommMgr&) = delete;
+    CCommMgr& operator=(const CCommMgr&) = delete;
+
+    // 1 when the link to COM port is open at baud, 0 otherwise. Opening another port while
+    // open closes the whole link first.
+    int OpenComm(int port, int baud);
+    // Closes the link; does nothing when closed.
+    void CloseComm();
+    bool IsOpen() const { return port_.IsOpen(); }
+    // After CloseComm: waits, without bound, for a manager thread that outlived the close's
+    // wait (for owners' destructors).
+    void WaitForManager();
+
+    // The pauses after opening and closing, 200 ms each; tests that cycle the link shorten
+    // them.
+    void SetPauseMs(unsigned ms);
+    const CBrinComm& Port() const { return port_; }
+
+    // Chunks the manager found overwritten in the staging ring (it had fallen more than a
+    // ring's length behind the reader), and their bytes; both were dropped.
+    std::uint64_t OverrunCount() const { return overrunCount_.load(std::memory_order_relaxed); }
+    std::uint64_t OverrunBytes() const { return overrunBytes_.load(std::memory_order_relaxed); }
+
+  protected:
+    // Notification slots of the interface. The engine calls only OnFrameReceived, once per
+    // complete frame in stream order; frame is valid during the call only and holds
+    // length = N + 8 bytes. The other three are never called; owners may leave them empty.
+    virtual void OnNotify1(std::int32_t, std::int32_t, std::int32_t) {}
+    virtual void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) = 0;
+    virtual void OnNotify3(std::int32_t) {}
+    virtual void OnNotify4(std::int32_t, std::int32_t) {}
+
+  private:
+    friend class CManagerThread;
+    // The manager thread's body: takes announced chunks until WM_QUIT.
+    void ManagerLoop(CManagerThread& self);
+    void TakeChunk(CManagerThread& self, const ThreadMsg& msg);
+
+    int currentPort_ = 0;
+    CBrinComm port_;
+    std::shared_ptr<CManagerThread> manager_;
+    // A manager thread that did not confirm its end within the close's wait; the next manager
+    // or the destructor waits for it.
+    std::shared_ptr<CManagerThread> lingering_;
+    ByteRing assemblyRing_;
+    unsigned pauseMs_ = 200;
+    std::atomic<std::uint64_t> overrunCount_{0};
+    std::atomic<std::uint64_t> overrunBytes_{0};
+};
+
+}  // namespace orv

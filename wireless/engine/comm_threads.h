@@ -1,0 +1,87 @@
+#pragma once
+// The serial port's two threads. CCommReadThread keeps one read of at most the read chunk
+// outstanding, stores each chunk whole in the staging ring and only then announces it with
+// WM_COMM_RECEIVED to the notify thread. Before writing over bytes the manager has not yet
+// taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
+// CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
+// releasing every block it is given. Both end when the port's stop event is set; the reader also
+// ends when the device hangs up (far end closed, adapter pulled), so a vanished device never makes
+// it spin.
+//
+// Threads: made, started and stopped by CBrinComm on the dialog's thread; Run runs on the
+// object's own thread. SetReadChunk and SetNotifyThread may be called from any thread while
+// the reader runs; they take effect from its next read.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "wireless/engine/comm_event.h"
+#include "wireless/engine/staging_ring.h"
+#include "wireless/engine/thread_queue.h"
+#include "wireless/engine/worker_thread.h"
+
+namespace orv {
+
+class CSerialLine;
+
+class CCommReadThread : public CWorkerThread {
+  public:
+    CCommReadThread(std::shared_ptr<CSerialLine> port, std::shared_ptr<CEvent> stopEvent,
+                    std::shared_ptr<StagingRing> staging, int readChunk)
+        : port_(std::move(port)),
+          stopEvent_(std::move(stopEvent)),
+          staging_(std::move(staging)),
+          readChunk_(readChunk) {}
+
+    void SetReadChunk(int n) { readChunk_.store(n, std::memory_order_relaxed); }
+    void SetNotifyThread(std::uint32_t threadId) {
+        notifyThread_.store(threadId, std::memory_order_relaxed);
+    }
+
+  protected:
+    int Run() override;
+
+  private:
+    // The request of the next read: the read chunk, at most the read buffer and the ring.
+    int NextRequest() const;
+    // Room in the staging ring for the next chunk, waiting up to 100 ms for the manager to
+    // take what it has fallen behind on; 0 when it did not (then the ring is written over),
+    // -1 when the stop event was set meanwhile.
+    int WaitForRoom();
+    void DeliverChunk(const std::uint8_t* bytes, int count);
+
+    std::shared_ptr<CSerialLine> port_;
+    std::shared_ptr<CEvent> stopEvent_;
+    std::atomic<std::uint32_t> notifyThread_{0};
+    std::shared_ptr<StagingRing> staging_;
+    std::atomic<int> readChunk_;
+    // Where the manager stood when the reader last gave up waiting for it: no new wait until
+    // it moves, so a stalled manager costs one wait, not one per chunk.
+    std::uint64_t stalledAt_ = ~std::uint64_t{0};
+};
+
+class CCommWriteThread : public CWorkerThread {
+  public:
+    CCommWriteThread(std::shared_ptr<CSerialLine> port, std::shared_ptr<CEvent> stopEvent)
+        : port_(std::move(port)),
+          stopEvent_(std::move(stopEvent)),
+          queue_(CThreadQueue::Create()) {}
+
+    // Where WM_COMM_SEND is posted.
+    std::uint32_t ThreadId() const { return queue_->Id(); }
+
+  protected:
+    int Run() override;
+
+  private:
+    // Writes all count bytes, waiting for room; false on a failed write or the stop event.
+    bool WriteAll(const std::uint8_t* bytes, size_t count);
+    // Waits for the stop event or a message; true when stopped.
+    bool WaitStopOrInput();
+
+    std::shared_ptr<CSerialLine> port_;
+    std::shared_ptr<CEvent> stopEvent_;
+    std::shared_ptr<CThreadQueue> queue_;
+};
+
+}  // namespace orv

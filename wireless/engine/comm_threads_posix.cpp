@@ -1,0 +1,150 @@
+#include <errno.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/clock.h"
+#include "platform/serial_line.h"
+#include "platform/trace.h"
+#include "wireless/engine/comm_threads.h"
+
+namespace orv {
+namespace {
+
+constexpr int kReadBuffer = 4096;
+// Well inside what the kernel's tty buffer (4 KB) holds at 115200 baud (about 350 ms).
+constexpr int kRoomWaitMs = 100;
+
+}  // namespace
+
+int CCommReadThread::NextRequest() const {
+    const int chunk = readChunk_.load(std::memory_order_relaxed);
+    return std::max(1, std::min({chunk, kReadBuffer, staging_->Size()}));
+}
+
+int CCommReadThread::WaitForRoom() {
+    int room = staging_->Room();
+    if (room > 0 || staging_->Taken() == stalledAt_) return room;
+    const Deadline deadline(kRoomWaitMs);
+    staging_->SetReaderWaiting(true);
+    while ((room = staging_->Room()) == 0 && !deadline.Expired()) {
+        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {staging_->RoomFd(), POLLIN, 0}};
+        if (::poll(p, 2, deadline.RemainingMs()) > 0 && p[0].revents) {
+            room = -1;
+            break;
+        }
+        staging_->ClearRoomSignal();
+    }
+    staging_->SetReaderWaiting(false);
+    if (room == 0) stalledAt_ = staging_->Taken();
+    return room;
+}
+
+void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count) {
+    if (count <= 0) return;
+    std::uint64_t first = 0;
+    const int start = staging_->Store(bytes, count, first);
+    const std::uint32_t notify = notifyThread_.load(std::memory_order_relaxed);
+    // A failed post loses the notice; its bytes stay in the ring unannounced.
+    if (notify != 0)
+        PostThreadMessage(notify, WM_COMM_RECEIVED, static_cast<WPARAM>(start),
+                          static_cast<LPARAM>(count & 0xFFFF), first);
+}
+
+// Framing, parity and overrun errors and breaks do not stop a raw tty's reads (they arrive as
+// bytes), so unlike the original platform there is nothing to clear for reception to go on.
+int CCommReadThread::Run() {
+    std::array<std::uint8_t, kReadBuffer> buffer;
+    const int fd = port_->Fd();
+    for (;;) {
+        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[0].revents) {
+            ::tcflush(fd, TCIFLUSH);
+            return 0;
+        }
+        if (p[1].revents & POLLNVAL) break;
+        if (!(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const int room = WaitForRoom();
+        if (room < 0) {
+            ::tcflush(fd, TCIFLUSH);
+            return 0;
+        }
+        const int request = room > 0 ? std::min(room, NextRequest()) : NextRequest();
+        const ReadResult r = port_->Read(buffer.data(), static_cast<size_t>(request));
+        if (r.state == ReadResult::State::Data) {
+            DeliverChunk(buffer.data(), static_cast<int>(r.count));
+        } else if (r.state == ReadResult::State::HangUp) {
+            TraceF("serial port hung up; reader ends\n");
+            break;
+        } else if (r.state == ReadResult::State::Error) {
+            TraceF("serial read failed (errno %d); reader ends\n", r.error);
+            break;
+        }
+    }
+    ::tcflush(fd, TCIOFLUSH);
+    return 0;
+}
+
+bool CCommWriteThread::WaitStopOrInput() {
+    for (;;) {
+        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {queue_->InputFd(), POLLIN, 0}};
+        const int r = ::poll(p, 2, -1);
+        if (r < 0 && errno == EINTR) continue;
+        return r < 0 || p[0].revents != 0;
+    }
+}
+
+bool CCommWriteThread::WriteAll(const std::uint8_t* bytes, size_t count) {
+    const int fd = port_->Fd();
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(fd, bytes + done, count - done);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno != EAGAIN) return false;
+        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {fd, POLLOUT, 0}};
+        if (::poll(p, 2, -1) < 0 && errno != EINTR) return false;
+        if (p[0].revents || (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
+    }
+    return true;
+}
+
+int CCommWriteThread::Run() {
+    if (queue_->InputFd() < 0) return 0;
+    for (;;) {
+        ThreadMsg msg;
+        if (!queue_->PeekMessage(msg)) {
+            if (WaitStopOrInput()) {
+                ::tcflush(port_->Fd(), TCOFLUSH);
+                break;
+            }
+            continue;
+        }
+        auto* block = reinterpret_cast<std::uint8_t*>(msg.lParam);
+        const bool isSend = msg.message == WM_COMM_SEND;
+        const bool stopped = stopEvent_->IsSet();
+        const bool written = isSend && !stopped && WriteAll(block, msg.wParam);
+        if (isSend) FreeSendBlock(block);
+        if (stopped || (isSend && !written)) {
+            ::tcflush(port_->Fd(), TCIOFLUSH);
+            break;
+        }
+    }
+    // The writer owns every block posted to it, sent or not.
+    for (const ThreadMsg& left : queue_->Close())
+        if (left.message == WM_COMM_SEND)
+            FreeSendBlock(reinterpret_cast<std::uint8_t*>(left.lParam));
+    return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,152 @@
+#include <errno.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "wireless/engine/thread_queue.h"
+
+namespace orv {
+namespace {
+
+// Identifiers to queues. Weak references: a queue lives as long as its thread keeps it.
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<std::uint32_t, std::weak_ptr<CThreadQueue>> queues;
+    std::uint32_t lastId = 0;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+void Unregister(std::uint32_t id) {
+    Registry& r = TheRegistry();
+    const std::lock_guard lock(r.mutex);
+    r.queues.erase(id);
+}
+
+void SignalInput(int fd) {
+    const std::uint64_t one = 1;
+    while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void ClearInput(int fd) {
+    std::uint64_t value = 0;
+    while (::read(fd, &value, sizeof value) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<CThreadQueue> CThreadQueue::Create() {
+    Registry& r = TheRegistry();
+    const std::lock_guard lock(r.mutex);
+    // Identifiers are never 0 (0 means "no thread") and never reused while registered.
+    do {
+        ++r.lastId;
+    } while (r.lastId == 0 || r.queues.count(r.lastId) != 0);
+    std::shared_ptr<CThreadQueue> queue(new CThreadQueue(r.lastId));
+    r.queues[queue->id_] = queue;
+    return queue;
+}
+
+CThreadQueue::~CThreadQueue() {
+    if (!closed_) Unregister(id_);
+    if (inputFd_ >= 0) ::close(inputFd_);
+}
+
+bool CThreadQueue::Post(const ThreadMsg& msg) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        if (count_ == slots_.size()) {
+            std::vector<ThreadMsg> grown(slots_.empty() ? 16 : slots_.size() * 2);
+            for (size_t i = 0; i < count_; ++i) grown[i] = slots_[(head_ + i) % slots_.size()];
+            slots_.swap(grown);
+            head_ = 0;
+        }
+        slots_[(head_ + count_) % slots_.size()] = msg;
+        if (count_++ == 0 && inputFd_ >= 0) SignalInput(inputFd_);
+    }
+    arrived_.notify_one();
+    return true;
+}
+
+void CThreadQueue::TakeFront(ThreadMsg& msg) {
+    msg = slots_[head_];
+    head_ = (head_ + 1) % slots_.size();
+    if (--count_ == 0 && inputFd_ >= 0) ClearInput(inputFd_);
+}
+
+bool CThreadQueue::GetMessage(ThreadMsg& msg) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [this] { return count_ > 0; });
+    TakeFront(msg);
+    return msg.message != WM_QUIT;
+}
+
+bool CThreadQueue::PeekMessage(ThreadMsg& msg) {
+    const std::lock_guard lock(mutex_);
+    if (count_ == 0) return false;
+    TakeFront(msg);
+    return true;
+}
+
+int CThreadQueue::InputFd() {
+    const std::lock_guard lock(mutex_);
+    if (inputFd_ < 0) {
+        inputFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (inputFd_ >= 0 && count_ > 0) SignalInput(inputFd_);
+    }
+    return inputFd_;
+}
+
+std::vector<ThreadMsg> CThreadQueue::Close() {
+    std::vector<ThreadMsg> left;
+    {
+        const std::lock_guard lock(mutex_);
+        if (closed_) return left;
+        closed_ = true;
+        while (count_ > 0) {
+            ThreadMsg msg;
+            TakeFront(msg);
+            left.push_back(msg);
+        }
+    }
+    Unregister(id_);
+    return left;
+}
+
+bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                       std::uint64_t streamPos) {
+    std::shared_ptr<CThreadQueue> queue;
+    {
+        Registry& r = TheRegistry();
+        const std::lock_guard lock(r.mutex);
+        const auto it = r.queues.find(threadId);
+        if (it != r.queues.end()) queue = it->second.lock();
+    }
+    return queue && queue->Post({message, wParam, lParam, streamPos});
+}
+
+std::uint8_t* NewSendBlock(size_t n) { return static_cast<std::uint8_t*>(std::malloc(n ? n : 1)); }
+
+void FreeSendBlock(std::uint8_t* block) { std::free(block); }
+
+bool PostSend(std::uint32_t writerThreadId, const std::uint8_t* data, size_t n) {
+    std::uint8_t* block = NewSendBlock(n);
+    if (!block) return false;
+    if (n) std::memcpy(block, data, n);
+    if (PostThreadMessage(writerThreadId, WM_COMM_SEND, n, reinterpret_cast<LPARAM>(block)))
+        return true;
+    FreeSendBlock(block);
+    return false;
+}
+
+}  // namespace orv
