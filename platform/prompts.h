@@ -20,6 +20,10 @@ public:
     virtual ~IPrompts() = default;
     // A message box with an OK button and the application's name as caption.
     virtual void MessageBox(const std::string& text) = 0;
+    // The same box with a detail under the text (the system's reason for a failure).
+    virtual void MessageBoxDetail(const std::string& text, const std::string& detail) {
+        MessageBox(detail.empty() ? text : text + "\n\n" + detail);
+    }
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> AskSavePath(const SaveFileRequest& request) = 0;
 };
