@@ -1,0 +1,99 @@
+// zintra-demo: works the zintra dialog without a user, for demos on machines without a display.
+// It opens the given COM port through the dialog's own open button handler, lets the sensor
+// strip fill, shows one sensor, saves a screenshot and prints what the dialog lists.
+//
+//   zintra-demo [--com N] [--seconds S] [--screenshot FILE]
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/program_path.h"
+#include "wave/qt_prompts.h"
+#include "wave/qt_trace.h"
+#include "wireless/app/zintra_dlg.h"
+#include "wireless/app/zintra_layout.h"
+
+namespace {
+
+// Message boxes become lines on stderr: nobody is there to press OK.
+class PrintPrompts : public orv::IPrompts {
+public:
+    void MessageBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override { return std::nullopt; }
+};
+
+void RunFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+QString Text(orv::CZintraDlg& dlg, int id) { return static_cast<QLineEdit*>(dlg.Item(id))->text(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int com = 4;
+    int seconds = 6;
+    std::string shot = "zintra.png";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--com")) com = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--screenshot")) shot = argv[i + 1];
+    }
+    QApplication app(argc, argv);
+    orv::InstallQtTraceSink();
+    PrintPrompts prompts;
+    orv::ZintraEnvironment env;
+    env.prompts = &prompts;
+    env.settingsPath = orv::ProgramDir() + "/zintra-demo.ini";
+    env.filterDir = orv::ProgramDir();
+    orv::CZintraDlg dlg(std::move(env));
+    dlg.show();
+    RunFor(200);
+
+    auto* ports = static_cast<QComboBox*>(dlg.Item(orv::IDC_Z_PORT));
+    const int index = ports->findText(QString("COM%1").arg(com));
+    if (index < 0) {
+        std::fprintf(stderr, "COM%d is not in the port list; is the simulator running?\n", com);
+        return 1;
+    }
+    ports->setCurrentIndex(index);
+    dlg.OnOpenClose();
+    if (!dlg.IsOpen()) return 1;
+    std::printf("opened COM%d at %s baud\n", com,
+                qPrintable(static_cast<QComboBox*>(dlg.Item(orv::IDC_Z_BAUD))->currentText()));
+    RunFor(seconds * 1000 / 2);
+
+    QListWidget& list = dlg.DeviceList();
+    if (list.count() > 1) {
+        list.setCurrentRow(1);
+        dlg.Model().OnListClick(list.item(1)->data(Qt::UserRole).toInt());
+    }
+    RunFor(seconds * 1000 / 2);
+
+    std::printf("sensors listed: %d\n", list.count());
+    for (int i = 0; i < list.count(); ++i)
+        std::printf("  %s\n", qPrintable(list.item(i)->text().replace('\n', ' ')));
+    std::printf("shown: %s  address %s  interval %s ms  rate %s  gain %s  battery %s\n",
+                qPrintable(static_cast<QGroupBox*>(dlg.Item(orv::IDC_Z_WAVE_GROUP))->title()),
+                qPrintable(Text(dlg, orv::IDC_Z_ADDR)), qPrintable(Text(dlg, orv::IDC_Z_INTERVAL)),
+                qPrintable(Text(dlg, orv::IDC_Z_RATE)), qPrintable(Text(dlg, orv::IDC_Z_GAIN)),
+                qPrintable(Text(dlg, orv::IDC_Z_BATTERY)));
+    const bool saved = dlg.grab().save(QString::fromStdString(shot));
+    std::printf("screenshot: %s%s\n", shot.c_str(), saved ? "" : " (could not be written)");
+    dlg.OnOpenClose();
+    dlg.EndDialog();
+    return saved ? 0 : 1;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Dialog templates: each control of a dialog as id, kind, text and dialog-unit rectangle, and
+// the builder that turns such a table into Qt widgets at the font's scale. GUI thread only.
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <span>
+
+#include "wave/dialog_units.h"
+
+namespace orv {
+
+enum class ControlKind { Group, Label, Frame, Picture, DropList, DropCombo, Button, Edit, Check, IconList, Custom };
+
+struct ControlSpec {
+    int id;  // 0 or -1 for controls the program never addresses
+    ControlKind kind;
+    const char* text;  // UTF-8; list items separated by '|'
+    int x, y, w, h;    // dialog units
+    bool hidden = false;
+    bool disabled = false;
+};
+
+// Makes the widget of a Custom control (or of any kind the program draws itself); returning
+// nullptr falls back to the standard widget of the kind.
+using ControlFactory = std::function<QWidget*(const ControlSpec&, QWidget* parent, QSize pixels)>;
+
+// Creates every control of specs on parent, in table order (so group boxes listed first lie
+// beneath what they frame), placed at its rectangle converted with base. Drop-down lists take
+// their style's height: their rectangle counts the open list. Controls with an id > 0 are returned by id and named by it.
+std::map<int, QWidget*> BuildDialogControls(QWidget* parent, std::span<const ControlSpec> specs,
+                                            const DialogBaseUnits& base,
+                                            const ControlFactory& factory = {});
+
+// Text colour of a static control.
+void SetTextColor(QWidget* w, const QColor& color);
+
+}  // namespace orv

@@ -1,0 +1,360 @@
+#include "wireless/app/zintra_dlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSocketNotifier>
+
+#include <cstdlib>
+
+#include "platform/profile.h"
+#include "wave/dialog_font.h"
+#include "wave/draw_wave_wnd.h"
+#include "wireless/app/zintra_layout.h"
+#include "wireless/app/zintra_pictures.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kSection = "Main";
+constexpr const char* kKeyPort = "CommPort";
+constexpr const char* kKeyBaud = "CommBaud";
+constexpr int kAddrRole = Qt::UserRole;
+
+QString Q(const char* text) { return QString::fromUtf8(text); }
+
+// The strip's key as the list's virtual-key code; 0 for keys it does not navigate by.
+int VirtualKey(const QKeyEvent& e) {
+    switch (e.key()) {
+        case Qt::Key_PageUp: return kVkPageUp;
+        case Qt::Key_PageDown: return kVkPageDown;
+        case Qt::Key_End: return kVkEnd;
+        case Qt::Key_Home: return kVkHome;
+        case Qt::Key_Left: return kVkLeft;
+        case Qt::Key_Up: return kVkUp;
+        case Qt::Key_Right: return kVkRight;
+        case Qt::Key_Down: return kVkDown;
+        default: return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0;
+    }
+}
+
+// The text of a baud box as a signed decimal number, 0 when it is none.
+int BaudFromText(const QString& text) { return std::atoi(text.trimmed().toUtf8().constData()); }
+
+QIcon DeviceIcon(int image) {
+    return QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(image))));
+}
+
+}  // namespace
+
+CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      env_(std::move(env)),
+      model_(*this, *this) {
+    setFont(SongFont(kZintraFontPixels));
+    setWindowTitle(Q(kZintraCaption));
+    setWindowIcon(ZintraIcon());
+    BuildControls();
+    wave_ = new CDrawWaveWnd(WaveLayout::Wireless, this);
+    wave_->setObjectName(QString::number(IDC_Z_WAVE_VIEW));
+    PlaceWaveView(0);
+    wave_->show();
+    static_cast<QLabel*>(Item(IDC_Z_HINT))->clear();
+
+    storedPort_ = GetPrivateProfileInt(kSection, kKeyPort, 1, env_.settingsPath);
+    const int baud = GetPrivateProfileInt(kSection, kKeyBaud, 115200, env_.settingsPath);
+    Combo(IDC_Z_BAUD)->setEditText(QString::number(baud));
+    DeviceList().clear();
+    FillPortList();
+    // The port last opened is chosen again when it is there; otherwise nothing is chosen.
+    const int stored = Combo(IDC_Z_PORT)->findText(QString("COM%1").arg(storedPort_));
+    Combo(IDC_Z_PORT)->setCurrentIndex(stored);
+    if (env_.watchDevices) StartDeviceWatch();
+    Connect();
+    timer_.start(50);
+    if (!env_.filterDir.empty() && filter_.Bind(env_.filterDir))
+        model_.SetWaveFilter(filter_.pfnWaveFilter);
+    Item(IDC_Z_SAVE_DATA)->setEnabled(false);
+    Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(false);
+}
+
+CZintraDlg::~CZintraDlg() {
+    ShutDown();
+    // No frame may reach the model once its owner is being taken apart.
+    WaitForManager();
+}
+
+void CZintraDlg::BuildControls() {
+    const DialogBaseUnits base = MeasureDialogBaseUnits(font());
+    setFixedSize(DialogRectToPixels({0, 0, kZintraWidthDu, kZintraHeightDu}, base).size());
+    items_ = BuildDialogControls(this, ZintraControls(), base,
+                                 [](const ControlSpec& c, QWidget* parent, QSize px) -> QWidget* {
+                                     if (c.kind != ControlKind::Picture) return nullptr;
+                                     auto* logo = new QLabel(parent);
+                                     logo->setPixmap(QPixmap::fromImage(ZintraLogo(px)));
+                                     return logo;
+                                 });
+    SetTextColor(Item(IDC_Z_HINT), QColor(0, 0, 255));
+    SetTextColor(Item(IDC_Z_INSTRUCTIONS), QColor(255, 0, 0));
+    QListWidget& list = DeviceList();
+    list.setIconSize(kSensorImageSize);
+    list.setSpacing(2);
+    list.installEventFilter(this);
+}
+
+void CZintraDlg::Connect() {
+    auto clicked = [this](int id, auto handler) {
+        connect(static_cast<QAbstractButton*>(Item(id)), &QAbstractButton::clicked, this, handler);
+    };
+    clicked(IDC_Z_OPEN, [this] { OnOpenClose(); });
+    clicked(IDC_Z_EXIT, [this] { EndDialog(); });
+    clicked(IDC_Z_FILTER, [this](bool on) { model_.SetFilterOn(on); });
+    clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { model_.SetAutoClear(on); });
+    clicked(IDC_Z_SAVE_DATA, [this] { OnLogBox(kDataLog); });
+    clicked(IDC_Z_SAVE_PROTOCOL, [this] { OnLogBox(kProtocolLog); });
+    connect(&DeviceList(), &QListWidget::itemClicked, this,
+            [this] { model_.OnListClick(SelectedItemAddr()); });
+    connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+}
+
+void CZintraDlg::StartDeviceWatch() {
+    if (!monitor_.Start()) return;
+    monitorNotifier_ = std::make_unique<QSocketNotifier>(monitor_.Fd(), QSocketNotifier::Read);
+    connect(monitorNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+        for (const DeviceEvent& e : monitor_.TakeEvents()) OnDeviceChange(e.kind);
+    });
+}
+
+QWidget* CZintraDlg::Item(int id) const {
+    const auto it = items_.find(id);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+QListWidget& CZintraDlg::DeviceList() const {
+    return *static_cast<QListWidget*>(Item(IDC_Z_DEVICE_LIST));
+}
+
+QComboBox* CZintraDlg::Combo(int id) const { return static_cast<QComboBox*>(Item(id)); }
+
+void CZintraDlg::FillPortList() {
+    QComboBox* ports = Combo(IDC_Z_PORT);
+    ports->clear();
+    for (const ComPort& p : env_.listPorts()) ports->addItem(QString::fromStdString(p.name));
+    ports->setCurrentIndex(-1);
+}
+
+void CZintraDlg::OnDeviceChange(DeviceEvent::Kind kind) {
+    if (kind == DeviceEvent::Kind::Arrival) {
+        FillPortList();
+    } else {
+        Combo(IDC_Z_PORT)->clear();
+    }
+}
+
+void CZintraDlg::OnOpenClose() {
+    QComboBox* ports = Combo(IDC_Z_PORT);
+    auto* button = static_cast<QPushButton*>(Item(IDC_Z_OPEN));
+    if (IsOpen()) {
+        model_.CloseLogs();
+        CloseComm();
+        button->setText(Q(kZintraOpen));
+        ports->setEnabled(true);
+    } else {
+        if (ports->currentIndex() < 0) {
+            env_.prompts->MessageBox(kZintraNoPort);
+            return;
+        }
+        const int baud = BaudFromText(Combo(IDC_Z_BAUD)->currentText());
+        if (baud <= 1200) {
+            env_.prompts->MessageBox(kZintraBadBaud);
+            return;
+        }
+        const int port = std::atoi(ports->currentText().mid(3).toUtf8().constData());
+        if (OpenComm(port, baud)) {
+            button->setText(Q(kZintraClose));
+            ports->setEnabled(false);
+            storedPort_ = port;
+            WritePrivateProfileString(kSection, kKeyPort, std::to_string(port), env_.settingsPath);
+            WritePrivateProfileString(kSection, kKeyBaud, std::to_string(baud), env_.settingsPath);
+        } else {
+            env_.prompts->MessageBoxDetail(kZintraOpenFailed, Port().OpenError().message());
+        }
+    }
+    Item(IDC_Z_SAVE_DATA)->setEnabled(IsOpen());
+    Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(IsOpen());
+}
+
+void CZintraDlg::OnLogBox(int kind) { model_.ToggleLog(kind, *env_.prompts); }
+
+void CZintraDlg::OnTimer() {
+    model_.OnTimer();
+    // Bytes the link had to drop because frame handling fell too far behind: rare, but the
+    // user should know the logs have a gap.
+    if (const std::uint64_t lost = OverrunBytes()) {
+        static_cast<QLabel*>(Item(IDC_Z_HINT))
+            ->setText(QString::fromUtf8("接收过载: 已丢弃 %1 字节").arg(lost));
+    }
+}
+
+void CZintraDlg::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {
+    model_.OnFrameReceived(frame, length);
+}
+
+int CZintraDlg::SelectedItemAddr() const {
+    const QList<QListWidgetItem*> selected = DeviceList().selectedItems();
+    return selected.isEmpty() ? -1 : selected.front()->data(kAddrRole).toInt();
+}
+
+QListWidgetItem* CZintraDlg::FindListItem(int addr) const {
+    QListWidget& list = DeviceList();
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->data(kAddrRole).toInt() == addr) return list.item(i);
+    return nullptr;
+}
+
+bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The strip's own key handling moves its selection after the model has chosen the device.
+    if (watched == &DeviceList() && event->type() == QEvent::KeyPress) {
+        if (const int vk = VirtualKey(*static_cast<QKeyEvent*>(event)))
+            model_.OnListKey(vk, SelectedItemAddr());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CZintraDlg::InsertDeviceItem(const DeviceItem& item) {
+    QMetaObject::invokeMethod(this, [this, item] {
+        auto* li = new QListWidgetItem(DeviceIcon(item.image), QString::fromUtf8(item.text));
+        li->setData(kAddrRole, item.addr);
+        li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        DeviceList().addItem(li);
+    }, Qt::QueuedConnection);
+}
+
+void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) {
+    QMetaObject::invokeMethod(this, [this, item] {
+        if (QListWidgetItem* li = FindListItem(item.addr)) {
+            li->setText(QString::fromUtf8(item.text));
+            li->setIcon(DeviceIcon(item.image));
+        }
+    }, Qt::QueuedConnection);
+}
+
+void CZintraDlg::DeleteDeviceItem(int addr) {
+    QMetaObject::invokeMethod(this, [this, addr] { delete FindListItem(addr); },
+                              Qt::QueuedConnection);
+}
+
+void CZintraDlg::ShowDevice(int addr, const char* caption) {
+    QMetaObject::invokeMethod(this, [this, addr, title = QString::fromUtf8(caption)] {
+        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(title);
+        if (QListWidgetItem* li = FindListItem(addr)) DeviceList().setCurrentItem(li);
+    }, Qt::QueuedConnection);
+}
+
+void CZintraDlg::ShowDetails(const DeviceDetails& fields) {
+    QMetaObject::invokeMethod(this, [this, fields] {
+        auto set = [this](int id, const char* text) {
+            static_cast<QLineEdit*>(Item(id))->setText(QString::fromUtf8(text));
+        };
+        set(IDC_Z_ADDR, fields.addr);
+        set(IDC_Z_INTERVAL, fields.interval);
+        set(IDC_Z_RATE, fields.rateText);
+        set(IDC_Z_GAIN, fields.gain);
+        set(IDC_Z_BATTERY, fields.battery);
+    }, Qt::QueuedConnection);
+}
+
+// The wave view schedules its own repaints for every change it is given.
+void CZintraDlg::WaveChanged() {}
+
+void CZintraDlg::LogFailed(int kind, const Status& why) {
+    QMetaObject::invokeMethod(this, [this, kind, detail = why.message()] {
+        static_cast<QCheckBox*>(Item(kind == kProtocolLog ? IDC_Z_SAVE_PROTOCOL : IDC_Z_SAVE_DATA))
+            ->setChecked(false);
+        env_.prompts->MessageBoxDetail(kZintraLogFailed, detail);
+    }, Qt::QueuedConnection);
+}
+
+void CZintraDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
+void CZintraDlg::Clear() { wave_->Clear(); }
+void CZintraDlg::SetSamples(const WaveSample* samples, int n) { wave_->SetSamples(samples, n); }
+
+void CZintraDlg::ShutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    model_.CloseLogs();
+    if (IsOpen()) CloseComm();
+    timer_.stop();
+    monitorNotifier_.reset();
+    monitor_.Stop();
+    model_.SetWaveFilter(nullptr);
+    filter_.Release();
+}
+
+void CZintraDlg::EndDialog() {
+    ShutDown();
+    QDialog::done(0);
+}
+
+void CZintraDlg::ShowAbout() {
+    QDialog about(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    about.setWindowTitle(QString::fromUtf8("关于 Zintra"));
+    auto* icon = new QLabel(&about);
+    icon->setPixmap(ZintraIcon().pixmap(32, 32));
+    auto* version = new QLabel(Q(kZintraVersion), &about);
+    auto* note = new QLabel(QString::fromUtf8("无线传感器演示程序"), &about);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    auto* grid = new QGridLayout(&about);
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(version, 0, 1);
+    grid->addWidget(note, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    about.exec();
+}
+
+void CZintraDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: event->accept(); return;
+        default: QDialog::keyPressEvent(event);
+    }
+}
+
+void CZintraDlg::closeEvent(QCloseEvent* event) {
+    ShutDown();
+    event->accept();
+    QDialog::done(0);
+}
+
+void CZintraDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceWaveView(2);
+}
+
+void CZintraDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(Q(kZintraAboutItem), this, [this] { ShowAbout(); });
+    menu.exec(event->globalPos());
+}
+
+void CZintraDlg::PlaceWaveView(int inset) {
+    const QWidget* frame = Item(IDC_Z_WAVE_FRAME);
+    const QRect r = frame ? frame->geometry() : rect();
+    wave_->setGeometry(r.adjusted(inset, inset, -inset, -inset));
+    wave_->update();
+}
+
+}  // namespace orv

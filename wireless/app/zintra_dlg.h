@@ -1,0 +1,106 @@
+#pragma once
+// The wireless demo's main dialog: the window, and the owner of the wireless link (it is the
+// communication manager). Frames reach OnFrameReceived on the manager thread and go straight to
+// the model, which changes everything under its one lock and asks for widget work through
+// IZintraView; this class carries that work out on the GUI thread by queued calls and never
+// waits for the GUI thread from the manager thread.
+//
+// Threads: constructed, used and destroyed on the GUI thread; OnFrameReceived on the manager
+// thread only.
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device_monitor.h"
+#include "platform/port_map.h"
+#include "platform/prompts.h"
+#include "pulse/link/filter_binding.h"
+#include "wireless/app/zintra_model.h"
+#include "wireless/engine/comm_mgr.h"
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class QSocketNotifier;
+
+namespace orv {
+
+class CDrawWaveWnd;
+
+// What the dialog takes from its surroundings; tests give their own.
+struct ZintraEnvironment {
+    IPrompts* prompts = nullptr;
+    std::string settingsPath;  // the [Main] CommPort/CommBaud file
+    std::string filterDir;     // where libOrvFilter.so may be; empty: none
+    std::function<std::vector<ComPort>()> listPorts = [] { return ListComPorts(); };
+    bool watchDevices = true;  // follow device arrival and removal
+};
+
+class CZintraDlg : public QDialog, public CCommMgr, private IZintraView, private IWaveSink {
+public:
+    explicit CZintraDlg(ZintraEnvironment env, QWidget* parent = nullptr);
+    ~CZintraDlg() override;
+
+    // Handlers, public so that a driver without a user (tests, the headless demo) can work the
+    // dialog through the same code paths as the widgets.
+    void OnOpenClose();
+    void FillPortList();
+    void OnDeviceChange(DeviceEvent::Kind kind);
+    void EndDialog();
+
+    QWidget* Item(int id) const;
+    CZintraModel& Model() { return model_; }
+    CDrawWaveWnd& WaveView() { return *wave_; }
+    QListWidget& DeviceList() const;
+
+protected:
+    void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void Connect();
+    void StartDeviceWatch();
+    void PlaceWaveView(int inset);
+    void ShutDown();
+    void ShowAbout();
+    void OnTimer();
+    void OnLogBox(int kind);
+    int SelectedItemAddr() const;
+    QListWidgetItem* FindListItem(int addr) const;
+    QComboBox* Combo(int id) const;
+
+    // IZintraView: called under the model lock, on any thread; each posts its widget work.
+    void InsertDeviceItem(const DeviceItem& item) override;
+    void UpdateDeviceItem(const DeviceItem& item) override;
+    void DeleteDeviceItem(int addr) override;
+    void ShowDevice(int addr, const char* caption) override;
+    void ShowDetails(const DeviceDetails& fields) override;
+    void WaveChanged() override;
+    void LogFailed(int kind, const Status& why) override;
+    // IWaveSink: the wave view is safe to feed from the manager thread.
+    void AddSample(WaveSample v) override;
+    void Clear() override;
+    void SetSamples(const WaveSample* samples, int n) override;
+
+    ZintraEnvironment env_;
+    CZintraModel model_;
+    CFilterBinding filter_;
+    std::map<int, QWidget*> items_;
+    CDrawWaveWnd* wave_ = nullptr;
+    QTimer timer_;
+    CDeviceMonitor monitor_;
+    std::unique_ptr<QSocketNotifier> monitorNotifier_;
+    int storedPort_ = 1;
+    bool shutDown_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,54 @@
+#pragma once
+// The wireless demo dialog's template: 562 x 356 dialog units, "宋体" 10 pt, every control with
+// its id, kind, text, rectangle and initial state. Plain data, any thread.
+#include <span>
+
+#include "wave/dialog_template.h"
+
+namespace orv {
+
+inline constexpr int kZintraWidthDu = 562;
+inline constexpr int kZintraHeightDu = 356;
+inline constexpr int kZintraFontPixels = 13;  // 10 pt at 96 dots per inch
+inline constexpr const char* kZintraCaption = "Orv无线传感器演示软件";
+inline constexpr const char* kZintraAppName = "zintra";
+inline constexpr const char* kZintraAboutItem = "关于 Zintra(&A)...";
+inline constexpr const char* kZintraVersion = "Zintra 2.0.0.2 版";
+
+enum ZintraControl : int {
+    IDC_Z_BAUD = 1001,
+    IDC_Z_OPEN = 1002,
+    IDC_Z_PORT = 1003,
+    IDC_Z_GAIN = 1004,
+    IDC_Z_BATTERY = 1006,
+    IDC_Z_READ_ADDR = 1008,
+    IDC_Z_ADDR = 1009,
+    IDC_Z_INTERVAL = 1011,
+    IDC_Z_AUTO_STOP = 1012,
+    IDC_Z_RATE = 1013,
+    IDC_Z_EXIT = 1016,
+    IDC_Z_START = 1017,
+    IDC_Z_STOP = 1018,
+    IDC_Z_AUTO_ADJUST = 1020,
+    IDC_Z_FILTER = 1021,
+    IDC_Z_AUTO_CLEAR = 1023,
+    IDC_Z_WAVE_FRAME = 1024,
+    IDC_Z_SAVE_DATA = 1026,
+    IDC_Z_SAVE_PROTOCOL = 1027,
+    IDC_Z_WAVE_GROUP = 1039,
+    IDC_Z_HINT = 1049,
+    IDC_Z_INSTRUCTIONS = 1050,
+    IDC_Z_DEVICE_LIST = 3002,
+    IDC_Z_WAVE_VIEW = 100,
+};
+
+inline constexpr const char* kZintraOpen = "打开";
+inline constexpr const char* kZintraClose = "关闭";
+inline constexpr const char* kZintraNoPort = "请选择通信端口号!";
+inline constexpr const char* kZintraBadBaud = "请输入正确的波特率!";
+inline constexpr const char* kZintraOpenFailed = "通信端口打开失败!";
+inline constexpr const char* kZintraLogFailed = "日志文件无法写入，该日志已关闭!";
+
+std::span<const ControlSpec> ZintraControls();
+
+}  // namespace orv
