@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,69 +18,13 @@
 #include "pulse/app/kestrow_pictures.h"
 #include "pulse/app/updown.h"
 #include "wave/dialog_font.h"
+#include "wave/dialog_template.h"
 #include "wave/draw_wave_wnd.h"
 
 namespace orv {
 namespace {
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-void SetTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
-QWidget* MakeControl(const ControlSpec& c, QWidget* parent, QSize px) {
-    const QString text = QString::fromUtf8(c.text);
-    switch (c.kind) {
-        case ControlKind::Group: return new QGroupBox(text, parent);
-        case ControlKind::Frame: {
-            auto* frame = new QFrame(parent);
-            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-            frame->setStyleSheet("color: gray");
-            return frame;
-        }
-        case ControlKind::Picture: {
-            auto* pic = new QLabel(parent);
-            pic->setAlignment(Qt::AlignCenter);
-            const QImage img = c.id == IDC_WRIST_PIC ? WristPicture(px) : FingerClipPicture(px);
-            pic->setPixmap(QPixmap::fromImage(img));
-            return pic;
-        }
-        case ControlKind::Banner: {
-            auto* banner = new QLabel(parent);
-            banner->setPixmap(QPixmap::fromImage(BannerPicture()));
-            return banner;
-        }
-        case ControlKind::DropList:
-        case ControlKind::DropCombo: {
-            auto* combo = new QComboBox(parent);
-            combo->addItems(text.split('|'));
-            combo->setEditable(c.kind == ControlKind::DropCombo);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->setMaxVisibleItems(16);
-            return combo;
-        }
-        case ControlKind::Button: {
-            auto* button = new QPushButton(text, parent);
-            button->setAutoDefault(false);
-            return button;
-        }
-        case ControlKind::Edit: {
-            auto* edit = new QLineEdit(parent);
-            edit->setReadOnly(true);
-            return edit;
-        }
-        case ControlKind::Check: return new QCheckBox(text, parent);
-        case ControlKind::Spin: return new CUpDown(parent);
-        case ControlKind::Label: break;
-    }
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(c.id == IDC_INSTRUCTIONS);
-    return label;
-}
 
 }  // namespace
 
@@ -112,22 +55,26 @@ CKestrowDlg::~CKestrowDlg() {
 void CKestrowDlg::BuildControls() {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font());
     setFixedSize(DialogRectToPixels({0, 0, kDialogWidthDu, kDialogHeightDu}, base).size());
-    for (const ControlSpec& c : KestrowControls()) {
-        QRect r = DialogRectToPixels({c.x, c.y, c.x + c.w, c.y + c.h}, base);
-        QWidget* w = MakeControl(c, this, r.size());
-        if (c.kind == ControlKind::Banner) {
-            // A fixed 330 x 50 picture at the lower left, whatever the font's size.
-            r = QRect(QPoint(r.left(), height() - kBannerSize.height() - r.left()), kBannerSize);
+    QLabel* banner = nullptr;
+    // Pictures, the banner and the spins are ours; everything else is a standard control.
+    auto make = [&banner](const ControlSpec& c, QWidget* parent, QSize px) -> QWidget* {
+        if (c.kind == ControlKind::Picture) {
+            auto* pic = new QLabel(parent);
+            pic->setAlignment(Qt::AlignCenter);
+            pic->setPixmap(QPixmap::fromImage(c.id == IDC_WRIST_PIC ? WristPicture(px) : FingerClipPicture(px)));
+            return pic;
         }
-        // Lists take the height their style wants; the rectangle gives the top and the width.
-        if (qobject_cast<QComboBox*>(w)) r.setHeight(std::max(r.height(), w->sizeHint().height()));
-        w->setGeometry(r);
-        w->setVisible(!c.hidden);
-        if (c.id != 0) {
-            w->setObjectName(QString::number(c.id));
-            items_[c.id] = w;
-        }
-    }
+        if (c.kind != ControlKind::Custom) return nullptr;
+        if (c.id != 0) return new CUpDown(parent);
+        banner = new QLabel(parent);
+        banner->setPixmap(QPixmap::fromImage(BannerPicture()));
+        return banner;
+    };
+    items_ = BuildDialogControls(this, KestrowControls(), base, make);
+    // The banner keeps its 330 x 50 pixels at the lower left, whatever the font's size.
+    const int margin = banner->x();
+    banner->setGeometry(QRect(QPoint(margin, height() - kBannerSize.height() - margin), kBannerSize));
+    static_cast<QLabel*>(items_[IDC_INSTRUCTIONS])->setWordWrap(true);
     SetTextColor(items_[IDC_HINT], QColor(0, 0, 255));
     SetTextColor(items_[IDC_INSTRUCTIONS], QColor(255, 0, 0));
 }

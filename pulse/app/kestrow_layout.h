@@ -1,7 +1,9 @@
 #pragma once
 // The pulse demo dialog's template: 456 x 351 dialog units, "宋体" 10 pt, every control with its
-// id, kind, text and rectangle in dialog units. Plain data, any thread.
+// id, kind, text and rectangle in dialog units. Plain data; the dialog builds it on the GUI thread.
 #include <span>
+
+#include "wave/dialog_template.h"
 
 namespace orv {
 
@@ -10,15 +12,8 @@ inline constexpr int kDialogHeightDu = 351;
 inline constexpr int kDialogFontPixels = 13;  // 10 pt at 96 dots per inch
 inline constexpr const char* kTemplateCaption = "Orvane系列传感器演示";
 
-enum class ControlKind { Group, Label, Frame, Picture, Banner, DropList, DropCombo, Button, Edit, Check, Spin };
-
-struct ControlSpec {
-    int id;  // 0 for controls the program never addresses
-    ControlKind kind;
-    const char* text;
-    int x, y, w, h;  // dialog units
-    bool hidden = false;
-};
+// The text of the banner, a Custom control with no id that the dialog draws itself.
+inline constexpr const char* kBannerText = "banner";
 
 std::span<const ControlSpec> KestrowControls();
 

@@ -20,9 +20,9 @@
 #include "platform/trace.h"
 #include "pulse/app/about_dlg.h"
 #include "pulse/app/control_ids.h"
-#include "pulse/app/qt_prompts.h"
 #include "pulse/app/updown.h"
 #include "wave/draw_wave_wnd.h"
+#include "wave/qt_prompts.h"
 
 namespace orv {
 namespace {
