@@ -23,6 +23,7 @@
 #include "pulse/app/updown.h"
 #include "wave/draw_wave_wnd.h"
 #include "wave/qt_prompts.h"
+#include "tests/wave/qt_app.h"
 
 namespace orv {
 namespace {
@@ -30,13 +31,7 @@ namespace {
 using testing::FakeCommPort;
 using Bytes = std::vector<std::uint8_t>;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "kestrow_dlg_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return TestApp(); }
 
 struct FakePrompts : IPrompts {
     std::vector<std::string> boxes, details;

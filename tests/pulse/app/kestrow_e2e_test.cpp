@@ -16,17 +16,12 @@
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "tests/wave/qt_app.h"
 
 namespace orv {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "kestrow_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return TestApp(); }
 
 struct SavePrompts : IPrompts {
     std::string path;
