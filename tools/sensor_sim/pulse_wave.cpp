@@ -6,10 +6,13 @@
 namespace orv {
 namespace {
 
+// A sharp systolic peak and, on its falling side, the smaller dicrotic wave. The dicrotic wave
+// rises less than a fifth of the pulse above the notch before it, as on a real wrist, so that a
+// beat reads as one beat at every amplification.
 double RawShape(double phase) {
     const double rise = (phase - 0.18) / 0.06;
-    const double echo = (phase - 0.45) / 0.09;
-    return std::exp(-rise * rise) + 0.45 * std::exp(-echo * echo);
+    const double echo = (phase - 0.38) / 0.08;
+    return std::exp(-rise * rise) + 0.25 * std::exp(-echo * echo);
 }
 
 struct ShapeRange {

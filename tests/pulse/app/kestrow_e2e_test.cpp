@@ -72,9 +72,7 @@ TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
     const std::string root = dir.path().toStdString();
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     const std::string sent = root + "/sent.txt";
-    // Amplitude 55 lets the gain step settle where the wave's second (dicrotic) bump stays below
-    // the quality check's rise threshold, so each beat counts once in both sample modes.
-    std::vector<std::string> args{"pulse", "--com", "3", "--bpm", "72", "--amplitude", "55", "--sample-log", sent};
+    std::vector<std::string> args{"pulse", "--com", "3", "--bpm", "72", "--sample-log", sent};
     if (wide) args.push_back("--16bit");
     Simulator sim(args);
     ASSERT_TRUE(WaitFor([] { return std::filesystem::is_symlink(PortMapDir() + "/COM3"); }, 5000))
