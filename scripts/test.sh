@@ -31,7 +31,7 @@ run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 
 step "address + undefined sanitizers"
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
+cmake --build --preset asan -j "$jobs" --target tests_unit
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
@@ -39,7 +39,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test #' || true)" ]; then
   step "thread sanitizer"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs"
+  cmake --build --preset tsan -j "$jobs" --target tests_threads
   TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
 fi
 
