@@ -33,7 +33,9 @@ constexpr int kAddrRole = Qt::UserRole;
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
-// The strip's key as the list's virtual-key code; 0 for keys it does not navigate by.
+// The strip's key as the list's virtual-key code. Keys that move no selection still show the
+// selected item's device (item 0's when none is selected); 0 for the keys the dialog itself
+// takes (focus moves, Enter, Escape), which never reach a list on the original platform.
 int VirtualKey(const QKeyEvent& e) {
     switch (e.key()) {
         case Qt::Key_PageUp: return kVkPageUp;
@@ -44,7 +46,12 @@ int VirtualKey(const QKeyEvent& e) {
         case Qt::Key_Up: return kVkUp;
         case Qt::Key_Right: return kVkRight;
         case Qt::Key_Down: return kVkDown;
-        default: return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: return 0;
+        default: return e.key();
     }
 }
 
