@@ -171,9 +171,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> twenty = orv::Sensors(20, 10, 20);
     orv::RunPhase("115200 baud, 20 sensors, logs off", twenty, false, seconds);
     orv::RunPhase("115200 baud, 20 sensors, logs on", twenty, true, seconds);
-    // Every sensor every millisecond, the line unpaced: as fast as the pseudo-terminal takes.
+    // Every sensor every millisecond at the simulator's fastest line (4 Mbaud, 400 kB/s).
     std::vector<std::string> flood = orv::Sensors(40, 1, 20);
-    flood.insert(flood.end(), {"--baud", "1000000000"});
-    orv::RunPhase("unpaced, 40 sensors, logs on", flood, true, seconds);
+    flood.insert(flood.end(), {"--baud", "4000000"});
+    orv::RunPhase("4 Mbaud, 40 sensors, logs on", flood, true, seconds);
     return 0;
 }
