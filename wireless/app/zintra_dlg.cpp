@@ -35,7 +35,7 @@ QString Q(const char* text) { return QString::fromUtf8(text); }
 
 // The strip's key as the list's virtual-key code. Keys that move no selection still show the
 // selected item's device (item 0's when none is selected); 0 for the keys the dialog itself
-// takes (focus moves, Enter, Escape), which never reach a list on the original platform.
+// takes (focus moves, Enter, Escape), which a list inside a dialog never sees.
 int VirtualKey(const QKeyEvent& e) {
     switch (e.key()) {
         case Qt::Key_PageUp:
