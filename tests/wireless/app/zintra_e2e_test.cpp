@@ -5,10 +5,8 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <set>
 
 #include "platform/clock.h"
-#include "tests/wireless/app/zintra_fakes.h"
 #include "tests/wireless/app/zintra_sim_support.h"
 
 namespace orv {
