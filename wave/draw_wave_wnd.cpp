@@ -1,5 +1,6 @@
 #include "wave/draw_wave_wnd.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QThread>
@@ -74,10 +75,13 @@ void CDrawWaveWnd::Modify(Change&& change) {
     if (onGui) {
         Apply(now);
     } else if (post) {
-        QMetaObject::invokeMethod(
-            this, [this] { FlushPending(); }, Qt::QueuedConnection);
+        // A bare wake-up: customEvent never reads it, so what crosses threads is only what
+        // mutex_ guards, not what Qt's own event queue lock hands over.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 }
+
+void CDrawWaveWnd::customEvent(QEvent*) { FlushPending(); }
 
 void CDrawWaveWnd::FlushPending() {
     Pending now;

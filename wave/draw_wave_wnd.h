@@ -40,6 +40,8 @@ class CDrawWaveWnd : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The flush posted by a change made on another thread.
+    void customEvent(QEvent* event) override;
 
   private:
     // Damage gathered under the mutex, applied on the GUI thread.

@@ -87,7 +87,18 @@ bool CSimRunner::Setup() {
 bool CSimRunner::Ended(std::int64_t nowNs) {
     if (options_.durationS > 0 && nowNs - startNs_ >= static_cast<std::int64_t>(options_.durationS * kNsPerS))
         stop_ = true;
+    // Waits shorter than kExactSleepNs sleep without watching for signals, and a fast line
+    // waits only so: look for one now and then, or Ctrl-C and SIGTERM would go unheard.
+    if (nowNs - signalCheckNs_ >= 10 * kNsPerMs) {
+        signalCheckNs_ = nowNs;
+        TakeSignal();
+    }
     return stop_;
+}
+
+void CSimRunner::TakeSignal() {
+    signalfd_siginfo info{};
+    if (::read(signalFd_, &info, sizeof info) > 0) stop_ = true;
 }
 
 void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
@@ -105,10 +116,7 @@ void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
                      {signalFd_, POLLIN, 0}};
     const timespec timeout = ToTimespec(left - kExactSleepNs / 2);
     if (::ppoll(fds, 2, &timeout, nullptr) <= 0) return;
-    if (fds[1].revents & POLLIN) {
-        signalfd_siginfo info{};
-        if (::read(signalFd_, &info, sizeof info) > 0) stop_ = true;
-    }
+    if (fds[1].revents & POLLIN) TakeSignal();
     if (fds[0].revents & POLLOUT) Flush();
 }
 

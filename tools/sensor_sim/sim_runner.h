@@ -36,6 +36,8 @@ private:
     bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
     void Flush();
     bool Ended(std::int64_t nowNs);
+    // Sets stop_ when a signal is waiting.
+    void TakeSignal();
     void NoteLateness(std::int64_t lateNs);
     void PrintSummary() const;
 
@@ -46,6 +48,7 @@ private:
     bool stop_ = false;
     std::int64_t startNs_ = 0;
     std::int64_t lineFreeNs_ = 0;
+    std::int64_t signalCheckNs_ = 0;
     std::vector<std::uint8_t> pending_;
     std::FILE* log_ = nullptr;
 

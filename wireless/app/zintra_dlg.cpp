@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSocketNotifier>
-
 #include <cstdlib>
 
 #include "platform/profile.h"
@@ -33,18 +33,35 @@ constexpr int kAddrRole = Qt::UserRole;
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
-// The strip's key as the list's virtual-key code; 0 for keys it does not navigate by.
+// The strip's key as the list's virtual-key code. Keys that move no selection still show the
+// selected item's device (item 0's when none is selected); 0 for the keys the dialog itself
+// takes (focus moves, Enter, Escape), which a list inside a dialog never sees.
 int VirtualKey(const QKeyEvent& e) {
     switch (e.key()) {
-        case Qt::Key_PageUp: return kVkPageUp;
-        case Qt::Key_PageDown: return kVkPageDown;
-        case Qt::Key_End: return kVkEnd;
-        case Qt::Key_Home: return kVkHome;
-        case Qt::Key_Left: return kVkLeft;
-        case Qt::Key_Up: return kVkUp;
-        case Qt::Key_Right: return kVkRight;
-        case Qt::Key_Down: return kVkDown;
-        default: return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0;
+        case Qt::Key_PageUp:
+            return kVkPageUp;
+        case Qt::Key_PageDown:
+            return kVkPageDown;
+        case Qt::Key_End:
+            return kVkEnd;
+        case Qt::Key_Home:
+            return kVkHome;
+        case Qt::Key_Left:
+            return kVkLeft;
+        case Qt::Key_Up:
+            return kVkUp;
+        case Qt::Key_Right:
+            return kVkRight;
+        case Qt::Key_Down:
+            return kVkDown;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            return 0;
+        default:
+            return e.key();
     }
 }
 
@@ -232,38 +249,64 @@ bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void CZintraDlg::Post(std::function<void()> work) {
+    bool wake = false;
+    {
+        std::lock_guard lock(postMutex_);
+        wake = posted_.empty();
+        posted_.push_back(std::move(work));
+    }
+    // The work crosses threads under postMutex_; the event only wakes the GUI thread and is never
+    // read, so the hand-over does not rest on Qt's event queue lock alone.
+    if (wake) QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+// One item at a time: work that opens a message box runs a nested event loop, which goes on
+// with the items behind it in their order.
+void CZintraDlg::customEvent(QEvent*) {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(postMutex_);
+            if (posted_.empty()) return;
+            work = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        work();
+    }
+}
+
 void CZintraDlg::InsertDeviceItem(const DeviceItem& item) {
-    QMetaObject::invokeMethod(this, [this, item] {
+    Post([this, item] {
         auto* li = new QListWidgetItem(DeviceIcon(item.image), QString::fromUtf8(item.text));
         li->setData(kAddrRole, item.addr);
         li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         DeviceList().addItem(li);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) {
-    QMetaObject::invokeMethod(this, [this, item] {
+    Post([this, item] {
         if (QListWidgetItem* li = FindListItem(item.addr)) {
             li->setText(QString::fromUtf8(item.text));
             li->setIcon(DeviceIcon(item.image));
         }
-    }, Qt::QueuedConnection);
+    });
 }
 
 void CZintraDlg::DeleteDeviceItem(int addr) {
-    QMetaObject::invokeMethod(this, [this, addr] { delete FindListItem(addr); },
-                              Qt::QueuedConnection);
+    Post([this, addr] { delete FindListItem(addr); });
 }
 
 void CZintraDlg::ShowDevice(int addr, const char* caption) {
-    QMetaObject::invokeMethod(this, [this, addr, title = QString::fromUtf8(caption)] {
+    Post([this, addr, title = QString::fromUtf8(caption)] {
         static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(title);
         if (QListWidgetItem* li = FindListItem(addr)) DeviceList().setCurrentItem(li);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void CZintraDlg::ShowDetails(const DeviceDetails& fields) {
-    QMetaObject::invokeMethod(this, [this, fields] {
+    Post([this, fields] {
         auto set = [this](int id, const char* text) {
             static_cast<QLineEdit*>(Item(id))->setText(QString::fromUtf8(text));
         };
@@ -272,18 +315,18 @@ void CZintraDlg::ShowDetails(const DeviceDetails& fields) {
         set(IDC_Z_RATE, fields.rateText);
         set(IDC_Z_GAIN, fields.gain);
         set(IDC_Z_BATTERY, fields.battery);
-    }, Qt::QueuedConnection);
+    });
 }
 
 // The wave view schedules its own repaints for every change it is given.
 void CZintraDlg::WaveChanged() {}
 
 void CZintraDlg::LogFailed(int kind, const Status& why) {
-    QMetaObject::invokeMethod(this, [this, kind, detail = why.message()] {
+    Post([this, kind, detail = why.message()] {
         static_cast<QCheckBox*>(Item(kind == kProtocolLog ? IDC_Z_SAVE_PROTOCOL : IDC_Z_SAVE_DATA))
             ->setChecked(false);
         env_.prompts->MessageBoxDetail(kZintraLogFailed, detail);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void CZintraDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
@@ -328,8 +371,11 @@ void CZintraDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Escape: event->accept(); return;
-        default: QDialog::keyPressEvent(event);
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 

@@ -9,9 +9,11 @@
 // thread only.
 #include <QDialog>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ struct ZintraEnvironment {
 };
 
 class CZintraDlg : public QDialog, public CCommMgr, private IZintraView, private IWaveSink {
-public:
+  public:
     explicit CZintraDlg(ZintraEnvironment env, QWidget* parent = nullptr);
     ~CZintraDlg() override;
 
@@ -57,15 +59,17 @@ public:
     CDrawWaveWnd& WaveView() { return *wave_; }
     QListWidget& DeviceList() const;
 
-protected:
+  protected:
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Runs the widget work posted so far, in order (GUI thread).
+    void customEvent(QEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void Connect();
     void StartDeviceWatch();
@@ -77,6 +81,8 @@ private:
     int SelectedItemAddr() const;
     QListWidgetItem* FindListItem(int addr) const;
     QComboBox* Combo(int id) const;
+    // Queues widget work from any thread for the GUI thread; never waits for it.
+    void Post(std::function<void()> work);
 
     // IZintraView: called under the model lock, on any thread; each posts its widget work.
     void InsertDeviceItem(const DeviceItem& item) override;
@@ -99,6 +105,8 @@ private:
     QTimer timer_;
     CDeviceMonitor monitor_;
     std::unique_ptr<QSocketNotifier> monitorNotifier_;
+    std::mutex postMutex_;
+    std::deque<std::function<void()>> posted_;  // guarded by postMutex_
     int storedPort_ = 1;
     bool shutDown_ = false;
 };

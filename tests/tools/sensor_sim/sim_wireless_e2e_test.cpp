@@ -114,5 +114,15 @@ TEST_F(WirelessSimTest, SilentSensorStopsSending) {
     EXPECT_TRUE(std::all_of(frames.end() - 40, frames.end(), [](const Bytes& f) { return f[2] == 2; }));
 }
 
+TEST_F(WirelessSimTest, StopsOnSignalWhileTheFastestLineIsFull) {
+    std::vector<std::string> args;
+    for (int addr = 1; addr <= 40; ++addr)
+        args.insert(args.end(), {"--sensor", "addr=" + std::to_string(addr) + ",period=1,samples=20"});
+    args.insert(args.end(), {"--baud", "4000000"});
+    const std::vector<Bytes> frames = Frames(args, 500);  // its Stop() must come back with 0
+    EXPECT_GT(frames.size(), 500u);
+    ExpectRunOfTheLog(frames);
+}
+
 }  // namespace
 }  // namespace orv
