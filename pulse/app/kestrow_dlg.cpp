@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 
-#include "pulse/app/about_dlg.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_layout.h"
 #include "pulse/app/kestrow_pictures.h"
@@ -29,7 +28,7 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 }  // namespace
 
 CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : CDemoDialog(kKestrowAbout, parent),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {
     setFont(SongFont(kDialogFontPixels));
@@ -120,20 +119,6 @@ void CKestrowDlg::EndDialog() {
     QDialog::done(0);
 }
 
-void CKestrowDlg::ShowAbout() {
-    CAboutDlg about(this);
-    about.exec();
-}
-
-void CKestrowDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape: event->accept(); return;
-        default: QDialog::keyPressEvent(event);
-    }
-}
-
 void CKestrowDlg::closeEvent(QCloseEvent* event) {
     EndDialog();
     event->accept();
@@ -142,12 +127,6 @@ void CKestrowDlg::closeEvent(QCloseEvent* event) {
 void CKestrowDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     PlaceWaveView(2);
-}
-
-void CKestrowDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(QString::fromUtf8("关于 Kestrow(&A)..."), this, [this] { ShowAbout(); });
-    menu.exec(event->globalPos());
 }
 
 void CKestrowDlg::PlaceWaveView(int inset) {

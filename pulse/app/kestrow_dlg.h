@@ -3,7 +3,7 @@
 // controls from the dialog-unit layout, implements the views the core talks to and forwards
 // the buttons, lists, spins, the 50 ms timer and the port's receive notification.
 // GUI thread only; the port's notification arrives on it through a QSocketNotifier.
-#include <QDialog>
+#include "wave/demo_dialog.h"
 #include <QPointer>
 #include <QTimer>
 #include <map>
@@ -18,7 +18,7 @@ namespace orv {
 
 class CDrawWaveWnd;
 
-class CKestrowDlg : public QDialog, private IKestrowView, private IKestrowWave {
+class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWave {
 public:
     // The dialog builds itself and runs its start-up; port and prompts must outlive it.
     CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent = nullptr);
@@ -33,19 +33,10 @@ public:
     void StopTimer() { timer_.stop(); }
     // Ends the dialog as button 1016 and the close box do.
     void EndDialog();
-    // Shows the About box (the context menu's "关于 Kestrow(&A)...").
-    void ShowAbout();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-public:
-    // Enter and Escape do nothing: only 1016 and the close box end the program.
-    void accept() override {}
-    void reject() override {}
 
 private:
     void BuildControls();

@@ -75,8 +75,7 @@ QIcon DeviceIcon(int image) {
 }  // namespace
 
 CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : CDemoDialog(kZintraAbout, parent),
       env_(std::move(env)),
       model_(*this, *this) {
     setFont(SongFont(kZintraFontPixels));
@@ -350,35 +349,6 @@ void CZintraDlg::EndDialog() {
     QDialog::done(0);
 }
 
-void CZintraDlg::ShowAbout() {
-    QDialog about(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    about.setWindowTitle(QString::fromUtf8("关于 Zintra"));
-    auto* icon = new QLabel(&about);
-    icon->setPixmap(ZintraIcon().pixmap(32, 32));
-    auto* version = new QLabel(Q(kZintraVersion), &about);
-    auto* note = new QLabel(QString::fromUtf8("无线传感器演示程序"), &about);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
-    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
-    auto* grid = new QGridLayout(&about);
-    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(version, 0, 1);
-    grid->addWidget(note, 1, 1);
-    grid->addWidget(buttons, 2, 0, 1, 2);
-    about.exec();
-}
-
-void CZintraDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
-}
-
 void CZintraDlg::closeEvent(QCloseEvent* event) {
     ShutDown();
     event->accept();
@@ -388,12 +358,6 @@ void CZintraDlg::closeEvent(QCloseEvent* event) {
 void CZintraDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     PlaceWaveView(2);
-}
-
-void CZintraDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(Q(kZintraAboutItem), this, [this] { ShowAbout(); });
-    menu.exec(event->globalPos());
 }
 
 void CZintraDlg::PlaceWaveView(int inset) {

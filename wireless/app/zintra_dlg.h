@@ -7,7 +7,6 @@
 //
 // Threads: constructed, used and destroyed on the GUI thread; OnFrameReceived on the manager
 // thread only.
-#include <QDialog>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "platform/prompts.h"
 #include "pulse/link/filter_binding.h"
 #include "wireless/app/zintra_model.h"
+#include "wave/demo_dialog.h"
 #include "wireless/engine/comm_mgr.h"
 
 class QComboBox;
@@ -42,7 +42,7 @@ struct ZintraEnvironment {
     bool watchDevices = true;  // follow device arrival and removal
 };
 
-class CZintraDlg : public QDialog, public CCommMgr, private IZintraView, private IWaveSink {
+class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, private IWaveSink {
   public:
     explicit CZintraDlg(ZintraEnvironment env, QWidget* parent = nullptr);
     ~CZintraDlg() override;
@@ -61,10 +61,8 @@ class CZintraDlg : public QDialog, public CCommMgr, private IZintraView, private
 
   protected:
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Runs the widget work posted so far, in order (GUI thread).
     void customEvent(QEvent* event) override;
@@ -75,7 +73,6 @@ class CZintraDlg : public QDialog, public CCommMgr, private IZintraView, private
     void StartDeviceWatch();
     void PlaceWaveView(int inset);
     void ShutDown();
-    void ShowAbout();
     void OnTimer();
     void OnLogBox(int kind);
     int SelectedItemAddr() const;

@@ -3,6 +3,7 @@
 // its id, kind, text, rectangle and initial state. Plain data, any thread.
 #include <span>
 
+#include "wave/demo_dialog.h"
 #include "wave/dialog_template.h"
 
 namespace orv {
@@ -12,8 +13,8 @@ inline constexpr int kZintraHeightDu = 356;
 inline constexpr int kZintraFontPixels = 13;  // 10 pt at 96 dots per inch
 inline constexpr const char* kZintraCaption = "Orv无线传感器演示软件";
 inline constexpr const char* kZintraAppName = "zintra";
-inline constexpr const char* kZintraAboutItem = "关于 Zintra(&A)...";
-inline constexpr const char* kZintraVersion = "Zintra 2.0.0.2 版";
+inline constexpr AboutInfo kZintraAbout{"关于 Zintra(&A)...", "关于 Zintra", "Zintra 2.0.0.2 版",
+                                        "无线传感器演示程序"};
 
 enum ZintraControl : int {
     IDC_Z_BAUD = 1001,

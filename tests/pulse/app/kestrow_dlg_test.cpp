@@ -18,8 +18,8 @@
 #include "../fake_comm_port.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
-#include "pulse/app/about_dlg.h"
 #include "pulse/app/control_ids.h"
+#include "pulse/app/kestrow_layout.h"
 #include "pulse/app/updown.h"
 #include "wave/draw_wave_wnd.h"
 #include "wave/qt_prompts.h"
@@ -386,8 +386,8 @@ TEST_F(KestrowDlgTest, DeviceThatGoesAwayClosesThePort) {
 
 TEST(KestrowDialogParts, AboutBoxShowsTheVersion) {
     App();
-    CAboutDlg about;
-    EXPECT_EQ(about.windowTitle().toStdString(), kAboutCaption);
+    CAboutDlg about(kKestrowAbout, QIcon());
+    EXPECT_EQ(about.windowTitle().toStdString(), "关于 Kestrow");
     EXPECT_EQ(about.findChild<QLabel*>("version")->text().toStdString(), "Kestrow 2.0.0.2 版");
 }
 

@@ -3,6 +3,7 @@
 // timer's silent icons and sweep, device events on the port list and the log boxes.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <fstream>
 
@@ -169,6 +170,13 @@ TEST_F(ZintraDlgTest, EnterAndEscapeDoNothingTheExitButtonEnds) {
     EXPECT_TRUE(prompts.messages.empty());
     dlg.Button(IDC_Z_EXIT)->click();
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(ZintraDlgTest, AboutBoxShowsTheVersion) {
+    TestZintraDlg& dlg = Make();
+    CAboutDlg about(kZintraAbout, dlg.windowIcon(), &dlg);
+    EXPECT_EQ(about.windowTitle().toStdString(), "关于 Zintra");
+    EXPECT_EQ(about.findChild<QLabel*>("version")->text().toStdString(), "Zintra 2.0.0.2 版");
 }
 
 // ---- the open button

@@ -1,0 +1,55 @@
+#include "wave/demo_dialog.h"
+
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+namespace orv {
+
+CAboutDlg::CAboutDlg(const AboutInfo& info, const QIcon& icon, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QString::fromUtf8(info.caption));
+    auto* picture = new QLabel(this);
+    picture->setPixmap(icon.pixmap(32, 32));
+    auto* version = new QLabel(QString::fromUtf8(info.version), this);
+    version->setObjectName("version");
+    auto* note = new QLabel(QString::fromUtf8(info.note), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(version, 0, 1);
+    grid->addWidget(note, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    setFixedSize(sizeHint());
+}
+
+CDemoDialog::CDemoDialog(const AboutInfo& about, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      about_(about) {}
+
+void CDemoDialog::ShowAbout() {
+    CAboutDlg about(about_, windowIcon(), this);
+    about.exec();
+}
+
+void CDemoDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: event->accept(); return;
+        default: QDialog::keyPressEvent(event);
+    }
+}
+
+void CDemoDialog::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QString::fromUtf8(about_.menuText), this, [this] { ShowAbout(); });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace orv

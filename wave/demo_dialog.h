@@ -1,0 +1,39 @@
+#pragma once
+// What the two demo dialogs share: Enter and Escape never close them, and their About box is
+// reached through the dialog's context menu (the window manager's system menu takes no items
+// from Qt). GUI thread only.
+#include <QDialog>
+#include <QIcon>
+
+namespace orv {
+
+struct AboutInfo {
+    const char* menuText;  // "关于 Kestrow(&A)..."
+    const char* caption;   // "关于 Kestrow"
+    const char* version;   // "Kestrow 2.0.0.2 版"
+    const char* note;      // one line on what the program is
+};
+
+// The About box: the program's icon, its version, a note and an OK button.
+class CAboutDlg : public QDialog {
+public:
+    CAboutDlg(const AboutInfo& info, const QIcon& icon, QWidget* parent = nullptr);
+};
+
+class CDemoDialog : public QDialog {
+public:
+    CDemoDialog(const AboutInfo& about, QWidget* parent);
+    void ShowAbout();
+    // Only the exit button and the close box end a demo dialog.
+    void accept() override {}
+    void reject() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    AboutInfo about_;
+};
+
+}  // namespace orv
