@@ -16,22 +16,13 @@ namespace orv {
 namespace {
 
 using test::Bytes;
+using test::WaitFor;
 using test::MakeFrame;
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
-}
-
-template <class Pred>
-bool WaitFor(Pred pred, int timeoutMs = 3000) {
-    const Deadline deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.Expired()) return false;
-        Sleep(1);
-    }
-    return true;
 }
 
 // Records every frame and the thread it came on; can hold the manager inside the callback.

@@ -15,6 +15,7 @@ namespace orv {
 namespace {
 
 using test::Bytes;
+using test::WaitFor;
 
 Bytes Sequence(int n, int from = 0) {
     Bytes b;
@@ -34,16 +35,6 @@ bool NextMessage(CThreadQueue& queue, ThreadMsg& msg, int timeoutMs = 2000) {
     while (!queue.PeekMessage(msg)) {
         pollfd p{queue.InputFd(), POLLIN, 0};
         if (::poll(&p, 1, deadline.RemainingMs()) == 0) return false;
-    }
-    return true;
-}
-
-template <class Pred>
-bool WaitFor(Pred pred, int timeoutMs = 3000) {
-    const Deadline deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.Expired()) return false;
-        Sleep(1);
     }
     return true;
 }

@@ -11,11 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "wireless/engine/frame_assembly.h"
 
 namespace orv::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Polls pred every millisecond until it holds or timeoutMs pass; true when it held.
+template <class Pred>
+bool WaitFor(Pred pred, int timeoutMs = 3000) {
+    const Deadline deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.Expired()) return false;
+        Sleep(1);
+    }
+    return true;
+}
 
 // A frame from sensor addr with n sample bytes; the samples carry seq so frames differ.
 inline Bytes MakeFrame(std::uint8_t addr, int n, std::uint32_t seq = 0) {
