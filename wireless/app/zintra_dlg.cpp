@@ -3,18 +3,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/profile.h"
@@ -67,10 +64,6 @@ int VirtualKey(const QKeyEvent& e) {
 
 // The text of a baud box as a signed decimal number, 0 when it is none.
 int BaudFromText(const QString& text) { return std::atoi(text.trimmed().toUtf8().constData()); }
-
-QIcon DeviceIcon(int image) {
-    return QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(image))));
-}
 
 }  // namespace
 
@@ -125,6 +118,10 @@ void CZintraDlg::BuildControls() {
     SetTextColor(Item(IDC_Z_INSTRUCTIONS), QColor(255, 0, 0));
     QListWidget& list = DeviceList();
     list.setIconSize(kSensorImageSize);
+    // Drawn once: an item refreshed by a frame then gets the same icon, which the list takes as
+    // no change.
+    for (int i = 0; i < 3; ++i)
+        icons_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(i))));
     list.setSpacing(2);
     list.installEventFilter(this);
 }
@@ -277,7 +274,7 @@ void CZintraDlg::customEvent(QEvent*) {
 
 void CZintraDlg::InsertDeviceItem(const DeviceItem& item) {
     Post([this, item] {
-        auto* li = new QListWidgetItem(DeviceIcon(item.image), QString::fromUtf8(item.text));
+        auto* li = new QListWidgetItem(icons_[static_cast<size_t>(std::clamp(item.image, 0, 2))], QString::fromUtf8(item.text));
         li->setData(kAddrRole, item.addr);
         li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         DeviceList().addItem(li);
@@ -288,7 +285,7 @@ void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) {
     Post([this, item] {
         if (QListWidgetItem* li = FindListItem(item.addr)) {
             li->setText(QString::fromUtf8(item.text));
-            li->setIcon(DeviceIcon(item.image));
+            li->setIcon(icons_[static_cast<size_t>(std::clamp(item.image, 0, 2))]);
         }
     });
 }

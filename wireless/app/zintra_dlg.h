@@ -7,7 +7,9 @@
 //
 // Threads: constructed, used and destroyed on the GUI thread; OnFrameReceived on the manager
 // thread only.
+#include <QIcon>
 #include <QTimer>
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -98,6 +100,7 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     CZintraModel model_;
     CFilterBinding filter_;
     std::map<int, QWidget*> items_;
+    std::array<QIcon, 3> icons_;  // the strip's sensor, faded sensor and other-sensor pictures
     CDrawWaveWnd* wave_ = nullptr;
     QTimer timer_;
     CDeviceMonitor monitor_;
