@@ -90,7 +90,7 @@ class CommMgrTest : public ::testing::Test {
     test::Pty pty;
     Recorder mgr;
     void SetUp() override {
-        ASSERT_FALSE(pty.slave.empty());
+        ASSERT_FALSE(pty.name.empty());
         map.Register(3, pty);
     }
     void OpenAndSettle(int port = 3) { ASSERT_EQ(mgr.OpenComm(port, 115200), 1); }
@@ -189,7 +189,7 @@ TEST_F(CommMgrTest, HangUpEndsTheReaderWithoutSpinningAndTheLinkReopens) {
     pty.Send(MakeFrame(1, 8, 1));
     ASSERT_TRUE(mgr.WaitFrames(1));
     const int threads = test::CountEntries("task");
-    pty.HangUp();
+    pty.CloseFar();
     ASSERT_TRUE(WaitFor([&] { return test::CountEntries("task") == threads - 1; }));
     EXPECT_TRUE(mgr.IsOpen());  // the port stays open until the user closes it
     const double cpuBefore = ProcessCpuMs();

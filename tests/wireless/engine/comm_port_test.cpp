@@ -131,7 +131,7 @@ class BrinCommTest : public ::testing::Test {
     test::Pty pty;
     CBrinComm port;
     void SetUp() override {
-        ASSERT_FALSE(pty.slave.empty());
+        ASSERT_FALSE(pty.name.empty());
         map.Register(3, pty);
         port.SetClosePauseMs(0);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/platform/test_pty.h"
 #include "wireless/engine/frame_assembly.h"
 
 namespace orv::test {
@@ -37,21 +38,8 @@ inline Bytes MakeFrame(std::uint8_t addr, int n, std::uint32_t seq = 0) {
     return f;
 }
 
-// A pseudo-terminal: the test holds the far end and writes what the receiver would send.
-struct Pty {
-    int master = -1;
-    std::string slave;
-    Pty() {
-        int s = -1;
-        char name[128];
-        if (openpty(&master, &s, name, nullptr, nullptr) == 0) {
-            slave = name;
-            ::close(s);
-        }
-    }
-    ~Pty() { HangUp(); }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
+// A pseudo-terminal that also writes what the receiver would send from its far end.
+struct Pty : orv::Pty {
     void Send(const Bytes& bytes) const {
         size_t done = 0;
         while (done < bytes.size()) {
@@ -59,10 +47,6 @@ struct Pty {
             if (put <= 0) return;
             done += static_cast<size_t>(put);
         }
-    }
-    void HangUp() {
-        if (master >= 0) ::close(master);
-        master = -1;
     }
 };
 
@@ -85,7 +69,7 @@ class PortMap {
         const std::filesystem::path link = dir_ + "/orv/ports/COM" + std::to_string(n);
         std::error_code ec;
         std::filesystem::remove(link, ec);
-        std::filesystem::create_symlink(pty.slave, link);
+        std::filesystem::create_symlink(pty.name, link);
     }
 
   private:
