@@ -1,6 +1,8 @@
 #pragma once
 // An unbuffered output file held exclusively while open: the stand-in for a file opened for
-// writing with no sharing. Not thread-safe: its owner serialises use.
+// writing with no sharing. Each Write is one whole record (a line): a write that fails part-way
+// (disk full) is taken back, so the file always ends on a whole record.
+// Not thread-safe: its owner serialises use.
 #include <cstddef>
 #include <string>
 
@@ -12,7 +14,7 @@ class COutFile {
 public:
     COutFile() = default;
     ~COutFile() { Close(); }
-    COutFile(COutFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    COutFile(COutFile&& other) noexcept : fd_(other.fd_), end_(other.end_) { other.fd_ = -1; }
     COutFile& operator=(COutFile&& other) noexcept;
     COutFile(const COutFile&) = delete;
     COutFile& operator=(const COutFile&) = delete;
@@ -23,11 +25,17 @@ public:
     Status Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Writes all n bytes, with one write() call unless the system takes fewer; no flush to disk.
+    // On failure a regular file is cut back to its length before this call, and the next
+    // write goes on from there; the status carries the write's own error.
     Status Write(const void* data, std::size_t n);
     void Close();
 
 private:
+    // Cuts a regular file back to its last whole record after a failed write of errno err.
+    Status WriteFailed(int err);
+
     int fd_ = -1;
+    long long end_ = -1;  // length of the whole records written; -1 for devices and pipes
 };
 
 }  // namespace orv

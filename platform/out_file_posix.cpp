@@ -13,6 +13,7 @@ COutFile& COutFile::operator=(COutFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        end_ = other.end_;
         other.fd_ = -1;
     }
     return *this;
@@ -30,28 +31,41 @@ Status COutFile::Open(const std::string& path) {
     }
     // Only regular files can be emptied; devices such as /dev/null are written as they are.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
         return Status::FromErrno("truncate " + path, err);
     }
     fd_ = fd;
+    end_ = regular ? 0 : -1;
     return Status::Ok();
+}
+
+Status COutFile::WriteFailed(int err) {
+    // Take back the bytes of the torn record; only a regular file can be cut.
+    if (end_ >= 0 && (::ftruncate(fd_, static_cast<off_t>(end_)) != 0 ||
+                      ::lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0)) {
+        return Status::FromErrno("write (its partial record could not be removed)", err);
+    }
+    return Status::FromErrno("write", err);
 }
 
 Status COutFile::Write(const void* data, std::size_t n) {
     if (fd_ < 0) return Status::BadArgument("write to a closed file");
     const char* p = static_cast<const char*>(data);
+    const std::size_t whole = n;
     while (n > 0) {
         const ssize_t done = ::write(fd_, p, n);
         if (done < 0) {
             if (errno == EINTR) continue;
-            return Status::FromErrno("write", errno);
+            return WriteFailed(errno);
         }
-        if (done == 0) return Status::FromErrno("write", EIO);
+        if (done == 0) return WriteFailed(EIO);
         p += done;
         n -= static_cast<std::size_t>(done);
     }
+    if (end_ >= 0) end_ += static_cast<long long>(whole);
     return Status::Ok();
 }
 
@@ -59,6 +73,7 @@ void COutFile::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+        end_ = -1;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/platform/file_size_limit.h"
+
 namespace orv {
 namespace {
 
@@ -89,6 +91,23 @@ TEST_F(RecordFileTest, FullDiskClosesTheFileAndReportsOnce) {
     EXPECT_FALSE(rec.WriteSample(42));
     EXPECT_FALSE(rec.IsOpen());
     EXPECT_TRUE(rec.WriteSample(43));  // closed now: nothing more to report
+}
+
+TEST_F(RecordFileTest, FullDiskLeavesOnlyWholeLines) {
+    const std::string path = (dir_ / "full.txt").string();
+    // "100 \r\n" and on are 6 bytes each: the 17th line runs into the 100-byte limit.
+    const int code = testing::RunWithFileSizeLimit(100, [&] {
+        CRecordFile rec;
+        if (!rec.Open(path)) return 1;
+        for (int s = 100; s < 200; ++s) {
+            if (!rec.WriteSample(s)) return rec.IsOpen() ? 2 : 0;
+        }
+        return 3;
+    });
+    ASSERT_EQ(code, 0);
+    std::string expected;
+    for (int s = 100; s < 116; ++s) expected += std::to_string(s) + " \r\n";
+    EXPECT_EQ(Slurp(path), expected);
 }
 
 }  // namespace
