@@ -3,13 +3,18 @@
 #include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/clock.h"
+#include "platform/port_access.h"
 #include "platform/serial_line.h"
 
 namespace orv {
@@ -47,17 +52,34 @@ speed_t StandardSpeed(unsigned baud) {
     }
 }
 
+// The device node's owner, group and mode, with names where the system has them.
+PortAccess AccessOf(const struct stat& sb) {
+    PortAccess access;
+    const struct passwd* user = ::getpwuid(sb.st_uid);
+    access.owner = user ? std::string(user->pw_name) : std::to_string(sb.st_uid);
+    const struct group* group = ::getgrgid(sb.st_gid);
+    access.group = group ? std::string(group->gr_name) : std::to_string(sb.st_gid);
+    access.gid = sb.st_gid;
+    access.mode = sb.st_mode & 07777u;
+    return access;
+}
+
+// The groups this process has: its effective group and the supplementary ones.
+std::vector<unsigned> ProcessGroups() {
+    std::vector<gid_t> gids(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(static_cast<int>(gids.size()), gids.data());
+    std::vector<unsigned> groups(gids.begin(), gids.begin() + std::max(n, 0));
+    groups.push_back(::getegid());
+    return groups;
+}
+
 // Why a device could not be opened, in words a user can act on.
 Status OpenError(const std::string& device, int err) {
     Status st = Status::FromErrno("open " + device, err);
     if (err == EACCES) {
         struct stat sb {};
-        std::string owner = "its";
-        if (::stat(device.c_str(), &sb) == 0) {
-            if (const struct group* g = ::getgrgid(sb.st_gid)) owner = std::string("the ") + g->gr_name;
-        }
-        return Status::FromErrno("open " + device + " (the port belongs to " + owner +
-                                     " group; add your user to it)",
+        if (::stat(device.c_str(), &sb) != 0) return st;
+        return Status::FromErrno("open " + device + " (" + PortAccessAdvice(AccessOf(sb), ProcessGroups()) + ")",
                                  err);
     }
     if (err == EBUSY || err == EWOULDBLOCK) {

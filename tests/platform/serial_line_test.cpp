@@ -108,15 +108,12 @@ TEST(SerialLine, PurgeDropsWhatWaits) {
     EXPECT_EQ(buf[0], 9);
 }
 
-TEST(SerialLine, UserWithoutRightsLearnsTheOwningGroup) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the port to a group and drop rights";
-    Pty pty;
-    const struct group* dialout = ::getgrnam("dialout");
-    const gid_t gid = dialout ? dialout->gr_gid : 20;
-    ASSERT_EQ(::chown(pty.name.c_str(), 0, gid), 0);
-    ASSERT_EQ(::chmod(pty.name.c_str(), 0660), 0);
+// Hands the pseudo-terminal to uid 0 and gid with mode, then opens it as nobody (uid and gid
+// 65534, no other groups) in a child process and returns what the refusal said.
+std::string RefusalAsNobody(const Pty& pty, gid_t gid, mode_t mode) {
+    if (::chown(pty.name.c_str(), 0, gid) != 0 || ::chmod(pty.name.c_str(), mode) != 0) return "chown/chmod failed";
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    if (::pipe(pipeFds) != 0) return "pipe failed";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
@@ -133,9 +130,27 @@ TEST(SerialLine, UserWithoutRightsLearnsTheOwningGroup) {
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+    return msg;
+}
+
+TEST(SerialLine, UserWithoutRightsLearnsTheOwningGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the port to a group and drop rights";
+    Pty pty;
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t gid = dialout ? dialout->gr_gid : 20;
+    const std::string msg = RefusalAsNobody(pty, gid, 0660);
     const std::string group = dialout ? "dialout" : "";
     EXPECT_NE(msg.find("belongs to the " + group), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Permission denied"), std::string::npos) << msg;
+}
+
+TEST(SerialLine, PortThatLetsNoOneInIsNotBlamedOnItsGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the port to a group and drop rights";
+    Pty pty;
+    const std::string msg = RefusalAsNobody(pty, 0, 0000);
+    EXPECT_EQ(msg.find("add your user"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("let no one in: owner root, group root, mode 000"), std::string::npos) << msg;
     EXPECT_NE(msg.find("Permission denied"), std::string::npos) << msg;
 }
 
