@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -108,13 +111,20 @@ bool WriteWhole(const std::string& path, const std::string& text) {
     return true;
 }
 
-}  // namespace
+// The sign, base and digits of a profile integer, and where they end in the text.
+struct ProfileNumber {
+    bool negative = false;
+    std::uint64_t magnitude = 0;  // saturates just above the 32-bit range
+    std::uint32_t wrapped = 0;    // the platform's 32-bit conversion
+    size_t digits = 0;
+    size_t end = 0;
+};
 
-int ParseProfileInt(std::string_view text) {
+ProfileNumber ScanProfileInt(std::string_view text) {
+    ProfileNumber n;
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.negative = text[i++] == '-';
     unsigned base = 10;
     if (i + 1 < text.size() && text[i] == '0') {
         const char p = text[i + 1];
@@ -123,7 +133,7 @@ int ParseProfileInt(std::string_view text) {
         if (p == 'b' || p == 'B') base = 2;
         if (base != 10) i += 2;
     }
-    std::uint32_t value = 0;  // wraps like the platform's 32-bit conversion
+    constexpr std::uint64_t kBeyond = std::uint64_t{1} << 33;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         unsigned digit = 99;
@@ -131,9 +141,24 @@ int ParseProfileInt(std::string_view text) {
         if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
         if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
         if (digit >= base) break;
-        value = value * base + digit;
+        n.wrapped = n.wrapped * base + digit;
+        n.magnitude = std::min(n.magnitude * base + digit, kBeyond);
+        ++n.digits;
     }
-    if (negative) value = 0u - value;
+    if (n.negative) n.wrapped = 0u - n.wrapped;
+    n.end = i;
+    return n;
+}
+
+}  // namespace
+
+int ParseProfileInt(std::string_view text) { return static_cast<int>(ScanProfileInt(text).wrapped); }
+
+std::optional<int> ParseWholeProfileInt(std::string_view text) {
+    const ProfileNumber n = ScanProfileInt(text);
+    if (n.digits == 0 || !Trim(text.substr(n.end)).empty()) return std::nullopt;
+    const std::int64_t value = n.negative ? -static_cast<std::int64_t>(n.magnitude) : static_cast<std::int64_t>(n.magnitude);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -144,6 +169,15 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     const auto value = FindValue(ini, section, key);
     if (!value || value->empty()) return defaultValue;
     return ParseProfileInt(*value);
+}
+
+int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo, int hi,
+                         const std::string& path) {
+    IniText ini;
+    if (!Load(path, ini)) return defaultValue;
+    const auto text = FindValue(ini, section, key);
+    const std::optional<int> value = text ? ParseWholeProfileInt(*text) : std::nullopt;
+    return value && *value >= lo && *value <= hi ? *value : defaultValue;
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -1,6 +1,7 @@
 #pragma once
 // Private-profile (ini) settings files: "[Section]" headers and "key=value" lines, section and
 // key names compared without regard to case, like the platform's profile functions.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ namespace orv {
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
                          const std::string& path);
 
+// A stored setting as this program could have written it: a whole integer in the form
+// GetPrivateProfileInt reads (blanks around it allowed) within lo..hi. Settings files are outside
+// input, so anything else (missing, empty, other text or trailing characters, a number beyond
+// 32 bits, a value outside lo..hi) counts as absent and gives defaultValue.
+int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo, int hi,
+                         const std::string& path);
+
 // Sets key in section to value, keeping every other line of the file; creates the file, the
 // section or the key when missing. The file is replaced whole, so a failed write (disk full)
 // leaves the old file as it was. Returns false when the file could not be written.
@@ -20,5 +28,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 // Parses an integer the way GetPrivateProfileInt parses a value.
 int ParseProfileInt(std::string_view text);
+// The same form, but the whole text must be the number and it must fit 32 bits.
+std::optional<int> ParseWholeProfileInt(std::string_view text);
 
 }  // namespace orv

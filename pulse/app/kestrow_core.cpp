@@ -1,6 +1,7 @@
 #include "pulse/app/kestrow_core.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -42,18 +43,25 @@ void CKestrowCore::OnInitDialog() {
     ReadSettings();
 }
 
+// Settings files are outside input: a value that no control could have stored (an index the
+// list lacks, a limit that is no byte, text, a number beyond 32 bits) counts as absent.
 void CKestrowCore::ReadSettings() {
     const std::string& params = paths_.paramsPath;
-    analysis.MaxGain = GetPrivateProfileInt(kSecParameters, kKeyMaxZoom, 10, params);
-    analysis.MaxBase = GetPrivateProfileInt(kSecParameters, kKeyMaxBase, 0, params);
-    analysis.BaseAutoAdjust = GetPrivateProfileInt(kSecParameters, kKeyBaseAutoAdjust, 0, params);
+    analysis.MaxGain = GetProfileIntInRange(kSecParameters, kKeyMaxZoom, kDefaultMaxGain, 0, kLimitMax, params);
+    analysis.MaxBase = GetProfileIntInRange(kSecParameters, kKeyMaxBase, kDefaultMaxBase, 0, kLimitMax, params);
+    analysis.BaseAutoAdjust =
+        GetProfileIntInRange(kSecParameters, kKeyBaseAutoAdjust, kDefaultBaseAutoAdjust,
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), params);
     UpdateControls();
     iniPath = paths_.iniPath;
-    const int kind = GetPrivateProfileInt(kSecDev, kKeyNum, kDefaultDeviceKind, iniPath);
+    const auto listIndex = [this](const char* section, const char* key, int defaultIndex, int id) {
+        return GetProfileIntInRange(section, key, defaultIndex, 0, view_.GetCount(id) - 1, iniPath);
+    };
+    const int kind = listIndex(kSecDev, kKeyNum, kDefaultDeviceKind, IDC_DEVICE);
     view_.SetCurSel(IDC_DEVICE, kind);
     ShowDeviceKind(kind);
-    view_.SetCurSel(IDC_PORT, GetPrivateProfileInt(kSecCom, kKeyPort, kDefaultPortIndex, iniPath));
-    view_.SetCurSel(IDC_BAUD, GetPrivateProfileInt(kSecCom, kKeyBaud, kDefaultBaudIndex, iniPath));
+    view_.SetCurSel(IDC_PORT, listIndex(kSecCom, kKeyPort, kDefaultPortIndex, IDC_PORT));
+    view_.SetCurSel(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
 }
 
 void CKestrowCore::ShowDeviceKind(int kind) {

@@ -189,6 +189,11 @@ int CKestrowDlg::GetCurSel(int id) const {
     return combo ? combo->currentIndex() : -1;
 }
 
+int CKestrowDlg::GetCount(int id) const {
+    const auto* combo = qobject_cast<const QComboBox*>(item(id));
+    return combo ? combo->count() : 0;
+}
+
 void CKestrowDlg::SetCurSel(int id, int index) {
     auto* combo = qobject_cast<QComboBox*>(item(id));
     if (!combo) return;

@@ -54,6 +54,7 @@ private:
     bool IsDlgItemVisible(int id) const override;
     void CheckDlgButton(int id, bool checked) override;
     int GetCurSel(int id) const override;
+    int GetCount(int id) const override;
     void SetCurSel(int id, int index) override;
     void SetSpinRange(int id, int lower, int upper) override;
     void SetWindowText(std::string_view caption) override;

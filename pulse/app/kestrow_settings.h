@@ -18,6 +18,11 @@ inline constexpr const char* kKeyBaseAutoAdjust = "BASE_AUTOADJUST";
 inline constexpr int kDefaultPortIndex = 2;  // COM3
 inline constexpr int kDefaultBaudIndex = 0;  // 9600
 inline constexpr int kDefaultDeviceKind = 0;  // wrist series
+inline constexpr int kDefaultMaxGain = 10;
+inline constexpr int kDefaultMaxBase = 0;
+inline constexpr int kDefaultBaseAutoAdjust = 0;
+// Gain and baseline travel to the sensor as one byte each, so their limits are 0..255.
+inline constexpr int kLimitMax = 255;
 
 struct KestrowPaths {
     std::string dir;         // the program's folder: filter library, debug file

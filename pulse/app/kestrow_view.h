@@ -18,6 +18,8 @@ public:
     virtual void CheckDlgButton(int id, bool checked) = 0;
     // Selected index of a list, -1 for none; an index the list does not have selects none.
     virtual int GetCurSel(int id) const = 0;
+    // Number of entries of a list.
+    virtual int GetCount(int id) const = 0;
     virtual void SetCurSel(int id, int index) = 0;
     virtual void SetSpinRange(int id, int lower, int upper) = 0;
     virtual void SetWindowText(std::string_view caption) = 0;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace orv {
@@ -50,6 +51,28 @@ TEST(ProfileParse, SignDigitsAndPrefixesLikeThePlatform) {
         {"0x1F", 31}, {"0b101", 5}, {"4294967295", -1}, {"-", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
+}
+
+TEST(ProfileParse, WholeNumbersOnlyWhenEveryCharacterBelongsToThem) {
+    struct Case { const char* text; std::optional<int> value; } cases[] = {
+        {"42", 42}, {"  -7 ", -7}, {"+9", 9}, {"0x1F", 31}, {"-2147483648", -2147483648LL},
+        {"2147483647", 2147483647}, {"12abc", std::nullopt}, {"abc", std::nullopt},
+        {"", std::nullopt}, {"-", std::nullopt}, {"0x", std::nullopt},
+        {"4294967295", std::nullopt}, {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseWholeProfileInt(c.text), c.value) << c.text;
+}
+
+TEST_F(ProfileTest, SettingOutsideItsRangeOrNotANumberGivesTheDefault) {
+    Write("[Com]\nport=15\nbaud=16\nnum=-1\nbig=4294967299\nword=two\nempty=\n");
+    EXPECT_EQ(GetProfileIntInRange("Com", "port", 2, 0, 15, path_), 15);
+    EXPECT_EQ(GetProfileIntInRange("Com", "baud", 2, 0, 15, path_), 2);
+    EXPECT_EQ(GetProfileIntInRange("Com", "num", 2, 0, 15, path_), 2);
+    EXPECT_EQ(GetProfileIntInRange("Com", "big", 2, 0, 15, path_), 2) << "2^32 + 3 must not wrap to 3";
+    EXPECT_EQ(GetProfileIntInRange("Com", "word", 2, 0, 15, path_), 2);
+    EXPECT_EQ(GetProfileIntInRange("Com", "empty", 2, 0, 15, path_), 2);
+    EXPECT_EQ(GetProfileIntInRange("Com", "missing", 2, 0, 15, path_), 2);
 }
 
 TEST_F(ProfileTest, EmptyValueGivesTheDefault) {

@@ -166,16 +166,77 @@ TEST_F(KestrowDlgTest, DeviceKindChangeIsShownAndStored) {
     EXPECT_EQ(Text(IDC_BAUD), "115200");
 }
 
-TEST_F(KestrowDlgTest, StoredIndexesOutsideTheListsSelectNothing) {
-    const std::string ini = dir.filePath("kestrow.ini").toStdString();
-    WritePrivateProfileString("Com", "port", "16", ini);
-    WritePrivateProfileString("Parameters", "MAX_ZOOM", "20", ini);
+TEST_F(KestrowDlgTest, ParametersFileRaisesTheGainLimitButNotTheSpinRange) {
+    WritePrivateProfileString("Parameters", "MAX_ZOOM", "20", dir.filePath("kestrow.ini").toStdString());
     Make();
-    EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentIndex(), -1);
     EXPECT_EQ(dlg->core().analysis.MaxGain, 20);
     EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10) << "the range was set before the file was read";
-    Click(IDC_OPEN);
-    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgChoosePort});
+}
+
+TEST_F(KestrowDlgTest, StoredValuesAtTheEdgesOfTheirRangesAreKept) {
+    const std::string ini = dir.filePath("kestrow.ini").toStdString();
+    WritePrivateProfileString("Com", "port", "15", ini);
+    WritePrivateProfileString("Com", "baud", " 4 ", ini);
+    WritePrivateProfileString("dev", "num", "1", ini);
+    WritePrivateProfileString("Parameters", "MAX_ZOOM", "255", ini);
+    WritePrivateProfileString("Parameters", "MAX_BASE", "0x10", ini);
+    WritePrivateProfileString("Parameters", "BASE_AUTOADJUST", "-7", ini);
+    Make();
+    EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentText(), "COM16");
+    EXPECT_EQ(Text(IDC_BAUD), "115200");
+    EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionFinger);
+    EXPECT_EQ(dlg->core().analysis.MaxGain, 255);
+    EXPECT_EQ(dlg->core().analysis.MaxBase, 16);
+    EXPECT_EQ(dlg->core().analysis.BaseAutoAdjust, -7);
+}
+
+// Settings files are outside input: a value that no control could have stored counts as absent.
+TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
+    struct Bad {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Bad cases[] = {
+        {"Com", "port", "16"},           {"Com", "port", "99999"},
+        {"Com", "port", "-1"},           {"Com", "port", "4294967296"},  // 2^32: wraps to 0
+        {"Com", "port", "COM5"},         {"Com", "port", "3x"},
+        {"Com", "baud", "-1"},           {"Com", "baud", "5"},
+        {"Com", "baud", "99999999999"},  {"dev", "num", "2"},
+        {"dev", "num", "-1"},            {"dev", "num", "4294967297"},  // wraps to 1
+        {"Parameters", "MAX_ZOOM", "-1"},
+        {"Parameters", "MAX_ZOOM", "256"},
+        {"Parameters", "MAX_ZOOM", "4294967297"},
+        {"Parameters", "MAX_ZOOM", "ten"},
+        {"Parameters", "MAX_BASE", "-5"},
+        {"Parameters", "MAX_BASE", "300"},
+        {"Parameters", "BASE_AUTOADJUST", "99999999999"},
+        {"Parameters", "BASE_AUTOADJUST", "yes"},
+    };
+    const std::string ini = dir.filePath("kestrow.ini").toStdString();
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.section) + "/" + c.key + "=" + c.value;
+        std::filesystem::remove(ini);
+        WritePrivateProfileString(c.section, c.key, c.value, ini);
+        Make();
+        EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentText(), "COM3") << what;
+        EXPECT_EQ(Text(IDC_BAUD), "9600") << what;
+        EXPECT_EQ(W<QComboBox>(IDC_DEVICE)->currentIndex(), 0) << what;
+        EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionWrist) << what;
+        EXPECT_EQ(dlg->core().analysis.MaxGain, 10) << what;
+        EXPECT_EQ(dlg->core().analysis.MaxBase, 0) << what;
+        EXPECT_EQ(dlg->core().analysis.BaseAutoAdjust, 0) << what;
+        dlg.reset();
+    }
+}
+
+TEST_F(KestrowDlgTest, NegativeGainLimitNeverReachesTheSensor) {
+    WritePrivateProfileString("Parameters", "MAX_ZOOM", "-1", dir.filePath("kestrow.ini").toStdString());
+    Make();
+    OpenWithSerial(0x12);
+    W<CUpDown>(IDC_GAIN_SPIN)->onDelta(+1);
+    EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x34, 4}));
+    EXPECT_EQ(Text(IDC_GAIN), "4");
 }
 
 TEST_F(KestrowDlgTest, Baud1200IsRefusedAnd1201Accepted) {
