@@ -179,11 +179,21 @@ void CKestrowCore::OnCommEvent() {
 }
 
 void CKestrowCore::PortLost() {
-    // A pulled adapter or an ended simulator: close as the button does, and say so.
+    // A pulled adapter or an ended simulator: close as the button does, leave a measurement
+    // (running, or started and waiting for its follow-up text) as the stop button leaves it,
+    // and say so. The hint line must not go on claiming that the monitoring runs.
+    const bool monitoringPending = hint.blinkCount != 0 && hint.nextHint == kHintMonitoring;
+    const bool measuring =
+        controls.running || monitoringPending || view_.GetDlgItemText(IDC_HINT) == kHintMonitoring;
     controls.running = 0;
     port_.Close();
     view_.SetDlgItemText(IDC_OPEN, kTextOpen);
     UpdateControls();
+    if (measuring) {
+        hint.ShowHint(kHintStopped, 0, "");
+        view_.ShowDlgItem(IDC_HINT, true);  // the pull may come while a blink hides the line
+    }
+    if (recording) EndRecording();
     Report(kMsgPortGone, "");
 }
 

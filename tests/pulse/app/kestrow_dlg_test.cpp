@@ -445,6 +445,55 @@ TEST_F(KestrowDlgTest, DeviceThatGoesAwayClosesThePort) {
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgPortGone});
 }
 
+// After a pull the hint line says what the stop button would have left there, never that a
+// measurement is still running, also when the pull comes while the start text blinks.
+TEST_F(KestrowDlgTest, PulledAdapterEndsTheMeasurementOnTheHintLine) {
+    struct Case {
+        const char* name;
+        bool started, answered;
+        const char* hintAfter;
+    };
+    const Case cases[] = {
+        {"while monitoring", true, true, kHintStopped},
+        {"while the start text blinks", true, false, kHintStopped},
+        {"before any start", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        Make();
+        OpenWithSerial(0x12);
+        if (c.started) Click(IDC_START);
+        if (c.answered) Receive({0x20, 0x32});
+        Tick(c.answered ? 60 : 2);
+        if (c.answered) {
+            ASSERT_EQ(Text(IDC_HINT), kHintMonitoring) << c.name;
+        }
+        port.hungUp = true;
+        dlg->core().OnCommEvent();
+        port.hungUp = false;
+        EXPECT_EQ(Text(IDC_HINT), c.hintAfter) << c.name;
+        Tick(100);
+        EXPECT_EQ(Text(IDC_HINT), c.hintAfter) << c.name;
+        EXPECT_TRUE(dlg->item(IDC_HINT)->isVisible()) << c.name;
+        dlg.reset();
+    }
+}
+
+TEST_F(KestrowDlgTest, PulledAdapterEndsTheRecordingAsStopDoes) {
+    Make();
+    prompts.savePath = dir.filePath("rec.txt").toStdString();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_RECORD);
+    Receive({10, 20});
+    port.hungUp = true;
+    dlg->core().OnCommEvent();
+    EXPECT_FALSE(dlg->core().recordFile.IsOpen());
+    EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    EXPECT_EQ(ReadAll(*prompts.savePath), "10 \r\n20 \r\n");
+    Tick();
+    EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgPortGone});
+}
+
 TEST(KestrowDialogParts, AboutBoxShowsTheVersion) {
     App();
     CAboutDlg about(kKestrowAbout, QIcon());
