@@ -31,6 +31,9 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     : CDemoDialog(kKestrowAbout, parent),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {
+    // The pulse demo's frame has a title, a system menu and a close box, but neither a minimise
+    // nor a maximise box (the wireless demo's has a minimise box).
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setFont(SongFont(kDialogFontPixels));
     setWindowTitle(QString::fromUtf8(kTemplateCaption));
     setWindowIcon(KestrowIcon());

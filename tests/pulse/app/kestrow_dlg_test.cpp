@@ -382,6 +382,16 @@ TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
     EXPECT_FALSE(dlg->core().recordFile.IsOpen());
 }
 
+TEST_F(KestrowDlgTest, FrameHasACloseBoxButNeitherMinimiseNorMaximise) {
+    Make();
+    const Qt::WindowFlags flags = dlg->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    for (auto hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(flags.testFlag(hint)) << hint;
+    for (auto hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+        EXPECT_FALSE(flags.testFlag(hint)) << hint;
+}
+
 TEST_F(KestrowDlgTest, EnterAndEscapeLeaveTheDialogOpen) {
     Make();
     for (auto key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
