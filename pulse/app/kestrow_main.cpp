@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(orv::kAppName);
     orv::InstallQtTraceSink();
     orv::CSerialCommPort port;
-    orv::CQtPrompts prompts(orv::kAppName);
+    orv::CQtPrompts prompts(orv::MessageCaption());
     orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::BesideProgram());
     dlg.exec();
     orv::SetTraceSink(nullptr);

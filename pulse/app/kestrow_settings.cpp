@@ -1,8 +1,14 @@
 #include "pulse/app/kestrow_settings.h"
 
 #include "platform/program_path.h"
+#include "pulse/app/control_ids.h"
 
 namespace orv {
+
+std::string MessageCaption() {
+    const std::string name = ProgramName();
+    return name.empty() ? std::string(kAppName) : name;
+}
 
 KestrowPaths KestrowPaths::In(const std::string& dir) {
     return {dir, dir + "/kestrow.ini", dir + "/kestrow.ini"};

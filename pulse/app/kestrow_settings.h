@@ -24,6 +24,10 @@ inline constexpr int kDefaultBaseAutoAdjust = 0;
 // Gain and baseline travel to the sensor as one byte each, so their limits are 0..255.
 inline constexpr int kLimitMax = 255;
 
+// The caption of the program's message boxes: the program file's name, so that a renamed copy
+// says its own name; "Kestrow" when the name cannot be had.
+std::string MessageCaption();
+
 struct KestrowPaths {
     std::string dir;         // the program's folder: filter library, debug file
     std::string iniPath;     // settings: sections "Com" and "dev"

@@ -504,6 +504,10 @@ TEST_F(KestrowDlgTest, PulledAdapterEndsTheRecordingAsStopDoes) {
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgPortGone});
 }
 
+TEST(KestrowDialogParts, MessageBoxesAreCaptionedWithTheProgramFilesName) {
+    EXPECT_EQ(MessageCaption(), "kestrow_dlg_test") << "a renamed copy says its own name";
+}
+
 TEST(KestrowDialogParts, AboutBoxShowsTheVersion) {
     App();
     CAboutDlg about(kKestrowAbout, QIcon());

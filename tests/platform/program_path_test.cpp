@@ -1,0 +1,24 @@
+#include "platform/program_path.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(ProgramPath, NameIsTheFileNameWithoutExe) {
+    struct Case { const char* path; const char* name; } cases[] = {
+        {"/usr/bin/kestrow", "kestrow"},         {"/home/u/bin/kestrow-copy", "kestrow-copy"},
+        {"/opt/orv/Kestrow.EXE", "Kestrow"},     {"/opt/orv/kestrow-2.0", "kestrow-2.0"},
+        {"kestrow.exe", "kestrow"},              {"/x/.exe", ".exe"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProgramNameOf(c.path), c.name) << c.path;
+}
+
+TEST(ProgramPath, RunningProgramIsNamedAfterItsFile) {
+    EXPECT_EQ(ProgramName(), "platform_test");
+    EXPECT_EQ(ProgramDir() + "/" + ProgramName(), ProgramPath());
+}
+
+}  // namespace
+}  // namespace orv
