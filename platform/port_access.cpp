@@ -22,11 +22,13 @@ std::string Permissions(const PortAccess& port) {
 
 std::string PortAccessAdvice(const PortAccess& port, const std::vector<unsigned>& userGroups) {
     if (Has(port.mode, kGroupReadWrite)) {
-        const bool member = std::find(userGroups.begin(), userGroups.end(), port.gid) != userGroups.end();
+        const bool member =
+            std::find(userGroups.begin(), userGroups.end(), port.gid) != userGroups.end();
         if (!member) return "the port belongs to the " + port.group + " group; add your user to it";
         return "your user is in the port's group, yet the system refuses it: " + Permissions(port);
     }
-    if (Has(port.mode, kOwnerReadWrite)) return "the port's permissions let only its owner in: " + Permissions(port);
+    if (Has(port.mode, kOwnerReadWrite))
+        return "the port's permissions let only its owner in: " + Permissions(port);
     return "the port's permissions let no one in: " + Permissions(port);
 }
 

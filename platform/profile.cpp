@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -152,13 +152,17 @@ ProfileNumber ScanProfileInt(std::string_view text) {
 
 }  // namespace
 
-int ParseProfileInt(std::string_view text) { return static_cast<int>(ScanProfileInt(text).wrapped); }
+int ParseProfileInt(std::string_view text) {
+    return static_cast<int>(ScanProfileInt(text).wrapped);
+}
 
 std::optional<int> ParseWholeProfileInt(std::string_view text) {
     const ProfileNumber n = ScanProfileInt(text);
     if (n.digits == 0 || !Trim(text.substr(n.end)).empty()) return std::nullopt;
-    const std::int64_t value = n.negative ? -static_cast<std::int64_t>(n.magnitude) : static_cast<std::int64_t>(n.magnitude);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+    const std::int64_t value = n.negative ? -static_cast<std::int64_t>(n.magnitude)
+                                          : static_cast<std::int64_t>(n.magnitude);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -171,8 +175,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     return ParseProfileInt(*value);
 }
 
-int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo, int hi,
-                         const std::string& path) {
+int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo,
+                         int hi, const std::string& path) {
     IniText ini;
     if (!Load(path, ini)) return defaultValue;
     const auto text = FindValue(ini, section, key);

@@ -17,8 +17,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // GetPrivateProfileInt reads (blanks around it allowed) within lo..hi. Settings files are outside
 // input, so anything else (missing, empty, other text or trailing characters, a number beyond
 // 32 bits, a value outside lo..hi) counts as absent and gives defaultValue.
-int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo, int hi,
-                         const std::string& path);
+int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo,
+                         int hi, const std::string& path);
 
 // Sets key in section to value, keeping every other line of the file; creates the file, the
 // section or the key when missing. The file is replaced whole, so a failed write (disk full)

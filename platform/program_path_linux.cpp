@@ -26,8 +26,9 @@ std::string ProgramNameOf(const std::string& path) {
     constexpr size_t kExeLength = sizeof kExe - 1;
     if (name.size() > kExeLength) {
         const std::string ending = name.substr(name.size() - kExeLength);
-        if (std::equal(ending.begin(), ending.end(), kExe,
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        if (std::equal(ending.begin(), ending.end(), kExe, [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
             name.resize(name.size() - kExeLength);
     }
     return name;

@@ -79,8 +79,8 @@ Status OpenError(const std::string& device, int err) {
     if (err == EACCES) {
         struct stat sb {};
         if (::stat(device.c_str(), &sb) != 0) return st;
-        return Status::FromErrno("open " + device + " (" + PortAccessAdvice(AccessOf(sb), ProcessGroups()) + ")",
-                                 err);
+        return Status::FromErrno(
+            "open " + device + " (" + PortAccessAdvice(AccessOf(sb), ProcessGroups()) + ")", err);
     }
     if (err == EBUSY || err == EWOULDBLOCK) {
         return Status::FromErrno("open " + device + " (the port is in use by another program)",

@@ -47,11 +47,13 @@ void CKestrowCore::OnInitDialog() {
 // list lacks, a limit that is no byte, text, a number beyond 32 bits) counts as absent.
 void CKestrowCore::ReadSettings() {
     const std::string& params = paths_.paramsPath;
-    analysis.MaxGain = GetProfileIntInRange(kSecParameters, kKeyMaxZoom, kDefaultMaxGain, 0, kLimitMax, params);
-    analysis.MaxBase = GetProfileIntInRange(kSecParameters, kKeyMaxBase, kDefaultMaxBase, 0, kLimitMax, params);
-    analysis.BaseAutoAdjust =
-        GetProfileIntInRange(kSecParameters, kKeyBaseAutoAdjust, kDefaultBaseAutoAdjust,
-                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), params);
+    analysis.MaxGain =
+        GetProfileIntInRange(kSecParameters, kKeyMaxZoom, kDefaultMaxGain, 0, kLimitMax, params);
+    analysis.MaxBase =
+        GetProfileIntInRange(kSecParameters, kKeyMaxBase, kDefaultMaxBase, 0, kLimitMax, params);
+    analysis.BaseAutoAdjust = GetProfileIntInRange(
+        kSecParameters, kKeyBaseAutoAdjust, kDefaultBaseAutoAdjust, std::numeric_limits<int>::min(),
+        std::numeric_limits<int>::max(), params);
     UpdateControls();
     iniPath = paths_.iniPath;
     const auto listIndex = [this](const char* section, const char* key, int defaultIndex, int id) {

@@ -20,7 +20,7 @@ std::string Slurp(const std::string& path) {
 }
 
 class OutFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("orv-out-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);

@@ -14,24 +14,43 @@ struct AdviceCase {
 
 TEST(PortAccessAdvice, JoiningTheGroupIsAdvisedOnlyWhenItWouldHelp) {
     const AdviceCase cases[] = {
-        {"group may read and write, user outside it", {"root", "dialout", 20, 0660}, {1000, 27},
+        {"group may read and write, user outside it",
+         {"root", "dialout", 20, 0660},
+         {1000, 27},
          "the port belongs to the dialout group; add your user to it"},
-        {"group may read and write, user already in it", {"root", "dialout", 20, 0660}, {1000, 20},
-         "your user is in the port's group, yet the system refuses it: owner root, group dialout, mode 660"},
-        {"nobody may open it", {"root", "root", 0, 0000}, {1000},
+        {"group may read and write, user already in it",
+         {"root", "dialout", 20, 0660},
+         {1000, 20},
+         "your user is in the port's group, yet the system refuses it: owner root, group dialout, "
+         "mode 660"},
+        {"nobody may open it",
+         {"root", "root", 0, 0000},
+         {1000},
          "the port's permissions let no one in: owner root, group root, mode 000"},
-        {"group may only write (a login terminal)", {"alice", "tty", 5, 0620}, {1000},
+        {"group may only write (a login terminal)",
+         {"alice", "tty", 5, 0620},
+         {1000},
          "the port's permissions let only its owner in: owner alice, group tty, mode 620"},
-        {"group may only read", {"root", "dialout", 20, 0640}, {1000},
+        {"group may only read",
+         {"root", "dialout", 20, 0640},
+         {1000},
          "the port's permissions let only its owner in: owner root, group dialout, mode 640"},
-        {"only the owner may read and write", {"root", "root", 0, 0600}, {0, 1000},
+        {"only the owner may read and write",
+         {"root", "root", 0, 0600},
+         {0, 1000},
          "the port's permissions let only its owner in: owner root, group root, mode 600"},
-        {"owner without a name", {"4242", "dialout", 20, 0000}, {},
+        {"owner without a name",
+         {"4242", "dialout", 20, 0000},
+         {},
          "the port's permissions let no one in: owner 4242, group dialout, mode 000"},
-        {"special bits are shown with the mode", {"root", "uucp", 14, 02660}, {14},
-         "your user is in the port's group, yet the system refuses it: owner root, group uucp, mode 2660"},
+        {"special bits are shown with the mode",
+         {"root", "uucp", 14, 02660},
+         {14},
+         "your user is in the port's group, yet the system refuses it: owner root, group uucp, "
+         "mode 2660"},
     };
-    for (const auto& c : cases) EXPECT_EQ(PortAccessAdvice(c.port, c.userGroups), c.advice) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PortAccessAdvice(c.port, c.userGroups), c.advice) << c.name;
 }
 
 }  // namespace

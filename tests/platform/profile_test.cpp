@@ -54,11 +54,24 @@ TEST(ProfileParse, SignDigitsAndPrefixesLikeThePlatform) {
 }
 
 TEST(ProfileParse, WholeNumbersOnlyWhenEveryCharacterBelongsToThem) {
-    struct Case { const char* text; std::optional<int> value; } cases[] = {
-        {"42", 42}, {"  -7 ", -7}, {"+9", 9}, {"0x1F", 31}, {"-2147483648", -2147483648LL},
-        {"2147483647", 2147483647}, {"12abc", std::nullopt}, {"abc", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"0x", std::nullopt},
-        {"4294967295", std::nullopt}, {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"42", 42},
+        {"  -7 ", -7},
+        {"+9", 9},
+        {"0x1F", 31},
+        {"-2147483648", -2147483648LL},
+        {"2147483647", 2147483647},
+        {"12abc", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
+        {"4294967295", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
         {"99999999999999999999999", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseWholeProfileInt(c.text), c.value) << c.text;
@@ -69,7 +82,8 @@ TEST_F(ProfileTest, SettingOutsideItsRangeOrNotANumberGivesTheDefault) {
     EXPECT_EQ(GetProfileIntInRange("Com", "port", 2, 0, 15, path_), 15);
     EXPECT_EQ(GetProfileIntInRange("Com", "baud", 2, 0, 15, path_), 2);
     EXPECT_EQ(GetProfileIntInRange("Com", "num", 2, 0, 15, path_), 2);
-    EXPECT_EQ(GetProfileIntInRange("Com", "big", 2, 0, 15, path_), 2) << "2^32 + 3 must not wrap to 3";
+    EXPECT_EQ(GetProfileIntInRange("Com", "big", 2, 0, 15, path_), 2)
+        << "2^32 + 3 must not wrap to 3";
     EXPECT_EQ(GetProfileIntInRange("Com", "word", 2, 0, 15, path_), 2);
     EXPECT_EQ(GetProfileIntInRange("Com", "empty", 2, 0, 15, path_), 2);
     EXPECT_EQ(GetProfileIntInRange("Com", "missing", 2, 0, 15, path_), 2);

@@ -6,10 +6,16 @@ namespace orv {
 namespace {
 
 TEST(ProgramPath, NameIsTheFileNameWithoutExe) {
-    struct Case { const char* path; const char* name; } cases[] = {
-        {"/usr/bin/kestrow", "kestrow"},         {"/home/u/bin/kestrow-copy", "kestrow-copy"},
-        {"/opt/orv/Kestrow.EXE", "Kestrow"},     {"/opt/orv/kestrow-2.0", "kestrow-2.0"},
-        {"kestrow.exe", "kestrow"},              {"/x/.exe", ".exe"},
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/usr/bin/kestrow", "kestrow"},
+        {"/home/u/bin/kestrow-copy", "kestrow-copy"},
+        {"/opt/orv/Kestrow.EXE", "Kestrow"},
+        {"/opt/orv/kestrow-2.0", "kestrow-2.0"},
+        {"kestrow.exe", "kestrow"},
+        {"/x/.exe", ".exe"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ProgramNameOf(c.path), c.name) << c.path;

@@ -111,7 +111,8 @@ TEST(SerialLine, PurgeDropsWhatWaits) {
 // Hands the pseudo-terminal to uid 0 and gid with mode, then opens it as nobody (uid and gid
 // 65534, no other groups) in a child process and returns what the refusal said.
 std::string RefusalAsNobody(const Pty& pty, gid_t gid, mode_t mode) {
-    if (::chown(pty.name.c_str(), 0, gid) != 0 || ::chmod(pty.name.c_str(), mode) != 0) return "chown/chmod failed";
+    if (::chown(pty.name.c_str(), 0, gid) != 0 || ::chmod(pty.name.c_str(), mode) != 0)
+        return "chown/chmod failed";
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "pipe failed";
     const pid_t child = ::fork();
@@ -150,7 +151,8 @@ TEST(SerialLine, PortThatLetsNoOneInIsNotBlamedOnItsGroup) {
     Pty pty;
     const std::string msg = RefusalAsNobody(pty, 0, 0000);
     EXPECT_EQ(msg.find("add your user"), std::string::npos) << msg;
-    EXPECT_NE(msg.find("let no one in: owner root, group root, mode 000"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("let no one in: owner root, group root, mode 000"), std::string::npos)
+        << msg;
     EXPECT_NE(msg.find("Permission denied"), std::string::npos) << msg;
 }
 

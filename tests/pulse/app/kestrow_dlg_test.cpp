@@ -167,7 +167,8 @@ TEST_F(KestrowDlgTest, DeviceKindChangeIsShownAndStored) {
 }
 
 TEST_F(KestrowDlgTest, ParametersFileRaisesTheGainLimitButNotTheSpinRange) {
-    WritePrivateProfileString("Parameters", "MAX_ZOOM", "20", dir.filePath("kestrow.ini").toStdString());
+    WritePrivateProfileString("Parameters", "MAX_ZOOM", "20",
+                              dir.filePath("kestrow.ini").toStdString());
     Make();
     EXPECT_EQ(dlg->core().analysis.MaxGain, 20);
     EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10) << "the range was set before the file was read";
@@ -198,12 +199,18 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         const char* value;
     };
     const Bad cases[] = {
-        {"Com", "port", "16"},           {"Com", "port", "99999"},
-        {"Com", "port", "-1"},           {"Com", "port", "4294967296"},  // 2^32: wraps to 0
-        {"Com", "port", "COM5"},         {"Com", "port", "3x"},
-        {"Com", "baud", "-1"},           {"Com", "baud", "5"},
-        {"Com", "baud", "99999999999"},  {"dev", "num", "2"},
-        {"dev", "num", "-1"},            {"dev", "num", "4294967297"},  // wraps to 1
+        {"Com", "port", "16"},
+        {"Com", "port", "99999"},
+        {"Com", "port", "-1"},
+        {"Com", "port", "4294967296"},  // 2^32: wraps to 0
+        {"Com", "port", "COM5"},
+        {"Com", "port", "3x"},
+        {"Com", "baud", "-1"},
+        {"Com", "baud", "5"},
+        {"Com", "baud", "99999999999"},
+        {"dev", "num", "2"},
+        {"dev", "num", "-1"},
+        {"dev", "num", "4294967297"},  // wraps to 1
         {"Parameters", "MAX_ZOOM", "-1"},
         {"Parameters", "MAX_ZOOM", "256"},
         {"Parameters", "MAX_ZOOM", "4294967297"},
@@ -231,7 +238,8 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
 }
 
 TEST_F(KestrowDlgTest, NegativeGainLimitNeverReachesTheSensor) {
-    WritePrivateProfileString("Parameters", "MAX_ZOOM", "-1", dir.filePath("kestrow.ini").toStdString());
+    WritePrivateProfileString("Parameters", "MAX_ZOOM", "-1",
+                              dir.filePath("kestrow.ini").toStdString());
     Make();
     OpenWithSerial(0x12);
     W<CUpDown>(IDC_GAIN_SPIN)->onDelta(+1);
@@ -388,7 +396,8 @@ TEST_F(KestrowDlgTest, FrameHasACloseBoxButNeitherMinimiseNorMaximise) {
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
     for (auto hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint})
         EXPECT_TRUE(flags.testFlag(hint)) << hint;
-    for (auto hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+    for (auto hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                      Qt::WindowContextHelpButtonHint})
         EXPECT_FALSE(flags.testFlag(hint)) << hint;
 }
 
