@@ -11,6 +11,7 @@ cd "$(dirname "$0")/../.."
 deb=$(realpath "${1:-$(ls build/default/package/orv_*.deb)}")
 mirror=${ORV_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/orv-bookworm.XXXXXX)
+chmod 755 "$root"  # the chroot's /, which its users must be able to enter
 mounted=()
 cleanup() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
@@ -39,7 +40,7 @@ dpkg -L orv | sort >/tmp/files
 
 # A user in the dialout group, as the description asks.
 useradd -m -G dialout maker
-as_maker() { su maker -s /bin/bash -c "cd ~ && QT_QPA_PLATFORM=offscreen $*"; }
+as_maker() { su -l maker -s /bin/bash -c "QT_QPA_PLATFORM=offscreen $*"; }
 for p in kestrow zintra; do
   set +e
   as_maker "timeout 5 $p" >/tmp/$p.log 2>&1
@@ -48,7 +49,7 @@ for p in kestrow zintra; do
   [ $status -eq 124 ] || { cat /tmp/$p.log; echo "FAILED: $p ended with $status"; exit 1; }
   echo "ok: $p started and was still running after 5 s"
 done
-as_maker "sensor-sim pulse --bpm 72 --com 3 --duration 60 >/dev/null 2>&1 & sleep 1; kestrow-headless --com 3 --png shot.png --timeout 50" >/tmp/headless.log 2>&1 ||
+as_maker "sensor-sim pulse --bpm 72 --com 3 >/dev/null 2>&1 & sim=\$!; sleep 1; kestrow-headless --com 3 --png shot.png --timeout 50; status=\$?; kill \$sim; exit \$status" >/tmp/headless.log 2>&1 ||
   { cat /tmp/headless.log; exit 1; }
 echo "ok: kestrow-headless against sensor-sim: $(grep "^pulse rate" /tmp/headless.log)"
 ls /home/maker/.config/orv/kestrow.ini /home/maker/.local/state/orv/KestrowDlg.txt >/dev/null
