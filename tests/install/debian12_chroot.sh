@@ -58,9 +58,10 @@ echo "ok: settings and debug file in the user'"'"'s folders"
 apt-get remove -y -qq orv >/dev/null 2>&1
 left=$(while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done </tmp/files)
 [ -z "$left" ] || { echo "FAILED: left behind: $left"; exit 1; }
+! ls -d /usr/lib/*/orv >/dev/null 2>&1 || { echo "FAILED: the private library folder is left"; exit 1; }
 dpkg-query -W -f "\${Status}\n" orv 2>/dev/null | grep -q "not-installed" || ! dpkg-query -W orv >/dev/null 2>&1 ||
   { echo "FAILED: dpkg still lists orv: $(dpkg-query -W -f "\${Status}" orv)"; exit 1; }
-echo "ok: apt remove left none of the package'"'"'s $(wc -l </tmp/files) paths and no dpkg record"
+echo "ok: apt remove left none of the package'"'"'s $(wc -l </tmp/files) paths, not its private folder and no dpkg record"
 apt-get autoremove -y -qq --purge >/dev/null 2>&1
 dpkg-query -W -f "\${Package}\n" | sort | diff /tmp/before - >/tmp/diff || { cat /tmp/diff; echo "FAILED: packages left"; exit 1; }
 echo "ok: apt autoremove --purge brought back the fresh system'"'"'s package list"
