@@ -1,7 +1,6 @@
 // zintra-demo: works the zintra dialog without a user, for demos on machines without a display.
 // It opens the given COM port through the dialog's own open button handler, lets the sensor
 // strip fill, shows one sensor, saves a screenshot and prints what the dialog lists.
-//
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>

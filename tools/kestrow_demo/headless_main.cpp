@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
     "  -h, --help      this text\n"
     "  --version       the version\n"
-    "It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM says otherwise.\n";
+    "It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM says\n"
+    "otherwise.\n";
 
 // Message boxes go to stderr; the save dialog is answered with the record path, if any.
 class ConsolePrompts : public orv::IPrompts {
