@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, the address+undefined sanitizer build,
-# the thread-sanitizer build of the threaded parts, and short fuzz runs of the parsers.
+# Sets up, builds and runs every test: the normal build, the Debian package installed into a
+# scratch root, the address+undefined sanitizer build, the thread-sanitizer build of the threaded
+# parts, and short fuzz runs of the parsers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -28,6 +29,9 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
+step "Debian package, installed into a scratch root"
+tests/install/package_test.sh build/default
+passed=$((passed + 1))
 
 step "address + undefined sanitizers"
 cmake --preset asan >/dev/null

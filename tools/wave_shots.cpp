@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "wave/draw_wave_wnd.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: wave-shots [FOLDER]\n"
+    "Draws the wave view in both layouts with a synthetic pulse wave and writes wave-pulse.png,\n"
+    "wave-pulse-frozen.png and wave-wireless.png into FOLDER (default: the current folder).\n";
 
 using orv::WaveSample;
 
@@ -43,6 +49,7 @@ bool Save(orv::CDrawWaveWnd& view, const QDir& dir, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "wave-shots", kUsage)) return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));

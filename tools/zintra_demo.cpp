@@ -1,8 +1,6 @@
 // zintra-demo: works the zintra dialog without a user, for demos on machines without a display.
 // It opens the given COM port through the dialog's own open button handler, lets the sensor
 // strip fill, shows one sensor, saves a screenshot and prints what the dialog lists.
-//
-//   zintra-demo [--com N] [--seconds S] [--screenshot FILE]
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -15,13 +13,27 @@
 #include <cstring>
 #include <string>
 
-#include "platform/program_path.h"
+#include "platform/app_dirs.h"
+#include "platform/command_line.h"
 #include "wave/qt_prompts.h"
 #include "wave/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: zintra-demo [--com N] [--seconds S] [--screenshot FILE]\n"
+    "Works the zintra dialog without a user against a receiver (or sensor-sim wireless) on COM N:\n"
+    "opens the port, lets the sensor strip fill, shows one sensor, saves a screenshot and prints\n"
+    "what the dialog lists.\n"
+    "  --com N            COM number of the receiver (default 4)\n"
+    "  --seconds S        how long to listen (default 6)\n"
+    "  --screenshot FILE  where to save the screenshot (default zintra.png)\n"
+    "  -h, --help         this text\n"
+    "  --version          the version\n"
+    "Settings: zintra-demo.ini in zintra's settings folder. Runs offscreen unless QT_QPA_PLATFORM\n"
+    "says otherwise.\n";
 
 // Message boxes become lines on stderr: nobody is there to press OK.
 class PrintPrompts : public orv::IPrompts {
@@ -44,6 +56,7 @@ QString Text(orv::CZintraDlg& dlg, int id) { return static_cast<QLineEdit*>(dlg.
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-demo", kUsage)) return *status;
     int com = 4;
     int seconds = 6;
     std::string shot = "zintra.png";
@@ -52,13 +65,15 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--screenshot")) shot = argv[i + 1];
     }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;
+    const orv::AppDirs dirs = orv::CurrentAppDirs();
     orv::ZintraEnvironment env;
     env.prompts = &prompts;
-    env.settingsPath = orv::ProgramDir() + "/zintra-demo.ini";
-    env.filterDir = orv::ProgramDir();
+    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra-demo.ini";
+    env.filterDir = dirs.filterDir;
     orv::CZintraDlg dlg(std::move(env));
     dlg.show();
     RunFor(200);

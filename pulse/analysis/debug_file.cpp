@@ -1,8 +1,6 @@
 #include "pulse/analysis/debug_file.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace orv {
 
@@ -16,13 +14,6 @@ void AppendDebugLine(const std::string& path, std::string_view text) {
         std::fflush(f);
     }
     std::fclose(f);
-}
-
-std::string KestrowDebugFilePath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return {};
-    return (exe.parent_path() / "KestrowDlg.txt").string();
 }
 
 }  // namespace orv

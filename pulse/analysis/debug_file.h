@@ -10,7 +10,4 @@ namespace orv {
 // nothing; a file that cannot be opened (or an empty path) is silently skipped.
 void AppendDebugLine(const std::string& path, std::string_view text);
 
-// "KestrowDlg.txt" beside the running program; empty when the program path is unknown.
-std::string KestrowDebugFilePath();
-
 }  // namespace orv

@@ -8,15 +8,10 @@
 #include "pulse/app/control_ids.h"
 
 namespace orv {
-namespace {
-
-std::string DebugFileIn(const std::string& dir) { return dir.empty() ? std::string() : dir + "/KestrowDlg.txt"; }
-
-}  // namespace
 
 CKestrowCore::CKestrowCore(KestrowParts parts)
     : hint(parts.view),
-      analysis(AnalysisPorts{parts.wave, *this, parts.view, hint}, DebugFileIn(parts.paths.dir)),
+      analysis(AnalysisPorts{parts.wave, *this, parts.view, hint}, parts.paths.debugPath),
       link(decoder, parts.port, *this),
       pipeline(decoder, *this),
       view_(parts.view),

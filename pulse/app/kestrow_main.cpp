@@ -1,6 +1,7 @@
 // kestrow: the pulse sensor demo. One dialog; the program ends with it.
 #include <QApplication>
 
+#include "platform/command_line.h"
 #include "platform/trace.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
@@ -8,13 +9,26 @@
 #include "wave/qt_prompts.h"
 #include "wave/qt_trace.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kestrow [--help] [--version]\n"
+    "Shows the live wave, pulse rate and amplitude of a wired pulse sensor on a serial port\n"
+    "(COM1..COM16), adjusts its gain and records its samples. The dialog takes no options.\n"
+    "Settings: ~/.config/orv/kestrow.ini; debug file: ~/.local/state/orv/KestrowDlg.txt\n"
+    "(beside the program when it runs from the build tree).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(orv::kAppName);
+    QGuiApplication::setDesktopFileName("org.orv.kestrow");
     orv::InstallQtTraceSink();
     orv::CSerialCommPort port;
     orv::CQtPrompts prompts(orv::MessageCaption());
-    orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::BesideProgram());
+    orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     dlg.exec();
     orv::SetTraceSink(nullptr);
     return 0;

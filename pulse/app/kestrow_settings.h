@@ -1,9 +1,13 @@
 #pragma once
 // Where the pulse demo keeps its settings, and their sections and keys. Both files are
-// kestrow.ini beside the program: the settings file and the program-named parameters file.
+// kestrow.ini (the settings file and the program-named parameters file), beside the program in
+// the build tree and in the user's settings folder when installed (platform/app_dirs.h).
 #include <string>
+#include <string_view>
 
 namespace orv {
+
+struct AppDirs;
 
 inline constexpr const char* kSecCom = "Com";
 inline constexpr const char* kKeyPort = "port";
@@ -29,13 +33,18 @@ inline constexpr int kLimitMax = 255;
 std::string MessageCaption();
 
 struct KestrowPaths {
-    std::string dir;         // the program's folder: filter library, debug file
+    std::string dir;         // the filter library's folder
     std::string iniPath;     // settings: sections "Com" and "dev"
     std::string paramsPath;  // parameters: section "Parameters"
+    std::string debugPath;   // the debug file KestrowDlg.txt; empty: none
 
-    // Beside the running program: <dir>/kestrow.ini for both files.
-    static KestrowPaths BesideProgram();
-    // The same layout in another folder (tests).
+    // The running program's places: in the build tree <dir>/kestrow.ini for the settings,
+    // <program path>.ini for the parameters and <dir>/KestrowDlg.txt; installed, the same names
+    // in the user's settings and state folders and the filter from the package's private folder.
+    static KestrowPaths ForRunningProgram();
+    // The same from given folders and program name, without I/O.
+    static KestrowPaths For(const AppDirs& dirs, std::string_view programName);
+    // Everything in one folder (tests).
     static KestrowPaths In(const std::string& dir);
 };
 

@@ -114,5 +114,15 @@ TEST_F(ProfileTest, WriteIntoUnwritableFolderFails) {
     EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", (dir_ / "missing" / "x.ini").string()));
 }
 
+// A program without a settings folder (no home folder) has an empty path: nothing may be
+// written, not even a temporary file in the current folder.
+TEST_F(ProfileTest, WriteWithoutAPathFailsAndLeavesTheCurrentFolderAlone) {
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", ""));
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
 }  // namespace
 }  // namespace orv

@@ -4,12 +4,26 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
+#include "platform/command_line.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
+    "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
+    "as a user would, saves a screenshot and prints what the dialog showed.\n"
+    "  --com N         COM number of the sensor (default 3)\n"
+    "  --png FILE      where to save the screenshot (default kestrow.png)\n"
+    "  --record FILE   record the samples to this file\n"
+    "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
+    "  -h, --help      this text\n"
+    "  --version       the version\n"
+    "It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM says\n"
+    "otherwise.\n";
 
 // Message boxes go to stderr; the save dialog is answered with the record path, if any.
 class ConsolePrompts : public orv::IPrompts {
@@ -28,10 +42,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage)) return *status;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.setApplicationDescription("Works the kestrow dialog headless against a sensor and saves a screenshot.");
-    cli.addHelpOption();
     cli.addOptions({{"com", "COM number of the sensor (default 3).", "n", "3"},
                     {"png", "Where to save the screenshot.", "file", "kestrow.png"},
                     {"record", "Record the samples to this file.", "file"},
@@ -41,7 +55,7 @@ int main(int argc, char** argv) {
     orv::CSerialCommPort serial;
     orv::CWatchedPort port(serial);
     ConsolePrompts prompts(cli.value("record").toStdString());
-    orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::BesideProgram());
+    orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     dlg.show();
     orv::DemoPlan plan;
     plan.com = cli.value("com").toInt();

@@ -3,22 +3,28 @@
 #include <iostream>
 #include <string>
 
+#include "platform/command_line.h"
 #include "tools/kestrow_offline/offline_run.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: kestrow-offline [--8bit|--16bit] [--no-auto-gain] [--no-auto-stop]\n"
+    "                       [--gain N] [--max-gain N] <sample file>\n"
+    "       kestrow-offline --help | --version\n"
+    "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
+    "sample per line) and prints, per 430-sample block, the amplitude, the pulse\n"
+    "rate shown and the gain step taken, and every quality verdict.\n";
+
 int Usage() {
-    std::cerr << "usage: kestrow-offline [--8bit|--16bit] [--no-auto-gain] [--no-auto-stop]\n"
-                 "                      [--gain N] [--max-gain N] <sample file>\n"
-                 "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
-                 "sample per line) and prints, per 430-sample block, the amplitude, the pulse\n"
-                 "rate shown and the gain step taken, and every quality verdict.\n";
+    std::cerr << kUsage;
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage)) return *status;
     orv::OfflineOptions options;
     std::string path;
     for (int i = 1; i < argc; ++i) {

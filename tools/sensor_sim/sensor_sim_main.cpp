@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "tools/sensor_sim/sim_options.h"
 #include "tools/sensor_sim/sim_runner.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "sensor-sim", orv::SimUsage())) return *status;
     orv::SimOptions options;
     std::string error;
     if (!orv::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

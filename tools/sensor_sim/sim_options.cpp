@@ -128,6 +128,7 @@ common options
   --seed N           seed of the noise and wave generators (default 1)
   -v, --verbose      print commands, replies and a timing summary on stderr
   -h, --help         this text
+  --version          the version
 
 pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
   --serial HEX8      serial bytes in wire order (default 78563412); a fourth byte of 20 or

@@ -1,21 +1,35 @@
 // zintra: the wireless sensor demo. One dialog; the program ends when it closes.
 #include <QApplication>
 
-#include "platform/program_path.h"
+#include "platform/app_dirs.h"
+#include "platform/command_line.h"
 #include "wave/qt_prompts.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
 #include "wave/qt_trace.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zintra [--help] [--version]\n"
+    "Listens to a USB receiver relaying frames from many wireless sensors on a serial port:\n"
+    "a strip of sensor icons, the chosen sensor's wave and figures, data and protocol logs.\n"
+    "The dialog takes no options. Settings: ~/.config/orv/zintra.ini (beside the program\n"
+    "when it runs from the build tree).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName("org.orv.zintra");
     orv::InstallQtTraceSink();
     orv::CQtPrompts prompts(orv::kZintraAppName);
-    const std::string dir = orv::ProgramDir();
+    const orv::AppDirs dirs = orv::CurrentAppDirs();
     orv::ZintraEnvironment env;
     env.prompts = &prompts;
-    env.settingsPath = dir + "/zintra.ini";
-    env.filterDir = dir;
+    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra.ini";
+    env.filterDir = dirs.filterDir;
     orv::CZintraDlg dlg(std::move(env));
     dlg.show();
     app.exec();
