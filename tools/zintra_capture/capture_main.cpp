@@ -19,6 +19,7 @@ namespace {
 // The dialog's own messages for the same events, so that both say the same.
 constexpr const char* kOpenFailed = "通信端口打开失败!";
 constexpr const char* kLogFailed = "日志文件无法写入，该日志已关闭!";
+constexpr const char* kPortLost = "通信端口已断开!";
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -32,11 +33,13 @@ void Tell(const char* text, const std::string& detail) {
 }
 
 void TellFault(const CaptureFault& fault, const CaptureOptions& o) {
-    if (fault.kind == CaptureFault::Kind::LogFailed) {
-        const bool pro = fault.log == kProtocolLog;
-        Tell(kLogFailed, std::string(pro ? "protocol log " : "data log ") +
-                             (pro ? o.protocolLog : o.dataLog) + ": " + fault.why.message());
+    if (fault.kind == CaptureFault::Kind::LinkLost) {
+        Tell(kPortLost, fault.why.message());
+        return;
     }
+    const bool pro = fault.log == kProtocolLog;
+    Tell(kLogFailed, std::string(pro ? "protocol log " : "data log ") +
+                         (pro ? o.protocolLog : o.dataLog) + ": " + fault.why.message());
 }
 
 void ListPorts() {

@@ -82,6 +82,10 @@ void CZintraCapture::OnFrameReceived(const std::uint8_t* frame, std::int32_t len
     }
 }
 
+void CZintraCapture::OnCommLost(const Status& reason) {
+    RaiseFault({CaptureFault::Kind::LinkLost, kDataLog, reason});
+}
+
 void CZintraCapture::LogFailed(int kind, const Status& why) {
     RaiseFault({CaptureFault::Kind::LogFailed, kind, why});
 }

@@ -62,6 +62,8 @@ public:
 private:
     // CCommMgr, on the manager thread.
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
+    // The adapter was pulled or the receiver's end closed: after every frame received before.
+    void OnCommLost(const Status& reason) override;
 
     // IZintraView and IWaveSink: no widgets here, so the strip, caption, details and wave are
     // not kept; only a failed log matters.

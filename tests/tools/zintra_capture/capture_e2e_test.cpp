@@ -22,6 +22,7 @@ using test::SampleLine;
 
 constexpr int kCom = 75;
 constexpr const char* kLogFailed = "日志文件无法写入，该日志已关闭!";
+constexpr const char* kPortLost = "通信端口已断开!";
 
 // The simulator with its frame log, and the tool's output files beside it.
 struct CaptureOnSim {
@@ -148,6 +149,27 @@ TEST(ZintraCaptureEndToEnd, SigtermStopsCleanlyWithEveryHandledFrameLogged) {
     EXPECT_EQ(SummaryCounts(out, "stopped by SIGTERM"), LoggedCounts(logged)) << out;
     // Without an address the data log follows the first sensor heard.
     EXPECT_EQ(ReadLines(run.Data()), ExpectedData(logged, HexBytes(logged.front()).at(2)));
+}
+
+// An ended simulator hangs up its terminal as a pulled adapter does.
+TEST(ZintraCaptureEndToEnd, PulledAdapterIsToldWithItsReasonAndEndsTheCapture) {
+    CaptureOnSim run("capture-pulled");
+    ASSERT_TRUE(run.StartSim({"--sensor", "addr=0x11,battery=91,period=20,samples=20",
+                              "--duration", "3"}));
+    ASSERT_TRUE(run.StartCapture({"--protocol-log", run.Pro(), "--seconds", "30"}));
+    EXPECT_EQ(run.capture.Wait(10000), 1) << "the capture did not end when the link died";
+
+    const std::string err = run.capture.Err();
+    // The dialog's text, and the system's reason on the line under it.
+    EXPECT_TRUE(std::regex_search(err, std::regex(std::string(kPortLost) + "\n  .*\\S")))
+        << err;
+    const std::string out = run.capture.Out();
+    EXPECT_NE(out.find("link lost after"), std::string::npos) << out;
+    const std::vector<std::string> logged = ReadLines(run.Pro());
+    ASSERT_GT(logged.size(), 50u);
+    EXPECT_TRUE(AllWholeFrames(logged));
+    EXPECT_GE(FindRun(logged, ReadLines(run.FrameLog())), 0);
+    EXPECT_EQ(SummaryCounts(out, "link lost after"), LoggedCounts(logged)) << out;
 }
 
 TEST(ZintraCaptureEndToEnd, FailedLogWriteIsToldWithItsReasonAndEndsTheCapture) {
