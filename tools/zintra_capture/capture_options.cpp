@@ -29,7 +29,14 @@ bool ToSeconds(const std::string& text, double& out) {
     return errno == 0 && *end == '\0' && out > 0 && out <= 366.0 * 86400;
 }
 
-// One option with its value; false with error set when the option is unknown or bad.
+bool IsValueOption(const std::string& opt) {
+    for (const char* known : {"--com", "--baud", "--protocol-log", "--data-log", "--address",
+                              "--seconds", "--report"})
+        if (opt == known) return true;
+    return false;
+}
+
+// One option with its value; false with error set when the value is bad.
 bool ParseOption(const std::string& opt, const std::string& value, CaptureOptions& o,
                  std::string& error) {
     bool ok = false;
@@ -40,10 +47,6 @@ bool ParseOption(const std::string& opt, const std::string& value, CaptureOption
     else if (opt == "--address") ok = ToInt(value, 1, 255, o.address);
     else if (opt == "--seconds") ok = ToSeconds(value, o.seconds);
     else if (opt == "--report") ok = ToInt(value, 1, 3600, o.reportEveryS);
-    else {
-        error = "unknown option " + opt;
-        return false;
-    }
     if (!ok) error = "bad value '" + value + "' for " + opt;
     return ok;
 }
@@ -57,10 +60,14 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--list") o.list = true;
-        else if (a.rfind("--", 0) == 0 && i + 1 < args.size()) {
+        else if (IsValueOption(a)) {
+            if (i + 1 == args.size()) {
+                error = "missing value for " + a;
+                return false;
+            }
             if (!ParseOption(a, args[++i], o, error)) return false;
         } else {
-            error = a.rfind("--", 0) == 0 ? "missing value for " + a : "unexpected argument " + a;
+            error = (a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a;
             return false;
         }
     }

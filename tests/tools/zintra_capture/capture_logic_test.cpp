@@ -53,6 +53,7 @@ TEST(ZintraCaptureOptions, BadCommandLinesAreRefusedWithTheReason) {
          "the protocol log and the data log must be different files"},
         {{"--com", "4", "--seconds"}, "missing value for --seconds"},
         {{"--com", "4", "--colour", "red"}, "unknown option --colour"},
+        {{"--com", "4", "--verbose"}, "unknown option --verbose"},
         {{"--com", "4", "COM4"}, "unexpected argument COM4"},
     };
     for (const Case& c : cases) {
