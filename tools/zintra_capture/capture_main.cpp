@@ -18,7 +18,8 @@ namespace {
 
 // The dialog's own messages for the same events, so that both say the same.
 constexpr const char* kOpenFailed = "通信端口打开失败!";
-constexpr const char* kLogFailed = "日志文件无法写入，该日志已关闭!";
+constexpr const char* kDataLogFailed = "数据日志文件无法写入，该日志已关闭!";
+constexpr const char* kProtocolLogFailed = "协议日志文件无法写入，该日志已关闭!";
 constexpr const char* kPortLost = "通信端口已断开!";
 
 using SteadyClock = std::chrono::steady_clock;
@@ -32,14 +33,13 @@ void Tell(const char* text, const std::string& detail) {
     std::fprintf(stderr, "zintra-capture: %s\n  %s\n", text, detail.c_str());
 }
 
-void TellFault(const CaptureFault& fault, const CaptureOptions& o) {
+void TellFault(const CaptureFault& fault) {
     if (fault.kind == CaptureFault::Kind::LinkLost) {
         Tell(kPortLost, fault.why.message());
         return;
     }
-    const bool pro = fault.log == kProtocolLog;
-    Tell(kLogFailed, std::string(pro ? "protocol log " : "data log ") +
-                         (pro ? o.protocolLog : o.dataLog) + ": " + fault.why.message());
+    // The reason names the file ("write pro.txt: No space left on device").
+    Tell(fault.log == kProtocolLog ? kProtocolLogFailed : kDataLogFailed, fault.why.message());
 }
 
 void ListPorts() {
@@ -115,7 +115,7 @@ int Capture(const CaptureOptions& o) {
     }
     CZintraCapture capture(o.address);
     if (!capture.OpenLogs(o.protocolLog, o.dataLog)) {
-        TellFault(*capture.Fault(), o);
+        TellFault(*capture.Fault());
         return 1;
     }
     if (!capture.Open(o.com, o.baud)) {
@@ -137,7 +137,7 @@ int Capture(const CaptureOptions& o) {
     close(signalFd);
     // A fault raised while the link closed (the last frames' writes) counts too.
     if (const std::optional<CaptureFault> fault = capture.Fault()) {
-        TellFault(*fault, o);
+        TellFault(*fault);
         return 1;
     }
     return 0;

@@ -21,7 +21,8 @@ using test::ReadLines;
 using test::SampleLine;
 
 constexpr int kCom = 75;
-constexpr const char* kLogFailed = "日志文件无法写入，该日志已关闭!";
+constexpr const char* kDataLogFailed = "数据日志文件无法写入，该日志已关闭!";
+constexpr const char* kProtocolLogFailed = "协议日志文件无法写入，该日志已关闭!";
 constexpr const char* kPortLost = "通信端口已断开!";
 
 // The simulator with its frame log, and the tool's output files beside it.
@@ -182,8 +183,8 @@ TEST(ZintraCaptureEndToEnd, FailedLogWriteIsToldWithItsReasonAndEndsTheCapture) 
     EXPECT_EQ(run.capture.Wait(10000), 1) << "the capture did not end on the failed write";
 
     const std::string err = run.capture.Err();
-    EXPECT_NE(err.find(kLogFailed), std::string::npos) << err;
-    EXPECT_NE(err.find("protocol log " + run.Pro() + ": write: File too large"), std::string::npos)
+    EXPECT_TRUE(std::regex_search(
+        err, std::regex(std::string(kProtocolLogFailed) + "\n  write.*: File too large\n")))
         << err;
     EXPECT_NE(run.capture.Out().find("log failed after"), std::string::npos);
     std::vector<std::string> logged = ReadLines(run.Pro());
@@ -211,9 +212,11 @@ TEST(ZintraCaptureEndToEnd, RefusesToStartWithTheReason) {
         {{"--com", "75", "extra"}, 2, "unexpected argument extra"},
         {{"--com", "75"}, 1, "通信端口打开失败!\n  COM75 does not exist"},
         {{"--com", "75", "--protocol-log", dir.Path("missing/pro.txt")}, 1,
-         std::string(kLogFailed) + "\n  protocol log " + dir.Path("missing/pro.txt")},
+         std::string(kProtocolLogFailed) + "\n  open " + dir.Path("missing/pro.txt")},
+        {{"--com", "75", "--data-log", dir.Path("missing/d.txt")}, 1,
+         std::string(kDataLogFailed) + "\n  open " + dir.Path("missing/d.txt")},
         {{"--com", "75", "--data-log", dir.Path("missing/d.txt"), "--address", "5"}, 1,
-         std::string(kLogFailed) + "\n  data log " + dir.Path("missing/d.txt")},
+         std::string(kDataLogFailed) + "\n  open " + dir.Path("missing/d.txt")},
     };
     for (const Case& c : cases) {
         CaptureProcess capture(dir.Path("refused"));
