@@ -60,7 +60,7 @@ int BlockStopSignals() {
     return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
 }
 
-const char* SignalName(unsigned sig) {
+const char* StopReason(unsigned sig) {
     switch (sig) {
         case SIGINT: return "stopped by Ctrl-C";
         case SIGTERM: return "stopped by SIGTERM";
@@ -103,7 +103,7 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
         }
         signalfd_siginfo info{};
         if ((fds[0].revents & POLLIN) && read(signalFd, &info, sizeof info) > 0)
-            return SignalName(info.ssi_signo);
+            return StopReason(info.ssi_signo);
     }
 }
 
