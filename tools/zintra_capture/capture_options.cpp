@@ -1,0 +1,112 @@
+#include "tools/zintra_capture/capture_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace orv {
+namespace {
+
+// A whole number in lo..hi, decimal or with 0x in hexadecimal (sensor addresses are written
+// in hexadecimal on the strip, "传感器_1A", and in decimal in the address field).
+bool ToInt(const std::string& text, long lo, long hi, int& out) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits[0] == '-' || digits[0] == '+' || digits[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(digits.c_str(), &end, hex ? 16 : 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ToSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    // Up to a year: enough for any capture, and far from overflowing the millisecond clock.
+    return errno == 0 && *end == '\0' && out > 0 && out <= 366.0 * 86400;
+}
+
+bool IsValueOption(const std::string& opt) {
+    for (const char* known : {"--com", "--baud", "--protocol-log", "--data-log", "--address",
+                              "--seconds", "--report"})
+        if (opt == known) return true;
+    return false;
+}
+
+// One option with its value; false with error set when the value is bad.
+bool ParseOption(const std::string& opt, const std::string& value, CaptureOptions& o,
+                 std::string& error) {
+    bool ok = false;
+    if (opt == "--com") ok = ToInt(value, 1, 9999, o.com);
+    else if (opt == "--baud") ok = ToInt(value, 1201, 4000000, o.baud);
+    else if (opt == "--protocol-log") ok = !(o.protocolLog = value).empty();
+    else if (opt == "--data-log") ok = !(o.dataLog = value).empty();
+    else if (opt == "--address") ok = ToInt(value, 1, 255, o.address);
+    else if (opt == "--seconds") ok = ToSeconds(value, o.seconds);
+    else if (opt == "--report") ok = ToInt(value, 1, 3600, o.reportEveryS);
+    if (!ok) error = "bad value '" + value + "' for " + opt;
+    return ok;
+}
+
+}  // namespace
+
+bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o,
+                         std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--list") o.list = true;
+        else if (IsValueOption(a)) {
+            if (i + 1 == args.size()) {
+                error = "missing value for " + a;
+                return false;
+            }
+            if (!ParseOption(a, args[++i], o, error)) return false;
+        } else {
+            error = (a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a;
+            return false;
+        }
+    }
+    if (o.help || o.version || o.list) return true;
+    if (o.com == 0) {
+        error = "--com N is required";
+        return false;
+    }
+    if (!o.protocolLog.empty() && o.protocolLog == o.dataLog) {
+        error = "the protocol log and the data log must be different files";
+        return false;
+    }
+    return true;
+}
+
+std::string CaptureUsage() {
+    return R"(usage: zintra-capture --com N [--baud B] [--protocol-log FILE] [--data-log FILE]
+                      [--address A] [--seconds S] [--report S]
+       zintra-capture --list | --help | --version
+
+Listens to the wireless sensors' USB receiver on COM N, as the zintra dialog does, without a
+window: writes the dialog's logs, prints a line per sensor heard every few seconds and a
+summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
+
+  --com N            COM port of the receiver (see --list)
+  --baud B           line rate, more than 1200 (default 115200)
+  --protocol-log F   every intact frame as hex bytes, one line each ("F0 C0 1A ...")
+  --data-log F       the samples of one sensor's frames, decimal, one line per frame
+  --address A        the sensor whose samples the data log gets, 1-255 or 0x01-0xFF
+                     (default: the first heard)
+  --seconds S        stop after S seconds
+  --report S         print the sensor lines every S seconds (default 5)
+  --list             list the receivers' ports (USB adapters and simulators) and exit
+  --help, --version  this text, the version
+
+Log lines end in "\r\n"; an existing file is emptied. Exit status: 0 when stopped as asked,
+1 when the port cannot be opened, the link is lost (adapter pulled) or a log cannot be
+written (the logs keep every whole line written before), 2 for a bad command line.
+)";
+}
+
+}  // namespace orv

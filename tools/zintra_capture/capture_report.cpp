@@ -1,0 +1,59 @@
+#include "tools/zintra_capture/capture_report.h"
+
+#include <cstdio>
+
+namespace orv {
+namespace {
+
+std::uint64_t TotalFrames(const std::vector<SensorReport>& sensors) {
+    std::uint64_t total = 0;
+    for (const SensorReport& s : sensors) total += s.frames;
+    return total;
+}
+
+std::string SensorLines(const std::vector<SensorReport>& sensors) {
+    std::string out;
+    for (const SensorReport& s : sensors) out += FormatSensorLine(s);
+    return out;
+}
+
+const char* Plural(std::size_t n) { return n == 1 ? "" : "s"; }
+
+}  // namespace
+
+std::string FormatSensorLine(const SensorReport& s) {
+    char interval[32] = "    -- ms";
+    if (s.meanIntervalMs > 0) std::snprintf(interval, sizeof interval, "%6.1f ms", s.meanIntervalMs);
+    char line[128];
+    std::snprintf(line, sizeof line, "  %02X  frames %8llu  battery %3d%%  interval %s%s%s\n",
+                  s.addr, static_cast<unsigned long long>(s.frames), s.battery, interval,
+                  s.silent ? "  silent" : "", s.dataLogged ? "  data log" : "");
+    return line;
+}
+
+std::string FormatProgress(double elapsedS, const std::vector<SensorReport>& sensors) {
+    char head[96];
+    std::snprintf(head, sizeof head, "[%5.0f s] %zu sensor%s, %llu frames\n", elapsedS,
+                  sensors.size(), Plural(sensors.size()),
+                  static_cast<unsigned long long>(TotalFrames(sensors)));
+    return head + SensorLines(sensors);
+}
+
+std::string FormatSummary(const std::string& how, double elapsedS,
+                          const std::vector<SensorReport>& sensors, std::uint64_t droppedBytes) {
+    char head[160];
+    std::snprintf(head, sizeof head, "%s after %.1f s: %zu sensor%s, %llu frames", how.c_str(),
+                  elapsedS, sensors.size(), Plural(sensors.size()),
+                  static_cast<unsigned long long>(TotalFrames(sensors)));
+    std::string out = head;
+    if (droppedBytes > 0) {
+        // Frame handling fell a whole ring behind the line: the logs have a gap there.
+        char dropped[64];
+        std::snprintf(dropped, sizeof dropped, ", %llu bytes dropped",
+                      static_cast<unsigned long long>(droppedBytes));
+        out += dropped;
+    }
+    return out + "\n" + SensorLines(sensors);
+}
+
+}  // namespace orv

@@ -1,0 +1,50 @@
+#pragma once
+// What zintra-capture prints about the sensors it hears: one line per sensor every few
+// seconds, and the same lines under a summary at the end. Plain logic, any thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace orv {
+
+// The frames of one sensor since the capture began.
+struct SensorCount {
+    std::uint64_t frames = 0;
+    Tick first = 0;
+    Tick last = 0;
+
+    void Add(Tick now) {
+        if (frames == 0) first = now;
+        last = now;
+        ++frames;
+    }
+    // Mean time between its frames in milliseconds; 0 before the second frame.
+    double MeanIntervalMs() const {
+        return frames < 2 ? 0.0 : static_cast<double>(last - first) / static_cast<double>(frames - 1);
+    }
+};
+
+struct SensorReport {
+    int addr = 0;
+    std::uint64_t frames = 0;
+    int battery = 0;
+    double meanIntervalMs = 0;  // 0: fewer than two frames yet
+    bool silent = false;        // unheard for longer than the strip's silence limit
+    bool dataLogged = false;    // the sensor the data log follows
+};
+
+// "  1A  frames    251  battery  85%  interval  20.0 ms", with "  silent" and "  data log"
+// after it when they apply.
+std::string FormatSensorLine(const SensorReport& s);
+
+// The lines printed every few seconds: "[   5 s] 3 sensors, 652 frames" and one per sensor.
+std::string FormatProgress(double elapsedS, const std::vector<SensorReport>& sensors);
+
+// The summary at the end: how the capture ended, the totals, bytes the link had to drop when
+// any, and the sensor lines.
+std::string FormatSummary(const std::string& how, double elapsedS,
+                          const std::vector<SensorReport>& sensors, std::uint64_t droppedBytes);
+
+}  // namespace orv
