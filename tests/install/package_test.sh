@@ -72,7 +72,7 @@ unset XDG_STATE_HOME DISPLAY WAYLAND_DISPLAY
 mkdir -p "$HOME" "$scratch/cwd"
 cd "$scratch/cwd"
 
-for p in kestrow zintra kestrow-headless zintra-demo sensor-sim kestrow-offline; do
+for p in kestrow zintra kestrow-headless zintra-demo sensor-sim kestrow-offline zintra-capture; do
   [[ $("$bin/$p" --version) =~ ^$p\ [0-9.]+$ ]] || fail "$p --version"
   [[ $("$bin/$p" --help) == *"usage: $p"* ]] || fail "$p --help"
 done
