@@ -1,0 +1,124 @@
+// The robust pulse-rate estimate on generated recordings with known true rates: the share of
+// analysis windows within 5 bpm of the truth, and no window trusted that is more than 10 bpm off.
+// The described rule (the dialog's shown rate) is measured on the same recordings for comparison.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "pulse/analysis/pulse_rate.h"
+#include "pulse/estimate/robust_rate.h"
+#include "tests/pulse/estimate/recordings.h"
+
+namespace orv {
+namespace {
+
+using test::Record;
+using test::Recording;
+using test::TrueRate;
+
+constexpr int kWindow = CRobustPulseRate::kWindow;
+constexpr int kBlock = 430;
+
+struct Score {
+    int windows = 0;
+    int within5 = 0;       // an estimate within 5 bpm
+    int confident = 0;
+    int confidentOff10 = 0;  // trusted, yet more than 10 bpm off
+    int describedWithin5 = 0;
+    double Share(int n) const { return windows ? static_cast<double>(n) / windows : 0.0; }
+};
+
+// Every 430 samples, once a whole window is in: the robust estimate of the last 1720 samples and
+// the rate the dialog would show (the mean of its history after the block), against the truth.
+Score Evaluate(const Recording& rec) {
+    CRobustPulseRate robust;
+    CPulseRate described("");
+    Score s;
+    std::vector<WaveSample> block(kBlock);
+    for (size_t i = 0; i < rec.samples.size(); ++i) {
+        robust.Add(rec.samples[i]);
+        const auto end = static_cast<std::int64_t>(i + 1);
+        if (end % kBlock != 0) continue;
+        for (int k = 0; k < kBlock; ++k) block[static_cast<size_t>(k)] = static_cast<WaveSample>(rec.samples[static_cast<size_t>(end - kBlock + k)]);
+        described.CalculatePR(block.data(), kBlock);
+        if (end < kWindow) continue;
+        const double truth = TrueRate(rec, end - kWindow, end);
+        const WindowRate r = robust.Rate();
+        const double shown = std::round(described.HistoryMean());
+        ++s.windows;
+        s.within5 += r.bpm > 0 && std::abs(r.bpm - truth) <= 5.0;
+        s.confident += r.confident;
+        s.confidentOff10 += r.confident && std::abs(r.bpm - truth) > 10.0;
+        s.describedWithin5 += shown > 0 && std::abs(shown - truth) <= 5.0;
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    bool is16Bit;
+    WaveSettings wave;
+    double minWithin5;  // the bound this recording must reach
+};
+
+WaveSettings Wave(double bpm, double amplitude, WaveRealism real, double noise = 1.0, double spikes = 6.0,
+                  std::uint32_t seed = 7) {
+    WaveSettings w;
+    w.bpm = bpm;
+    w.amplitude = amplitude;
+    w.noise = noise;
+    w.spikesPerMinute = spikes;
+    w.seed = seed;
+    w.real = real;
+    return w;
+}
+
+WaveRealism With(void (*change)(WaveRealism&)) {
+    WaveRealism r = WaveRealism::Typical();
+    change(r);
+    return r;
+}
+
+TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
+    const WaveRealism typical = WaveRealism::Typical();
+    const Case cases[] = {
+        {"clean 8-bit wave, 72 bpm", false, Wave(72, 60, {}), 0.95},
+        {"typical wrist, 8-bit, 72 bpm", false, Wave(72, 60, typical), 0.95},
+        {"typical wrist, 16-bit, 64 bpm", true, Wave(64, 60, typical), 0.95},
+        {"slow heart, 42 bpm", false, Wave(42, 60, typical), 0.95},
+        {"fast heart, 150 bpm", false, Wave(150, 60, typical), 0.95},
+        {"exercise, 185 bpm", true, Wave(185, 60, typical), 0.95},
+        {"weak 16-bit wave, 20 units", true, Wave(80, 10, typical), 0.95},
+        {"weak 8-bit wave, 10 units", false, Wave(66, 10, typical), 0.95},
+        {"strong wave clipped at the top rail", false, Wave(90, 150, With([](WaveRealism& r) { r.offset = 60; })), 0.95},
+        {"deep varying notch", true, Wave(75, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
+        {"heavy baseline wander", false, Wave(70, 40, With([](WaveRealism& r) { r.wander = 1.5; r.swing = 0.4; })), 0.95},
+        {"irregular beats, 8 % variation", false, Wave(78, 60, With([](WaveRealism& r) { r.jitter = 0.08; })), 0.95},
+        {"16-bit spikes, 60 per minute", true, Wave(70, 60, typical, 1.0, 60.0), 0.95},
+        {"one motion burst a minute", false, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 1; })), 0.90},
+        {"four motion bursts a minute", true, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 4; })), 0.70},
+        {"deep notch at 120 bpm", false, Wave(120, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
+        {"deep notch at 45 bpm, 16-bit", true, Wave(45, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
+        {"wave clipped hard at the top rail", false, Wave(72, 250, With([](WaveRealism& r) { r.offset = 100; })), 0.95},
+        {"8-bit wave of 4 units", false, Wave(72, 4, typical), 0.95},
+        {"16-bit wave of 6 units, noise 4", true, Wave(72, 3, typical, 2.0), 0.95},
+        // Where it falls short of 95 %; still no window trusted more than 10 bpm off.
+        {"very fast heart, 220 bpm", false, Wave(220, 60, typical), 0.90},
+        {"very slow heart, 32 bpm (few beats a window)", false, Wave(32, 60, typical), 0.95},
+        {"arrhythmia, 20 % variation", false, Wave(80, 60, With([](WaveRealism& r) { r.jitter = 0.2; })), 0.85},
+        {"ten motion bursts a minute", false, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 10; })), 0.75},
+    };
+    std::printf("%-46s %8s %10s %10s %12s %10s\n", "recording", "windows", "robust<=5", "confident",
+                "trusted>10", "rule<=5");
+    for (const Case& c : cases) {
+        const Score s = Evaluate(Record(c.wave, c.is16Bit, 300));
+        std::printf("%-46s %8d %9.1f%% %9.1f%% %12d %9.1f%%\n", c.name, s.windows, 100 * s.Share(s.within5),
+                    100 * s.Share(s.confident), s.confidentOff10, 100 * s.Share(s.describedWithin5));
+        EXPECT_GE(s.Share(s.within5), c.minWithin5) << c.name;
+        EXPECT_EQ(s.confidentOff10, 0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace orv
