@@ -80,6 +80,7 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
     else if (opt == "--offset") ok = ToNumber(value, -255, 255, w.real.offset);
     else if (opt == "--replay") ok = !(o.replayFile = value).empty();
     else if (opt == "--sample-log") ok = !(o.sampleLog = value).empty();
+    else if (opt == "--write") ok = !(o.writeFile = value).empty();
     else if (opt == "--frame-log") ok = !(o.frameLog = value).empty();
     else if (opt == "--junk-every") ok = ToInt(value, 0, 1000000, o.receiver.junkEvery);
     else if (opt == "--corrupt-every") ok = ToInt(value, 0, 1000000, o.receiver.corruptEvery);
@@ -153,6 +154,8 @@ pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
   --spikes K         single-sample spikes per minute, 16-bit mode (default 6)
   --replay FILE      replay samples from FILE (one integer per line), looping
   --sample-log FILE  write every sample sent as "%d \r\n"
+  --write FILE       no port: write --duration seconds (default 60) of samples at 200 Hz
+                     and the power-up gain to FILE as a record file, then end
 
 pulse mode, a wave like a real wrist's (all off unless given; --realistic turns on a
 typical wrist at rest: drift 6, jitter 0.03, wander 0.3, swing 0.15, notch 0.7)
