@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "pulse/analysis/pulse_rate.h"
+#include <sstream>
+
 #include "pulse/estimate/robust_rate.h"
 #include "tests/pulse/estimate/recordings.h"
+#include "tools/kestrow_offline/offline_run.h"
 
 namespace orv {
 namespace {
@@ -25,32 +27,40 @@ struct Score {
     int within5 = 0;       // an estimate within 5 bpm
     int confident = 0;
     int confidentOff10 = 0;  // trusted, yet more than 10 bpm off
+    int describedWindows = 0;  // fewer in 16-bit: the spike filter drops samples from blocks
     int describedWithin5 = 0;
     double Share(int n) const { return windows ? static_cast<double>(n) / windows : 0.0; }
+    double DescribedShare() const { return describedWindows ? static_cast<double>(describedWithin5) / describedWindows : 0.0; }
 };
 
-// Every 430 samples, once a whole window is in: the robust estimate of the last 1720 samples and
-// the rate the dialog would show (the mean of its history after the block), against the truth.
-Score Evaluate(const Recording& rec) {
+// Every 430 samples, once a whole window is in: the robust estimate of the last 1720 samples,
+// against the truth. The described rule is read from the offline tool, which runs the dialog's
+// own pipeline (spike filter included) with the automatic gain and stop off: the rate the dialog
+// shows after each block.
+Score Evaluate(const Recording& rec, bool is16Bit) {
     CRobustPulseRate robust;
-    CPulseRate described("");
     Score s;
-    std::vector<WaveSample> block(kBlock);
     for (size_t i = 0; i < rec.samples.size(); ++i) {
         robust.Add(rec.samples[i]);
         const auto end = static_cast<std::int64_t>(i + 1);
-        if (end % kBlock != 0) continue;
-        for (int k = 0; k < kBlock; ++k) block[static_cast<size_t>(k)] = static_cast<WaveSample>(rec.samples[static_cast<size_t>(end - kBlock + k)]);
-        described.CalculatePR(block.data(), kBlock);
-        if (end < kWindow) continue;
+        if (end % kBlock != 0 || end < kWindow) continue;
         const double truth = TrueRate(rec, end - kWindow, end);
         const WindowRate r = robust.Rate();
-        const double shown = std::round(described.HistoryMean());
         ++s.windows;
         s.within5 += r.bpm > 0 && std::abs(r.bpm - truth) <= 5.0;
         s.confident += r.confident;
         s.confidentOff10 += r.confident && std::abs(r.bpm - truth) > 10.0;
-        s.describedWithin5 += shown > 0 && std::abs(shown - truth) <= 5.0;
+    }
+    OfflineOptions dialog;
+    dialog.is16Bit = is16Bit;
+    dialog.autoGain = false;
+    dialog.autoStop = false;
+    std::ostringstream text;
+    for (const OfflineBlock& b : RunOffline(rec.samples, dialog, text).blocks) {
+        if (b.endSample < kWindow) continue;
+        ++s.describedWindows;
+        const double truth = TrueRate(rec, b.endSample - kWindow, b.endSample);
+        s.describedWithin5 += b.pulseRate > 0 && std::abs(b.pulseRate - truth) <= 5.0;
     }
     return s;
 }
@@ -112,9 +122,9 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
     std::printf("%-46s %8s %10s %10s %12s %10s\n", "recording", "windows", "robust<=5", "confident",
                 "trusted>10", "rule<=5");
     for (const Case& c : cases) {
-        const Score s = Evaluate(Record(c.wave, c.is16Bit, 300));
+        const Score s = Evaluate(Record(c.wave, c.is16Bit, 300), c.is16Bit);
         std::printf("%-46s %8d %9.1f%% %9.1f%% %12d %9.1f%%\n", c.name, s.windows, 100 * s.Share(s.within5),
-                    100 * s.Share(s.confident), s.confidentOff10, 100 * s.Share(s.describedWithin5));
+                    100 * s.Share(s.confident), s.confidentOff10, 100 * s.DescribedShare());
         EXPECT_GE(s.Share(s.within5), c.minWithin5) << c.name;
         EXPECT_EQ(s.confidentOff10, 0) << c.name;
     }
