@@ -1,6 +1,7 @@
 // kestrow-offline: what the pulse demo would show for a recorded sample file, with the robust
 // pulse-rate estimate beside it, as text, a table (--csv) and a picture (--plot).
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,7 +14,8 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: kestrow-offline [--8bit|--16bit] [--no-auto-gain] [--no-auto-stop] [--restart]\n"
-                 "                      [--gain N] [--max-gain N] [--csv FILE] [--plot FILE.png] <sample file>\n"
+                 "                      [--gain N] [--max-gain N] [--csv FILE] [--plot FILE.png]\n"
+                 "                      [--plot-range FROM:TO] <sample file>\n"
                  "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
                  "sample per line) and prints, per 430-sample block, the amplitude, the pulse\n"
                  "rate shown and the gain step taken, every quality verdict, and beside them the\n"
@@ -22,7 +24,8 @@ int Usage() {
                  "              run ends there, as sampling does in the dialog)\n"
                  "  --csv FILE  one row per block: block, end sample, time, amplitude, shown rate,\n"
                  "              gain step, verdict, robust rate, confidence (1/0)\n"
-                 "  --plot FILE.png  the wave with the beats found and both rates over time\n";
+                 "  --plot FILE.png  the wave with the beats found and both rates over time\n"
+                 "  --plot-range FROM:TO  draw only seconds FROM to TO of the run\n";
     return 2;
 }
 
@@ -31,6 +34,7 @@ int Usage() {
 int main(int argc, char** argv) {
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath;
+    orv::PlotRange range;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--8bit") options.is16Bit = 0;
@@ -42,6 +46,11 @@ int main(int argc, char** argv) {
             (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(argv[++i]);
         else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
             (arg == "--csv" ? csvPath : plotPath) = argv[++i];
+        else if (arg == "--plot-range" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%lf:%lf", &range.fromS, &range.toS) != 2 || range.fromS < 0 ||
+                range.toS <= range.fromS)
+                return Usage();
+        }
         else if (!arg.empty() && arg[0] != '-' && path.empty()) path = arg;
         else return Usage();
     }
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        if (!orv::WritePlot(samples, result, path, plotPath, error)) {
+        if (!orv::WritePlot(samples, result, path, plotPath, error, range)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }

@@ -66,24 +66,40 @@ struct Panel {
     }
 };
 
-// The wave as one vertical stroke per pixel column (lowest to highest sample in it), so an hour
-// draws as fast as a minute.
-void DrawWave(QPainter& p, const Panel& w, const std::vector<int>& samples, std::int64_t used) {
+// The wave over samples [first, last) as one vertical stroke per pixel column (lowest to highest
+// sample in it), so an hour draws as fast as a minute.
+void DrawWave(QPainter& p, const Panel& w, const std::vector<int>& samples, std::int64_t first, std::int64_t last) {
     p.setPen(QPen(kWaveColor, 1));
     const int columns = static_cast<int>(w.area.width());
+    const auto span = static_cast<double>(last - first);
     QPainterPath path;
     for (int c = 0; c < columns; ++c) {
-        auto from = static_cast<std::int64_t>(static_cast<double>(c) / columns * used);
-        auto to = std::max(from + 1, static_cast<std::int64_t>(static_cast<double>(c + 1) / columns * used));
-        to = std::min(to, used);
+        const auto from = first + static_cast<std::int64_t>(c * span / columns);
+        const auto to = std::min(last, std::max(from + 1, first + static_cast<std::int64_t>((c + 1) * span / columns)));
         if (from >= to) continue;
         const auto [lo, hi] = std::minmax_element(samples.begin() + from, samples.begin() + to);
         const double x = w.area.left() + c + 0.5;
-        if (c == 0) path.moveTo(x, w.Y(*lo));
+        if (path.elementCount() == 0) path.moveTo(x, w.Y(*lo));
         path.lineTo(x, w.Y(*lo));
         path.lineTo(x, w.Y(*hi));
     }
     p.drawPath(path);
+}
+
+// A mark on every beat in [first, last), on the highest sample close before it: the estimate
+// times a beat on the filtered wave, a little after the recorded peak.
+void DrawBeats(QPainter& p, const Panel& w, const std::vector<int>& samples, const std::vector<std::int64_t>& beats,
+               std::int64_t first, std::int64_t last) {
+    p.setPen(QPen(kBeatColor, 1.5));
+    p.setBrush(kBeatColor);
+    for (std::int64_t b : beats) {
+        if (b < first) continue;
+        if (b >= last) break;
+        const auto from = samples.begin() + std::max<std::int64_t>(first, b - kOfflineRateHz / 6);
+        const auto top = std::max_element(from, samples.begin() + std::min(last, b + kOfflineRateHz / 40 + 1));
+        p.drawEllipse(QPointF(w.X(static_cast<double>(top - samples.begin()) / kOfflineRateHz), w.Y(*top)), 2.5, 2.5);
+    }
+    p.setBrush(Qt::NoBrush);
 }
 
 void DrawRates(QPainter& p, const Panel& r, const OfflineResult& result) {
@@ -111,7 +127,7 @@ void DrawRates(QPainter& p, const Panel& r, const OfflineResult& result) {
     p.setBrush(Qt::NoBrush);
 }
 
-void DrawLegend(QPainter& p, QPointF at) {
+void DrawLegend(QPainter& p, QPointF at, bool beatsMarked) {
     QFontMetrics fm(p.font());
     const double line = fm.height() + 4;
     struct Item {
@@ -120,7 +136,9 @@ void DrawLegend(QPainter& p, QPointF at) {
         int kind;  // 0 line, 1 filled dot, 2 open dot, 3 beat mark
     };
     const Item items[] = {{QStringLiteral("wave (samples)"), kWaveColor, 0},
-                          {QStringLiteral("beat found by the robust estimate"), kBeatColor, 3},
+                          {beatsMarked ? QStringLiteral("beat found by the robust estimate")
+                                       : QStringLiteral("beats: too many to mark here (--plot-range)"),
+                           kBeatColor, 3},
                           {QStringLiteral("pulse rate shown by the dialog (described rule)"), kShownColor, 0},
                           {QStringLiteral("robust rate of the 1720-sample window, trusted"), kRobustColor, 1},
                           {QStringLiteral("robust rate, not trusted"), kUntrustedColor, 2}};
@@ -147,13 +165,19 @@ void DrawLegend(QPainter& p, QPointF at) {
 }  // namespace
 
 bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, const std::string& title,
-               const std::string& path, std::string& error) {
+               const std::string& path, std::string& error, PlotRange range) {
     QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const std::int64_t used = std::clamp<std::int64_t>(result.samplesUsed, 0, static_cast<std::int64_t>(samples.size()));
-    const double seconds = std::max(1.0, static_cast<double>(used) / kOfflineRateHz);
+    const auto At = [used](double s) {
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(s * kOfflineRateHz), 0, used);
+    };
+    const std::int64_t first = At(range.fromS);
+    const std::int64_t last = range.toS > range.fromS ? At(range.toS) : used;
+    const double x0 = static_cast<double>(first) / kOfflineRateHz;
+    const double x1 = std::max(x0 + 1.0, static_cast<double>(last) / kOfflineRateHz);
 
     QFont bold = p.font();
     bold.setBold(true);
@@ -162,38 +186,33 @@ bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, con
     p.setFont(QFont());
 
     int lo = 0, hi = result.is16Bit ? 511 : 255;
-    if (used > 0) {
-        const auto [a, b] = std::minmax_element(samples.begin(), samples.begin() + used);
+    if (last > first) {
+        const auto [a, b] = std::minmax_element(samples.begin() + first, samples.begin() + last);
         lo = *a;
         hi = std::max(*b, *a + 1);
     }
     const double margin = 0.05 * (hi - lo);
-    const Panel wave{QRectF(90, 45, kPlotWidth - 120, 430), 0, seconds, lo - margin, hi + margin};
+    const Panel wave{QRectF(90, 45, kPlotWidth - 120, 430), x0, x1, lo - margin, hi + margin};
     wave.DrawAxes(p, QStringLiteral("sample"), false);
+    const auto shownBeats = std::count_if(result.beats.begin(), result.beats.end(),
+                                          [&](std::int64_t b) { return b >= first && b < last; });
+    // Marks closer than 4 pixels would hide the wave: narrow the range to see them.
+    const bool markBeats = shownBeats * 4 <= static_cast<std::int64_t>(wave.area.width());
     p.save();
     p.setClipRect(wave.area);
-    if (used > 0) DrawWave(p, wave, samples, used);
-    p.setPen(QPen(kBeatColor, 1.5));
-    p.setBrush(kBeatColor);
-    for (std::int64_t b : result.beats) {
-        if (b >= used) break;
-        // The estimate times a beat on the filtered wave, a little after the recorded peak: the
-        // mark goes on the highest sample close before it.
-        const auto from = samples.begin() + std::max<std::int64_t>(0, b - kOfflineRateHz / 6);
-        const auto top = std::max_element(from, samples.begin() + std::min(used, b + kOfflineRateHz / 40 + 1));
-        p.drawEllipse(QPointF(wave.X(static_cast<double>(top - samples.begin()) / kOfflineRateHz), wave.Y(*top)), 2.5, 2.5);
-    }
+    if (last > first) DrawWave(p, wave, samples, first, last);
+    if (markBeats) DrawBeats(p, wave, samples, result.beats, first, last);
     p.restore();
 
     double top = 120;
     for (const OfflineBlock& b : result.blocks) top = std::max({top, static_cast<double>(b.pulseRate), b.robust.bpm});
-    const Panel rates{QRectF(90, 500, kPlotWidth - 120, 330), 0, seconds, 20, std::min(260.0, top + 20)};
+    const Panel rates{QRectF(90, 500, kPlotWidth - 120, 330), x0, x1, 20, std::min(260.0, top + 20)};
     rates.DrawAxes(p, QStringLiteral("pulse rate (bpm)"), true);
     p.save();
     p.setClipRect(rates.area);
     DrawRates(p, rates, result);
     p.restore();
-    DrawLegend(p, QPointF(rates.area.right() - 8, rates.area.top() + 8));
+    DrawLegend(p, QPointF(rates.area.right() - 8, rates.area.top() + 8), markBeats);
     p.end();
 
     if (!image.save(QString::fromStdString(path), "PNG")) {

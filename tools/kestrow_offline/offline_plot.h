@@ -13,9 +13,16 @@ namespace orv {
 inline constexpr int kPlotWidth = 1600;
 inline constexpr int kPlotHeight = 900;
 
-// Draws samples[0, result.samplesUsed) and writes a PNG to path; false with the reason in error
-// when the file cannot be written.
+// The stretch of the run drawn, in seconds from the first sample; toS <= fromS: to the end.
+struct PlotRange {
+    double fromS = 0;
+    double toS = 0;
+};
+
+// Draws samples[0, result.samplesUsed) within range and writes a PNG to path; false with the
+// reason in error when the file cannot be written. Beats are marked where they lie at least 4
+// pixels apart on average.
 bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, const std::string& title,
-               const std::string& path, std::string& error);
+               const std::string& path, std::string& error, PlotRange range = {});
 
 }  // namespace orv

@@ -54,7 +54,7 @@ public:
         result_.samplesUsed = decoded_;
         result_.pulseRateShown = pulseRate_;
         out_ << "end: " << decoded_ << " samples, " << blocks_ << " blocks, pulse rate shown " << pulseRate_;
-        if (options_.restart) out_ << ", " << result_.measurements << " measurements";
+        if (options_.restart) out_ << ", " << result_.measurements << (result_.measurements == 1 ? " measurement" : " measurements");
         out_ << "\n";
     }
 
