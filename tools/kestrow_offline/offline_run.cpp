@@ -173,6 +173,7 @@ bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::str
     for (int n = 1; std::getline(in, line); ++n) {
         const char* first = line.data() + std::min(line.find_first_not_of(" \t"), line.size());
         const char* last = line.data() + line.size();
+        if (first + 1 < last && *first == '+' && first[1] >= '0' && first[1] <= '9') ++first;  // as stream input takes "+12"
         int v = 0;
         if (std::from_chars(first, last, v).ec == std::errc()) {
             samples.push_back(v);
