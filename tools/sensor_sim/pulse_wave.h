@@ -74,8 +74,8 @@ private:
     std::normal_distribution<double> noise_{0.0, 1.0};
     std::uniform_real_distribution<double> uniform_{0.0, 1.0};
 
-    // The realistic parts draw from a generator of their own, so the clean wave's samples stay
-    // the same with and without them.
+    // The realistic parts draw from a generator of their own: the noise and spikes keep their
+    // sequence, and with realism off the wave is sample for sample the clean one.
     std::mt19937 realRng_;
     double seconds_ = 0.0;
     double beatFactor_ = 1.0;  // this beat's interval relative to the current rate
