@@ -90,6 +90,26 @@ WaveRealism With(void (*change)(WaveRealism&)) {
     return r;
 }
 
+// Every threshold is a ratio of the wave to itself: the same beats at any scale and level.
+TEST(BeatDetector, SameBeatsAtAnyScaleAndLevel) {
+    WaveSettings w;
+    w.real = WaveRealism::Typical();
+    const Recording rec = Record(w, false, 60);
+    auto beats = [&rec](int scale, int level) {
+        CBeatDetector detector;
+        std::vector<std::int64_t> found;
+        for (int s : rec.samples) {
+            if (detector.Add(scale * s + level)) found.push_back(detector.LastBeat());
+        }
+        return found;
+    };
+    const std::vector<std::int64_t> plain = beats(1, 0);
+    EXPECT_NEAR(static_cast<double>(plain.size()), static_cast<double>(rec.beatStarts.size()), 1.0);
+    EXPECT_EQ(beats(2, 0), plain);     // 8-bit units in a 16-bit sensor
+    EXPECT_EQ(beats(1, 200), plain);   // another baseline
+    EXPECT_EQ(beats(100, -5000), plain);
+}
+
 TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
     const WaveRealism typical = WaveRealism::Typical();
     const Case cases[] = {
