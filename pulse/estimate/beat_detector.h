@@ -3,10 +3,11 @@
 // photoplethysmograms: a 3-sample median drops single-sample spikes, a 0.5-8 Hz band-pass removes
 // the baseline and the noise, the positive part is squared, and a beat is the highest point of
 // each stretch where a short (111 ms) moving average stands above a long (667 ms) one by a small
-// fraction of the squared wave's running mean. No beat follows another within 240 ms (250 bpm), nor a much
-// smaller one early in the usual interval (a dicrotic wave), nor one under a third of the usual
-// height before a beat is overdue (a filter ripple in the long rest of a slow heart). Every threshold scales with the wave itself, so
-// 8-bit and 16-bit samples of any amplitude need no tuning.
+// fraction of the squared wave's running mean. No beat follows another within 240 ms (250 bpm),
+// nor a much smaller one early in the usual interval (a dicrotic wave), nor one under a third of
+// the usual height before a beat is overdue (a filter ripple in the long rest of a slow heart).
+// Every threshold scales with the wave itself, so 8-bit and 16-bit samples of any amplitude need
+// no tuning.
 // Fixed memory, nothing allocated per sample; one thread.
 #include <array>
 #include <cstdint>

@@ -111,8 +111,13 @@ void DrawRates(QPainter& p, const Panel& r, const OfflineResult& result) {
             continue;
         }
         const double x = r.X(b.Seconds()), y = r.Y(std::clamp<double>(b.pulseRate, r.y0, r.y1));
-        if (!started) shown.moveTo(x, y);
-        else shown.lineTo(x, shown.currentPosition().y()), shown.lineTo(x, y);
+        // Steps: a shown rate holds until the next block changes it.
+        if (started) {
+            shown.lineTo(x, shown.currentPosition().y());
+            shown.lineTo(x, y);
+        } else {
+            shown.moveTo(x, y);
+        }
         started = true;
     }
     p.setPen(QPen(kShownColor, 2));

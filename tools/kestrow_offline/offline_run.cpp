@@ -42,8 +42,9 @@ public:
             }
             if (!stopSent_) continue;
             stopSent_ = false;
-            if (!options_.restart) {
-                result_.stopped = decoded_ < static_cast<std::int64_t>(samples.size());
+            const bool more = decoded_ < static_cast<std::int64_t>(samples.size());
+            if (!options_.restart || !more) {
+                result_.stopped = more;
                 if (result_.stopped)
                     out_ << "sampling stopped after sample " << decoded_ << " of " << samples.size()
                          << "; the rest is not used (--restart measures on)\n";
@@ -54,7 +55,8 @@ public:
         result_.samplesUsed = decoded_;
         result_.pulseRateShown = pulseRate_;
         out_ << "end: " << decoded_ << " samples, " << blocks_ << " blocks, pulse rate shown " << pulseRate_;
-        if (options_.restart) out_ << ", " << result_.measurements << (result_.measurements == 1 ? " measurement" : " measurements");
+        if (options_.restart)
+            out_ << ", " << result_.measurements << (result_.measurements == 1 ? " measurement" : " measurements");
         out_ << "\n";
     }
 
