@@ -51,6 +51,11 @@ TEST(OfflinePlot, WritesAPictureOfTheExpectedSize) {
     EXPECT_GT(inked, 5000);
     EXPECT_GT(red, 50);
 
+    const std::string part = dir.filePath("part.png").toStdString();
+    ASSERT_TRUE(WritePlot(samples, r, "run.txt", part, error, PlotRange{10, 20})) << error;
+    ASSERT_TRUE(image.load(QString::fromStdString(part)));
+    EXPECT_EQ(image.size(), QSize(kPlotWidth, kPlotHeight));
+
     EXPECT_FALSE(WritePlot(samples, r, "run.txt", dir.filePath("missing/run.png").toStdString(), error));
     EXPECT_NE(error.find("missing/run.png"), std::string::npos);
 }
