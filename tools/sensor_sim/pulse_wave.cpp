@@ -11,6 +11,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCleanEcho = 0.25;
 constexpr double kDriftPeriodS = 90.0;
 constexpr double kSlowWanderPeriodS = 37.0;
+constexpr double kRestBeatS = 60.0 / 72.0;  // the beat the shape's timing is drawn for
 
 // A sharp systolic peak and, on its falling side, the smaller dicrotic wave. The clean dicrotic
 // wave rises less than a fifth of the pulse above the notch before it, as on a real wrist, so
@@ -41,7 +42,8 @@ double Scaled(double raw) {
 }  // namespace
 
 CPulseWave::CPulseWave(const WaveSettings& settings)
-    : settings_(settings), rng_(settings.seed), realRng_(settings.seed ^ 0x5EEDu) {}
+    : settings_(settings), rng_(settings.seed), realRng_(settings.seed ^ 0x5EEDu),
+      beatSeconds_(60.0 / settings.bpm) {}
 
 double CPulseWave::Shape(double phase) { return Scaled(RawShape(phase, kCleanEcho)); }
 
@@ -50,10 +52,16 @@ double CPulseWave::PeakToPeak(int gain, bool is16Bit) const {
     return is16Bit ? 2.0 * a : a;
 }
 
-void CPulseWave::StartBeat() {
+// On a real wrist the systolic rise and the dicrotic wave keep nearly their timing when the heart
+// slows or speeds up; they scale with about the square root of the beat's length, and the rest
+// between beats takes up the difference.
+double CPulseWave::ShapePhase() const { return phase_ * std::sqrt(beatSeconds_ / kRestBeatS); }
+
+void CPulseWave::StartBeat(double bpm) {
     const WaveRealism& r = settings_.real;
     const double g = std::clamp(noise_(realRng_), -3.0, 3.0);
     beatFactor_ = 1.0 + r.jitter * g;
+    beatSeconds_ = 60.0 / bpm * beatFactor_;
     // The notch runs from barely there to a dicrotic wave half the pulse's height.
     echo_ = kCleanEcho + std::clamp(r.notch, 0.0, 1.0) * (0.45 * uniform_(realRng_) - 0.15);
 }
@@ -90,7 +98,7 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     double v = 0;
     if (real) {
         const double breathing = std::sin(kTwoPi * breath_);
-        v = centre + r.offset * scale + amp * (1.0 + r.swing * breathing) * (Scaled(RawShape(phase_, echo_)) - 0.5) +
+        v = centre + r.offset * scale + amp * (1.0 + r.swing * breathing) * (Scaled(RawShape(ShapePhase(), echo_)) - 0.5) +
             RealisticPart(amp, rateHz) + settings_.noise * scale * noise_(rng_);
     } else {
         v = centre + amp * (Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);
@@ -99,8 +107,9 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
         const double size = 40.0 + 40.0 * uniform_(rng_);
         v += uniform_(rng_) < 0.5 ? -size : size;
     }
+    double bpm = settings_.bpm;
     if (real) {
-        const double bpm = settings_.bpm + r.driftBpm * std::sin(kTwoPi * seconds_ / kDriftPeriodS);
+        bpm += r.driftBpm * std::sin(kTwoPi * seconds_ / kDriftPeriodS);
         phase_ += bpm / beatFactor_ / 60.0 / rateHz;
         breath_ += r.breathsPerMinute / 60.0 / rateHz;
         breath_ -= std::floor(breath_);
@@ -110,7 +119,7 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     }
     wrapped_ = phase_ >= 1.0;
     phase_ -= std::floor(phase_);
-    if (wrapped_ && real) StartBeat();
+    if (wrapped_ && real) StartBeat(bpm);
     return std::clamp(static_cast<int>(std::lround(v)), 0, top);
 }
 

@@ -6,7 +6,8 @@
 // each rule's step sizes land a wave of any strength there within a few rounds.
 // On request it also behaves like a real wrist or finger (WaveRealism): the rate drifts and
 // varies beat to beat, the baseline wanders and the amplitude swings with breathing, the
-// dicrotic notch changes depth, the arm moves now and then, and the wave may sit near a rail.
+// dicrotic notch changes depth, the beat keeps its timing as the rate changes, the arm moves now
+// and then, and the wave may sit near a rail.
 // Plain logic, no I/O; one thread.
 #include <cstdint>
 #include <random>
@@ -66,7 +67,8 @@ public:
 
 private:
     double RealisticPart(double amp, double rateHz);
-    void StartBeat();
+    void StartBeat(double bpm);
+    double ShapePhase() const;
 
     WaveSettings settings_;
     double phase_ = 0.0;
@@ -79,6 +81,7 @@ private:
     std::mt19937 realRng_;
     double seconds_ = 0.0;
     double beatFactor_ = 1.0;  // this beat's interval relative to the current rate
+    double beatSeconds_;       // this beat's length
     double echo_ = 0.25;       // this beat's dicrotic wave
     double breath_ = 0.0;      // breathing phase 0..1
     double motionLeft_ = 0.0;  // seconds of the current burst still to come

@@ -132,9 +132,9 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
         {"deep notch at 45 bpm, 16-bit", true, Wave(45, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
         {"wave clipped hard at the top rail", false, Wave(72, 250, With([](WaveRealism& r) { r.offset = 100; })), 0.95},
         {"8-bit wave of 4 units", false, Wave(72, 4, typical), 0.95},
+        {"very fast heart, 220 bpm", false, Wave(220, 60, typical), 0.95},
         // Where it falls short of 95 %; still no window trusted more than 10 bpm off.
         {"16-bit wave of 6 units, noise 4", true, Wave(72, 3, typical, 2.0), 0.90},
-        {"very fast heart, 220 bpm", false, Wave(220, 60, typical), 0.90},
         {"very slow heart, 32 bpm (few beats a window)", false, Wave(32, 60, typical), 0.95},
         {"arrhythmia, 20 % variation", false, Wave(80, 60, With([](WaveRealism& r) { r.jitter = 0.2; })), 0.85},
         {"ten motion bursts a minute", false, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 10; })), 0.75},
