@@ -13,13 +13,17 @@ struct Recording {
     std::vector<std::int64_t> beatStarts;  // index of the first sample of every beat
 };
 
-// seconds of samples at 200 per second from a sensor held at one gain step.
-inline Recording Record(const WaveSettings& settings, bool is16Bit, double seconds, int gain = kReferenceGain) {
+// seconds of samples at 200 per second from a sensor held at one gain step, or, with gainSteps,
+// moved every 2150 samples (five blocks) through steps 3, 6, 2, 8, 4, 10, 1, 5: what kestrow
+// records while its automatic gain works.
+inline Recording Record(const WaveSettings& settings, bool is16Bit, double seconds, bool gainSteps = false) {
+    static constexpr int kSteps[] = {3, 6, 2, 8, 4, 10, 1, 5};
     CPulseWave wave(settings);
     Recording r;
     const auto n = static_cast<std::int64_t>(seconds * 200);
     r.samples.reserve(static_cast<size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
+        const int gain = gainSteps ? kSteps[(i / 2150) % 8] : kReferenceGain;
         r.samples.push_back(wave.Next(200, gain, 0, is16Bit));
         if (wave.BeatStarted()) r.beatStarts.push_back(i);
     }

@@ -70,6 +70,7 @@ struct Case {
     bool is16Bit;
     WaveSettings wave;
     double minWithin5;  // the bound this recording must reach
+    bool gainSteps = false;  // recorded while the automatic gain moved the amplification
 };
 
 WaveSettings Wave(double bpm, double amplitude, WaveRealism real, double noise = 1.0, double spikes = 6.0,
@@ -132,6 +133,8 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
         {"deep notch at 45 bpm, 16-bit", true, Wave(45, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
         {"wave clipped hard at the top rail", false, Wave(72, 250, With([](WaveRealism& r) { r.offset = 100; })), 0.95},
         {"8-bit wave of 4 units", false, Wave(72, 4, typical), 0.95},
+        {"gain steps while recording, 8-bit", false, Wave(72, 30, typical), 0.95, true},
+        {"gain steps while recording, 16-bit", true, Wave(90, 30, typical), 0.95, true},
         {"very fast heart, 220 bpm", false, Wave(220, 60, typical), 0.95},
         // Where it falls short of 95 %; still no window trusted more than 10 bpm off.
         {"16-bit wave of 6 units, noise 4", true, Wave(72, 3, typical, 2.0), 0.90},
@@ -142,7 +145,7 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
     std::printf("%-46s %8s %10s %10s %12s %10s\n", "recording", "windows", "robust<=5", "confident",
                 "trusted>10", "rule<=5");
     for (const Case& c : cases) {
-        const Score s = Evaluate(Record(c.wave, c.is16Bit, 300), c.is16Bit);
+        const Score s = Evaluate(Record(c.wave, c.is16Bit, 300, c.gainSteps), c.is16Bit);
         std::printf("%-46s %8d %9.1f%% %9.1f%% %12d %9.1f%%\n", c.name, s.windows, 100 * s.Share(s.within5),
                     100 * s.Share(s.confident), s.confidentOff10, 100 * s.DescribedShare());
         EXPECT_GE(s.Share(s.within5), c.minWithin5) << c.name;
