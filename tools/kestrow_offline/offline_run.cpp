@@ -1,6 +1,8 @@
 #include "tools/kestrow_offline/offline_run.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -16,8 +18,9 @@ namespace {
 class OfflineDialog : public IReceiveHost, public IPulseView, public ICommandSender, public IDialogItems,
                       public IHintLine {
 public:
-    OfflineDialog(const OfflineOptions& options, std::ostream& out)
-        : options_(options), out_(out), analysis({*this, *this, *this, *this}, ""), pipeline(decoder, *this) {
+    OfflineDialog(const OfflineOptions& options, OfflineResult& result, std::ostream& out)
+        : options_(options), result_(result), out_(out), analysis({*this, *this, *this, *this}, ""),
+          pipeline(decoder, *this) {
         analysis.Gain = options.gain;
         analysis.MaxGain = options.maxGain;
     }
@@ -25,7 +28,9 @@ public:
     void Run(const std::vector<int>& samples, int is16Bit) {
         Command(kCmdSerialNo, {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
         Command(kCmdStart, {0x20, 0x32});
+        result_.beats.reserve(samples.size() / 40);
         for (int s : samples) {
+            if (robust_.Add(s)) result_.beats.push_back(robust_.LastBeat());
             std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF), static_cast<std::uint8_t>((s >> 8) & 1)};
             pipeline.ReceiveBytes(bytes, is16Bit ? 2 : 1);
             ++decoded_;
@@ -35,17 +40,41 @@ public:
                 reply_ = 0;
                 pipeline.ReceiveBytes(r, 2);
             }
+            if (!stopSent_) continue;
+            stopSent_ = false;
+            const bool more = decoded_ < static_cast<std::int64_t>(samples.size());
+            if (!options_.restart || !more) {
+                result_.stopped = more;
+                if (result_.stopped)
+                    out_ << "sampling stopped after sample " << decoded_ << " of " << samples.size()
+                         << "; the rest is not used (--restart measures on)\n";
+                break;
+            }
+            Restart();
         }
-        out_ << "end: " << decoded_ << " samples, " << blocks_ << " blocks, pulse rate shown "
-             << pulseRate_ << "\n";
+        result_.samplesUsed = decoded_;
+        result_.pulseRateShown = pulseRate_;
+        out_ << "end: " << decoded_ << " samples, " << blocks_ << " blocks, pulse rate shown " << pulseRate_;
+        if (options_.restart)
+            out_ << ", " << result_.measurements << (result_.measurements == 1 ? " measurement" : " measurements");
+        out_ << "\n";
     }
-    int PulseRate() const { return pulseRate_; }
 
 private:
     void Command(std::uint8_t code, std::initializer_list<std::uint8_t> reply) {
         decoder.pendingCmd = code;
         const std::vector<std::uint8_t> bytes(reply);
         pipeline.ReceiveBytes(bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    // What 开始采样 does once sampling has stopped; the sensor answers before its next sample.
+    void Restart() {
+        ++result_.measurements;
+        out_ << "measurement " << result_.measurements << " starts at sample " << decoded_ + 1 << "\n";
+        pipeline.ResetSpikeFilter();
+        analysis.pulseRate.Reset();
+        decoder.cmdCount += 1;
+        Command(kCmdStart, {0x20, 0x32});
     }
 
     // IReceiveHost
@@ -59,16 +88,31 @@ private:
     bool AutoStopChecked() const override { return options_.autoStop; }
     void RecordSample(int) override {}
     int AutoAdjustGain() override {
-        const int before = analysis.Gain;
+        OfflineBlock b;
+        b.block = ++blocks_;
+        b.measurement = result_.measurements;
+        b.endSample = decoded_ + 1;
+        b.gainBefore = analysis.Gain;
         warning_.clear();
         const int r = analysis.AutoAdjustGain(pipeline.sampleRing, decoder.is16Bit);
-        ++blocks_;
-        out_ << "block " << blocks_ << " (to sample " << decoded_ + 1 << "): amplitude " << amplitude_
-             << ", pulse rate " << pulseRate_ << ", gain " << before;
-        if (analysis.Gain != before) out_ << " -> " << analysis.Gain;
+        b.gainAfter = analysis.Gain;
+        b.outOfRange = r != 0;
+        b.amplitude = amplitude_;
+        b.pulseRate = pulseRate_;
+        b.robust = robust_.Rate();
+        out_ << "block " << b.block << " (to sample " << b.endSample << "): amplitude " << amplitude_
+             << ", pulse rate " << pulseRate_ << ", gain " << b.gainBefore;
+        if (b.gainAfter != b.gainBefore) out_ << " -> " << b.gainAfter;
         else if (r != 0) out_ << " (out of range)";
         if (!warning_.empty()) out_ << ", hint \"" << warning_ << "\"";
-        out_ << "\n";
+        char robust[64];
+        if (b.robust.bpm > 0)
+            std::snprintf(robust, sizeof robust, "; robust rate %.1f%s\n", b.robust.bpm,
+                          b.robust.confident ? "" : " (not trusted)");
+        else
+            std::snprintf(robust, sizeof robust, "; robust rate none\n");
+        out_ << robust;
+        result_.blocks.push_back(b);
         return r;
     }
     int CheckWaveQuality() override {
@@ -77,6 +121,11 @@ private:
         out_ << "quality of " << window << " samples: " << (good ? "good" : "not good");
         if (good) out_ << ", pulse rate " << pulseRate_ << ", sampling stops";
         out_ << "\n";
+        if (!result_.blocks.empty()) {
+            result_.blocks.back().verdict = good ? 1 : 0;
+            result_.blocks.back().pulseRate = pulseRate_;
+        }
+        stopSent_ = good;
         return good ? 1 : 0;
     }
     void SendCommand(std::uint8_t code) override {
@@ -98,15 +147,18 @@ private:
     void ShowHint(std::string_view text, int, std::string_view) override { warning_ = text; }
 
     const OfflineOptions& options_;
+    OfflineResult& result_;
     std::ostream& out_;
     CSensorDecoder decoder;
     CPulseAnalysis analysis;
     CReceivePipeline pipeline;
+    CRobustPulseRate robust_{kOfflineRateHz};
     int running_ = 0;
     std::uint8_t reply_ = 0;
+    bool stopSent_ = false;
     int pulseRate_ = 0;
     int amplitude_ = 0;
-    long decoded_ = 0;
+    std::int64_t decoded_ = 0;
     int blocks_ = 0;
     std::string warning_;
 };
@@ -121,9 +173,11 @@ bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::str
     }
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
-        std::istringstream fields(line);
+        const char* first = line.data() + std::min(line.find_first_not_of(" \t"), line.size());
+        const char* last = line.data() + line.size();
+        if (first + 1 < last && *first == '+' && first[1] >= '0' && first[1] <= '9') ++first;  // as stream input takes "+12"
         int v = 0;
-        if (fields >> v) {
+        if (std::from_chars(first, last, v).ec == std::errc()) {
             samples.push_back(v);
         } else if (line.find_first_not_of(" \r\t") != std::string::npos) {
             error = path + ":" + std::to_string(n) + ": not a sample: " + line;
@@ -133,13 +187,45 @@ bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::str
     return true;
 }
 
-int RunOffline(const std::vector<int>& samples, const OfflineOptions& options, std::ostream& out) {
-    int is16Bit = options.is16Bit;
-    if (is16Bit < 0) is16Bit = std::any_of(samples.begin(), samples.end(), [](int s) { return s > 255; });
-    out << (is16Bit ? "16-bit" : "8-bit") << " samples: " << samples.size() << "\n";
-    OfflineDialog dialog(options, out);
-    dialog.Run(samples, is16Bit);
-    return dialog.PulseRate();
+int ChooseSampleWidth(const std::vector<int>& samples, int asked, std::string& line) {
+    if (asked >= 0) {
+        line = asked ? "16-bit, as asked (--16bit)" : "8-bit, as asked (--8bit)";
+        return asked ? 1 : 0;
+    }
+    const auto above = std::find_if(samples.begin(), samples.end(), [](int s) { return s > 255; });
+    if (above == samples.end()) {
+        line = "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor";
+        return 0;
+    }
+    line = "16-bit assumed: sample " + std::to_string(above - samples.begin() + 1) + " is " +
+           std::to_string(*above) + ", above 255";
+    return 1;
+}
+
+OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options, std::ostream& out) {
+    OfflineResult result;
+    result.is16Bit = ChooseSampleWidth(samples, options.is16Bit, result.modeLine);
+    out << result.modeLine << "\n" << samples.size() << " samples\n";
+    OfflineDialog dialog(options, result, out);
+    dialog.Run(samples, result.is16Bit);
+    return result;
+}
+
+void WriteCsv(const OfflineResult& result, std::ostream& out) {
+    out << "block,end_sample,time_s,amplitude,pulse_rate_shown,gain_step,verdict,robust_rate,confident\n";
+    char line[160];
+    for (const OfflineBlock& b : result.blocks) {
+        char gain[24], robust[24];
+        if (b.gainAfter != b.gainBefore) std::snprintf(gain, sizeof gain, "%d->%d", b.gainBefore, b.gainAfter);
+        else std::snprintf(gain, sizeof gain, "%d", b.gainBefore);
+        if (b.robust.bpm > 0) std::snprintf(robust, sizeof robust, "%.1f", b.robust.bpm);
+        else robust[0] = '\0';
+        const char* verdict = b.verdict < 0 ? "" : (b.verdict ? "good" : "not good");
+        std::snprintf(line, sizeof line, "%d,%lld,%.3f,%d,%d,%s,%s,%s,%d\n", b.block,
+                      static_cast<long long>(b.endSample), b.Seconds(), b.amplitude, b.pulseRate, gain, verdict,
+                      robust, b.robust.confident ? 1 : 0);
+        out << line;
+    }
 }
 
 }  // namespace orv

@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace orv {
 namespace {
 
-// A sharp systolic peak and, on its falling side, the smaller dicrotic wave. The dicrotic wave
-// rises less than a fifth of the pulse above the notch before it, as on a real wrist, so that a
-// beat reads as one beat at every amplification.
-double RawShape(double phase) {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kCleanEcho = 0.25;
+constexpr double kDriftPeriodS = 90.0;
+constexpr double kSlowWanderPeriodS = 37.0;
+constexpr double kRestBeatS = 60.0 / 72.0;  // the beat the shape's timing is drawn for
+
+// A sharp systolic peak and, on its falling side, the smaller dicrotic wave. The clean dicrotic
+// wave rises less than a fifth of the pulse above the notch before it, as on a real wrist, so
+// that a beat reads as one beat at every amplification.
+double RawShape(double phase, double echoHeight) {
     const double rise = (phase - 0.18) / 0.06;
     const double echo = (phase - 0.38) / 0.08;
-    return std::exp(-rise * rise) + 0.25 * std::exp(-echo * echo);
+    return std::exp(-rise * rise) + echoHeight * std::exp(-echo * echo);
 }
 
 struct ShapeRange {
@@ -20,25 +27,64 @@ struct ShapeRange {
     double high = -1e9;
     ShapeRange() {
         for (int i = 0; i < 4000; ++i) {
-            const double v = RawShape(i / 4000.0);
+            const double v = RawShape(i / 4000.0, kCleanEcho);
             low = std::min(low, v);
             high = std::max(high, v);
         }
     }
 };
 
+double Scaled(double raw) {
+    static const ShapeRange range;
+    return (raw - range.low) / (range.high - range.low);
+}
+
 }  // namespace
 
-CPulseWave::CPulseWave(const WaveSettings& settings) : settings_(settings), rng_(settings.seed) {}
+CPulseWave::CPulseWave(const WaveSettings& settings)
+    : settings_(settings), rng_(settings.seed), realRng_(settings.seed ^ 0x5EEDu),
+      beatSeconds_(60.0 / settings.bpm) {}
 
-double CPulseWave::Shape(double phase) {
-    static const ShapeRange range;
-    return (RawShape(phase) - range.low) / (range.high - range.low);
-}
+double CPulseWave::Shape(double phase) { return Scaled(RawShape(phase, kCleanEcho)); }
 
 double CPulseWave::PeakToPeak(int gain, bool is16Bit) const {
     const double a = settings_.amplitude * std::pow(kGainStepFactor, gain - kReferenceGain);
     return is16Bit ? 2.0 * a : a;
+}
+
+// On a real wrist the systolic rise and the dicrotic wave keep nearly their timing when the heart
+// slows or speeds up; they scale with about the square root of the beat's length, and the rest
+// between beats takes up the difference.
+double CPulseWave::ShapePhase() const { return phase_ * std::sqrt(beatSeconds_ / kRestBeatS); }
+
+void CPulseWave::StartBeat(double bpm) {
+    const WaveRealism& r = settings_.real;
+    const double g = std::clamp(noise_(realRng_), -3.0, 3.0);
+    beatFactor_ = 1.0 + r.jitter * g;
+    beatSeconds_ = 60.0 / bpm * beatFactor_;
+    // The notch runs from barely there to a dicrotic wave half the pulse's height.
+    echo_ = kCleanEcho + std::clamp(r.notch, 0.0, 1.0) * (0.45 * uniform_(realRng_) - 0.15);
+}
+
+// Breathing, baseline drift and motion in sample units, for a pulse of amp peak to peak.
+double CPulseWave::RealisticPart(double amp, double rateHz) {
+    const WaveRealism& r = settings_.real;
+    double v = r.wander * amp *
+               (0.7 * std::sin(kTwoPi * breath_ + 0.5) + 0.5 * std::sin(kTwoPi * seconds_ / kSlowWanderPeriodS));
+    if (motionLeft_ <= 0 && uniform_(realRng_) < r.motionPerMinute / (60.0 * rateHz)) {
+        motionLength_ = motionLeft_ = 1.0 + 2.0 * uniform_(realRng_);
+        motionSize_ = amp * (1.0 + 2.0 * uniform_(realRng_));
+        motionHz_ = 0.5 + 2.5 * uniform_(realRng_);
+        motionPhase_ = uniform_(realRng_);
+    }
+    if (motionLeft_ > 0) {
+        const double elapsed = motionLength_ - motionLeft_;
+        const double envelope = std::sin(std::numbers::pi * elapsed / motionLength_);
+        const double t = kTwoPi * (motionHz_ * elapsed + motionPhase_);
+        v += motionSize_ * envelope * (0.6 * std::sin(t) + 0.4 * std::sin(2.3 * t) + 0.15 * noise_(realRng_));
+        motionLeft_ -= 1.0 / rateHz;
+    }
+    return v;
 }
 
 int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
@@ -46,13 +92,34 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     const int top = is16Bit ? 511 : 255;
     const double centre = (top + 1) / 2.0 + kBaselineStep8 * scale * baseline;
     const double amp = PeakToPeak(gain, is16Bit);
-    double v = centre + amp * (Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);
+    const WaveRealism& r = settings_.real;
+    const bool real = r.Any();
+    beatStarted_ = wrapped_;
+    double v = 0;
+    if (real) {
+        const double breathing = std::sin(kTwoPi * breath_);
+        v = centre + r.offset * scale + amp * (1.0 + r.swing * breathing) * (Scaled(RawShape(ShapePhase(), echo_)) - 0.5) +
+            RealisticPart(amp, rateHz) + settings_.noise * scale * noise_(rng_);
+    } else {
+        v = centre + amp * (Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);
+    }
     if (is16Bit && uniform_(rng_) < settings_.spikesPerMinute / (60.0 * rateHz)) {
         const double size = 40.0 + 40.0 * uniform_(rng_);
         v += uniform_(rng_) < 0.5 ? -size : size;
     }
-    phase_ += settings_.bpm / 60.0 / rateHz;
+    double bpm = settings_.bpm;
+    if (real) {
+        bpm += r.driftBpm * std::sin(kTwoPi * seconds_ / kDriftPeriodS);
+        phase_ += bpm / beatFactor_ / 60.0 / rateHz;
+        breath_ += r.breathsPerMinute / 60.0 / rateHz;
+        breath_ -= std::floor(breath_);
+        seconds_ += 1.0 / rateHz;
+    } else {
+        phase_ += settings_.bpm / 60.0 / rateHz;
+    }
+    wrapped_ = phase_ >= 1.0;
     phase_ -= std::floor(phase_);
+    if (wrapped_ && real) StartBeat(bpm);
     return std::clamp(static_cast<int>(std::lround(v)), 0, top);
 }
 

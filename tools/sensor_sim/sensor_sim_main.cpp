@@ -4,8 +4,43 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "tools/sensor_sim/pulse_sensor.h"
 #include "tools/sensor_sim/sim_options.h"
 #include "tools/sensor_sim/sim_runner.h"
+
+namespace {
+
+// --write: the samples the sensor would send once started, as the dialog records them.
+int WriteRecording(const orv::SimOptions& options) {
+    orv::CSampleReplay replay;
+    if (!options.replayFile.empty() && !replay.Load(options.replayFile)) {
+        std::fprintf(stderr, "sensor-sim: cannot read %s\n", options.replayFile.c_str());
+        return 1;
+    }
+    orv::CPulseSensorSim sensor(options.pulse, options.replayFile.empty() ? nullptr : &replay);
+    std::vector<std::uint8_t> bytes;
+    const std::uint8_t start[2] = {0x20, '2'};
+    sensor.Receive(start, 2, bytes);
+    std::FILE* out = std::fopen(options.writeFile.c_str(), "wb");
+    if (!out) {
+        std::perror(options.writeFile.c_str());
+        return 1;
+    }
+    const double seconds = options.durationS > 0 ? options.durationS : 60.0;
+    const auto count = static_cast<long>(seconds * sensor.RateHz());
+    for (long i = 0; i < count; ++i) {
+        bytes.clear();
+        std::fprintf(out, "%d \r\n", sensor.EmitSample(bytes));
+    }
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::perror(options.writeFile.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "sensor-sim", orv::SimUsage())) return *status;
@@ -19,6 +54,7 @@ int main(int argc, char** argv) {
         std::fputs(orv::SimUsage().c_str(), stdout);
         return 0;
     }
+    if (!options.writeFile.empty()) return WriteRecording(options);
     orv::CSimRunner runner(options);
     return runner.Run();
 }

@@ -70,8 +70,17 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
     else if (opt == "--amplitude") ok = ToNumber(value, 0, 1000, w.amplitude);
     else if (opt == "--noise") ok = ToNumber(value, 0, 100, w.noise);
     else if (opt == "--spikes") ok = ToNumber(value, 0, 6000, w.spikesPerMinute);
+    else if (opt == "--drift") ok = ToNumber(value, 0, 100, w.real.driftBpm);
+    else if (opt == "--jitter") ok = ToNumber(value, 0, 0.3, w.real.jitter);
+    else if (opt == "--breathing") ok = ToNumber(value, 1, 60, w.real.breathsPerMinute);
+    else if (opt == "--wander") ok = ToNumber(value, 0, 10, w.real.wander);
+    else if (opt == "--swing") ok = ToNumber(value, 0, 0.9, w.real.swing);
+    else if (opt == "--notch") ok = ToNumber(value, 0, 1, w.real.notch);
+    else if (opt == "--motion") ok = ToNumber(value, 0, 60, w.real.motionPerMinute);
+    else if (opt == "--offset") ok = ToNumber(value, -255, 255, w.real.offset);
     else if (opt == "--replay") ok = !(o.replayFile = value).empty();
     else if (opt == "--sample-log") ok = !(o.sampleLog = value).empty();
+    else if (opt == "--write") ok = !(o.writeFile = value).empty();
     else if (opt == "--frame-log") ok = !(o.frameLog = value).empty();
     else if (opt == "--junk-every") ok = ToInt(value, 0, 1000000, o.receiver.junkEvery);
     else if (opt == "--corrupt-every") ok = ToInt(value, 0, 1000000, o.receiver.corruptEvery);
@@ -90,6 +99,10 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
 }  // namespace
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
+    // A typical wrist first, so that the realism options given override it wherever they stand.
+    for (const std::string& a : args) {
+        if (a == "--realistic") o.pulse.wave.real = WaveRealism::Typical();
+    }
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -97,6 +110,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
             o.help = true;
             return true;
         }
+        if (a == "--realistic") continue;
         if (a == "-v" || a == "--verbose") o.verbose = true;
         else if (a == "--16bit") o.pulse.serial[3] = 0x40;
         else if (a == "pulse") o.mode = SimOptions::Mode::Pulse;
@@ -141,6 +155,22 @@ pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
   --spikes K         single-sample spikes per minute, 16-bit mode (default 6)
   --replay FILE      replay samples from FILE (one integer per line), looping
   --sample-log FILE  write every sample sent as "%d \r\n"
+  --write FILE       no port: write --duration seconds (default 60) of samples at 200 Hz
+                     and the power-up gain to FILE as a record file, then end
+
+pulse mode, a wave like a real wrist's (all off unless given; --realistic turns on a
+typical wrist at rest: drift 6, jitter 0.03, wander 0.3, swing 0.15, notch 0.7)
+  --realistic        start from the typical wrist; the options below override it
+  --drift D          the rate swings +-D bpm over about 90 s (typical 6)
+  --jitter J         beat-to-beat variation, standard deviation as a fraction of the
+                     interval (typical 0.03; 0..0.3)
+  --breathing B      breaths per minute the wander and swing follow (default 15)
+  --wander W         baseline wander, fraction of the pulse (typical 0.3)
+  --swing S          amplitude swing with breathing, fraction of the pulse (typical 0.15)
+  --notch N          0..1, how much the dicrotic notch's depth varies (typical 0.7)
+  --motion K         bursts of motion artefact per minute, 1-3 s each (typical 1)
+  --offset U         wave centre moved by U 8-bit units; tops clip at the rail (e.g. 60)
+  weak 16-bit waves: --16bit --amplitude 10 (a pulse of 20 units of 511 at gain 3)
 
 wireless mode: the USB receiver of the wireless sensors
   --sensor SPEC      addr=A,battery=B,gain=G,period=MS,samples=N,silent-after=MS

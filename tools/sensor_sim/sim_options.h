@@ -20,6 +20,7 @@ struct SimOptions {
     PulseSensorSettings pulse;
     std::string replayFile;
     std::string sampleLog;
+    std::string writeFile;     // pulse mode: write a recording there instead of opening a port
 
     std::vector<SensorConfig> sensors;
     ReceiverSettings receiver;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tools/sensor_sim/pulse_sensor.h"
 #include "tools/sensor_sim/receiver.h"
@@ -232,6 +233,41 @@ TEST(ReceiverSim, NoiseCorruptionAndSilenceAsAsked) {
     EXPECT_EQ(silent.NextDueUs(), CReceiverSim::kNever);
 }
 
+TEST(PulseWave, RealismIsOffUnlessAskedAndEachPartShows) {
+    // Beat-to-beat intervals (samples) and the share of samples at the top rail over 60 s.
+    struct Figures {
+        double meanInterval = 0, spread = 0, atTop = 0;
+    };
+    auto measure = [](const WaveSettings& settings) {
+        CPulseWave wave(settings);
+        std::vector<int> starts;
+        int top = 0;
+        for (int i = 0; i < 12000; ++i) {
+            top += wave.Next(200, kReferenceGain, 0, false) == 255;
+            if (wave.BeatStarted()) starts.push_back(i);
+        }
+        Figures f;
+        std::vector<double> gaps;
+        for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
+        for (double g : gaps) f.meanInterval += g / gaps.size();
+        for (double g : gaps) f.spread = std::max(f.spread, std::abs(g - f.meanInterval));
+        f.atTop = top / 12000.0;
+        return f;
+    };
+    WaveSettings clean;
+    const Figures plain = measure(clean);
+    EXPECT_NEAR(plain.meanInterval, 12000.0 / 72, 0.5);
+    EXPECT_LE(plain.spread, 1.0);
+    EXPECT_EQ(plain.atTop, 0.0);
+
+    WaveSettings jittery;
+    jittery.real.jitter = 0.05;
+    EXPECT_GT(measure(jittery).spread, 10.0);
+    WaveSettings clipped;
+    clipped.real.offset = 110;
+    EXPECT_GT(measure(clipped).atTop, 0.02);
+}
+
 TEST(SimOptions, CommandLines) {
     SimOptions o;
     std::string error;
@@ -251,7 +287,17 @@ TEST(SimOptions, CommandLines) {
     EXPECT_EQ(p.pulse.serial, (std::array<std::uint8_t, 4>{0x0A, 0x0B, 0x0C, 0x2F}));
     EXPECT_EQ(p.ComNumber(), 3);
 
+    SimOptions r;
+    ASSERT_TRUE(ParseSimOptions({"pulse", "--motion", "2", "--realistic", "--write", "rec.txt"}, r, error)) << error;
+    EXPECT_EQ(r.pulse.wave.real.motionPerMinute, 2.0);
+    EXPECT_EQ(r.pulse.wave.real.jitter, WaveRealism::Typical().jitter);
+    EXPECT_EQ(r.writeFile, "rec.txt");
+    SimOptions q;
+    ASSERT_TRUE(ParseSimOptions({"pulse"}, q, error)) << error;
+    EXPECT_FALSE(q.pulse.wave.real.Any());
+
     const std::vector<std::vector<std::string>> bad = {
+        {"--jitter", "0.5"}, {"--notch", "2"}, {"--swing", "-1"},
         {"--com", "0"}, {"--serial", "123"}, {"--bpm"}, {"--sensor", "addr=300"},
         {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}};
     for (const auto& args : bad) {

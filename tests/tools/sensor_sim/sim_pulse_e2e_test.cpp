@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/tools/sensor_sim/sim_process.h"
@@ -147,6 +149,32 @@ TEST_F(PulseSimTest, RecordFileIsReplayedInALoop) {
     const Bytes stream = SampleFor(1000);
     ASSERT_GT(stream.size(), 100u);
     for (size_t i = 0; i < stream.size(); ++i) ASSERT_EQ(stream[i], record[i % record.size()]) << i;
+}
+
+// --write: a record file straight from the sensor's samples, with no port and no program.
+TEST(PulseSimWrite, WritesARecordFileWithoutAPort) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orv-sim-write-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "record.txt", std::ios::binary);
+        for (int i = 0; i < 50; ++i) out << 40 + (i * 37) % 400 << " \r\n";
+    }
+    const std::string command = std::string("'") + ORV_SENSOR_SIM + "' pulse --16bit --replay '" +
+                                (dir / "record.txt").string() + "' --duration 1 --write '" +
+                                (dir / "written.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(dir / "written.txt", std::ios::binary);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ASSERT_EQ(line, std::to_string(40 + (n % 50 * 37) % 400) + " \r") << n;
+        ++n;
+    }
+    EXPECT_EQ(n, 200);  // one second at 200 samples per second
+    const std::string refused = std::string("'") + ORV_SENSOR_SIM + "' pulse --duration 1 --write '" +
+                                (dir / "missing" / "w.txt").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(refused.c_str()), 0);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// A picture of an offline run: the wave with the beats the robust estimate found, and below it
+// the rate the dialog showed and the robust rate over time (seconds, bpm, a legend). Drawn on a
+// QImage with QPainter, so no display is needed; a QGuiApplication must exist (the offscreen
+// platform will do). GUI thread.
+#include <string>
+#include <vector>
+
+#include "tools/kestrow_offline/offline_run.h"
+
+namespace orv {
+
+inline constexpr int kPlotWidth = 1600;
+inline constexpr int kPlotHeight = 900;
+
+// The stretch of the run drawn, in seconds from the first sample; toS <= fromS: to the end.
+struct PlotRange {
+    double fromS = 0;
+    double toS = 0;
+};
+
+// Draws samples[0, result.samplesUsed) within range and writes a PNG to path; false with the
+// reason in error when the file cannot be written. Beats are marked where they lie at least 4
+// pixels apart on average.
+bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, const std::string& title,
+               const std::string& path, std::string& error, PlotRange range = {});
+
+}  // namespace orv
