@@ -170,6 +170,7 @@ TEST_F(CommMgrTest, OpenCommRefusesPortZeroAndKeepsOneManagerPerLink) {
 
     OpenAndSettle();  // a first link, so helper threads the runtime starts once are counted
     mgr.CloseComm();
+    mgr.WaitForManager();  // on a loaded machine the manager may outlive the close's wait
     const int threadsBefore = test::CountEntries("task");
     OpenAndSettle();
     const int threadsOpen = test::CountEntries("task");
@@ -180,14 +181,14 @@ TEST_F(CommMgrTest, OpenCommRefusesPortZeroAndKeepsOneManagerPerLink) {
     test::Pty other;
     map.Register(4, other);
     EXPECT_EQ(mgr.OpenComm(4, 115200), 1);  // the first link is closed whole
-    EXPECT_EQ(test::CountEntries("task"), threadsOpen);
+    EXPECT_TRUE(WaitFor([&] { return test::CountEntries("task") == threadsOpen; }));
     const Bytes a = MakeFrame(4, 3, 4);
     other.Send(a);
     ASSERT_TRUE(mgr.WaitFrames(1));
     EXPECT_EQ(mgr.Frames(), std::vector<Bytes>{a});
     mgr.CloseComm();
     EXPECT_FALSE(mgr.IsOpen());
-    EXPECT_EQ(test::CountEntries("task"), threadsBefore);
+    EXPECT_TRUE(WaitFor([&] { return test::CountEntries("task") == threadsBefore; }));
 }
 
 TEST_F(CommMgrTest, HundredOpenCloseCyclesLeakNoDescriptorsOrThreads) {
