@@ -1,5 +1,10 @@
 #include "wireless/engine/comm_mgr.h"
 
+#include <errno.h>
+
+#include <string>
+#include <utility>
+
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "wireless/engine/frame_assembly.h"
@@ -19,9 +24,10 @@ constexpr int kQuitWaitMs = 500;
 // wait for, so both stay alive for as long as it runs.
 class CManagerThread : public CWorkerThread {
   public:
-    CManagerThread(CCommMgr& owner, std::shared_ptr<StagingRing> staging,
+    CManagerThread(CCommMgr& owner, int port, std::shared_ptr<StagingRing> staging,
                    std::shared_ptr<CManagerThread> predecessor)
         : owner_(owner),
+          port_(port),
           staging_(std::move(staging)),
           predecessor_(std::move(predecessor)),
           queue_(CThreadQueue::Create()) {}
@@ -38,6 +44,12 @@ class CManagerThread : public CWorkerThread {
     // After a close that stopped waiting: the notices still queued are dropped, not assembled.
     void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
     bool Abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
+    // CloseComm has begun: a loss taken from now on is the close's doing, not reported.
+    void BeginClose() { closing_.store(true); }
+    bool Closing() const { return closing_.load(); }
+    int PortNo() const { return port_; }
+    // True the first time only: the loss is reported once per link.
+    bool FirstLoss() { return !std::exchange(lossReported_, true); }
     // Waits for the manager of an earlier link that outlived its close.
     void WaitForPredecessor() {
         if (predecessor_) predecessor_->WaitForEnd(-1);
@@ -54,11 +66,14 @@ class CManagerThread : public CWorkerThread {
 
   private:
     CCommMgr& owner_;
+    const int port_;
     std::shared_ptr<StagingRing> staging_;
     std::shared_ptr<CManagerThread> predecessor_;
     std::shared_ptr<CThreadQueue> queue_;
     CEvent quitAck_{false};
     std::atomic<bool> abandoned_{false};
+    std::atomic<bool> closing_{false};
+    bool lossReported_ = false;  // manager thread only
 };
 
 CCommMgr::CCommMgr() : assemblyRing_(kAssemblyRingSize) {}
@@ -86,7 +101,7 @@ int CCommMgr::OpenComm(int port, int baud) {
     int result = port_.OpenPort();
     if (result) {
         auto manager =
-            std::make_shared<CManagerThread>(*this, port_.Staging(), std::move(lingering_));
+            std::make_shared<CManagerThread>(*this, port, port_.Staging(), std::move(lingering_));
         if (manager->CreateThread(false)) {
             manager_ = std::move(manager);
             port_.SetNotifyThread(manager_->ThreadId());
@@ -101,6 +116,7 @@ int CCommMgr::OpenComm(int port, int baud) {
 }
 
 void CCommMgr::CloseComm() {
+    if (manager_) manager_->BeginClose();
     port_.ClosePort();
     if (!manager_) return;
     std::shared_ptr<CManagerThread> manager = std::move(manager_);
@@ -123,10 +139,19 @@ void CCommMgr::ManagerLoop(CManagerThread& self) {
     self.WaitForPredecessor();
     ThreadMsg msg;
     while (self.Queue().GetMessage(msg)) {
-        if (msg.message == WM_COMM_RECEIVED && !self.Abandoned()) TakeChunk(self, msg);
+        if (self.Abandoned()) continue;
+        if (msg.message == WM_COMM_RECEIVED) TakeChunk(self, msg);
+        if (msg.message == WM_COMM_LOST) TakeLoss(self, msg);
     }
     self.Queue().Close();
     if (msg.lParam != 0) reinterpret_cast<CEvent*>(msg.lParam)->Set();
+}
+
+// A hang-up reads without an errno; the device is gone then, which ENODEV says.
+void CCommMgr::TakeLoss(CManagerThread& self, const ThreadMsg& msg) {
+    if (self.Closing() || !self.FirstLoss()) return;
+    const int error = msg.wParam != 0 ? static_cast<int>(msg.wParam) : ENODEV;
+    OnCommLost(Status::FromErrno("reading COM" + std::to_string(self.PortNo()), error));
 }
 
 // A notice names a chunk by its count; position 0 is the ring's first cell, not "no chunk".

@@ -9,12 +9,18 @@
 // manager waits for an earlier one that outlived its close before it touches the ring.
 // OverrunCount and OverrunBytes may be read from any thread.
 //
+// When the link dies on its own (the device hung up or a read failed: a pulled adapter, an
+// ended simulator) the manager thread calls OnCommLost once, after every frame received before
+// it. A CloseComm is never reported: a loss the manager comes to after CloseComm began is
+// dropped, and once CloseComm returns no call is running. The port stays open until closed.
+//
 // An owner whose OnFrameReceived uses its own members calls CloseComm and then
 // WaitForManager in its destructor, so no frame reaches a half-destroyed object.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "platform/status.h"
 #include "wireless/engine/brin_comm.h"
 #include "wireless/engine/byte_ring.h"
 
@@ -53,16 +59,22 @@ class CCommMgr {
     // Notification slots of the interface. The engine calls only OnFrameReceived, once per
     // complete frame in stream order; frame is valid during the call only and holds
     // length = N + 8 bytes. The other three are never called; owners may leave them empty.
+    // OnCommLost is our own addition, below.
     virtual void OnNotify1(std::int32_t, std::int32_t, std::int32_t) {}
     virtual void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) = 0;
     virtual void OnNotify3(std::int32_t) {}
     virtual void OnNotify4(std::int32_t, std::int32_t) {}
+    // The link died on its own; reason holds the system's account of it. On the manager
+    // thread, once per opened link; an owner that wants the link closed posts that to its own
+    // thread (CloseComm waits for the manager, so it must not be called from here).
+    virtual void OnCommLost([[maybe_unused]] const Status& reason) {}
 
   private:
     friend class CManagerThread;
     // The manager thread's body: takes announced chunks until WM_QUIT.
     void ManagerLoop(CManagerThread& self);
     void TakeChunk(CManagerThread& self, const ThreadMsg& msg);
+    void TakeLoss(CManagerThread& self, const ThreadMsg& msg);
 
     int currentPort_ = 0;
     CBrinComm port_;

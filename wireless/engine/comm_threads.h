@@ -5,8 +5,9 @@
 // taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
 // CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
 // releasing every block it is given. Both end when the port's stop event is set; the reader also
-// ends when the device hangs up (far end closed, adapter pulled), so a vanished device never makes
-// it spin.
+// ends when the device hangs up (far end closed, adapter pulled) or a read fails, so a vanished
+// device never makes it spin, and then tells the notify thread so with WM_COMM_LOST (again when
+// a notify thread is named only after it ended, so the notice is never lost; at most twice).
 //
 // Threads: made, started and stopped by CBrinComm on the dialog's thread; Run runs on the
 // object's own thread. SetReadChunk and SetNotifyThread may be called from any thread while
@@ -34,9 +35,7 @@ class CCommReadThread : public CWorkerThread {
           readChunk_(readChunk) {}
 
     void SetReadChunk(int n) { readChunk_.store(n, std::memory_order_relaxed); }
-    void SetNotifyThread(std::uint32_t threadId) {
-        notifyThread_.store(threadId, std::memory_order_relaxed);
-    }
+    void SetNotifyThread(std::uint32_t threadId);
 
   protected:
     int Run() override;
@@ -49,12 +48,17 @@ class CCommReadThread : public CWorkerThread {
     // -1 when the stop event was set meanwhile.
     int WaitForRoom();
     void DeliverChunk(const std::uint8_t* bytes, int count);
+    // The reader ends on its own: remembers why and tells the notify thread.
+    void ReportLost(int error);
 
     std::shared_ptr<CSerialLine> port_;
     std::shared_ptr<CEvent> stopEvent_;
     std::atomic<std::uint32_t> notifyThread_{0};
     std::shared_ptr<StagingRing> staging_;
     std::atomic<int> readChunk_;
+    // Set once the reader ended on its own; lostError_ is written before it.
+    std::atomic<bool> lost_{false};
+    std::atomic<int> lostError_{0};
     // Where the manager stood when the reader last gave up waiting for it: no new wait until
     // it moves, so a stalled manager costs one wait, not one per chunk.
     std::uint64_t stalledAt_ = ~std::uint64_t{0};

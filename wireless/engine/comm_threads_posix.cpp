@@ -54,22 +54,42 @@ void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count) {
                           static_cast<LPARAM>(count & 0xFFFF), first);
 }
 
+void CCommReadThread::SetNotifyThread(std::uint32_t threadId) {
+    notifyThread_.store(threadId);
+    // A reader that ended before it knew whom to tell: tell the new notify thread now. Both
+    // this and ReportLost store before they load, so at least one of them posts.
+    if (threadId != 0 && lost_.load())
+        PostThreadMessage(threadId, WM_COMM_LOST, static_cast<WPARAM>(lostError_.load()), 0);
+}
+
+void CCommReadThread::ReportLost(int error) {
+    lostError_.store(error);
+    lost_.store(true);
+    const std::uint32_t notify = notifyThread_.load();
+    if (notify != 0) PostThreadMessage(notify, WM_COMM_LOST, static_cast<WPARAM>(error), 0);
+}
+
 // Framing, parity and overrun errors and breaks do not stop a raw tty's reads (they arrive as
 // bytes), so unlike the original platform there is nothing to clear for reception to go on.
 int CCommReadThread::Run() {
     std::array<std::uint8_t, kReadBuffer> buffer;
     const int fd = port_->Fd();
+    int lostError = 0;
     for (;;) {
         pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR) continue;
+            lostError = errno;
             break;
         }
         if (p[0].revents) {
             ::tcflush(fd, TCIFLUSH);
             return 0;
         }
-        if (p[1].revents & POLLNVAL) break;
+        if (p[1].revents & POLLNVAL) {
+            lostError = EBADF;
+            break;
+        }
         if (!(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         const int room = WaitForRoom();
         if (room < 0) {
@@ -82,13 +102,16 @@ int CCommReadThread::Run() {
             DeliverChunk(buffer.data(), static_cast<int>(r.count));
         } else if (r.state == ReadResult::State::HangUp) {
             TraceF("serial port hung up; reader ends\n");
+            lostError = r.error;
             break;
         } else if (r.state == ReadResult::State::Error) {
             TraceF("serial read failed (errno %d); reader ends\n", r.error);
+            lostError = r.error;
             break;
         }
     }
     ::tcflush(fd, TCIOFLUSH);
+    ReportLost(lostError);
     return 0;
 }
 

@@ -25,6 +25,9 @@ constexpr std::uint32_t WM_COMM_RECEIVED = WM_USER + 150;
 // Anyone → writer: wParam bytes to send from the block in lParam (from NewSendBlock), which
 // the writer then owns and releases.
 constexpr std::uint32_t WM_COMM_SEND = WM_USER + 151;
+// Reader → manager: the reader ended on its own (the device hung up or a read failed).
+// wParam: errno of the failed read, 0 when the device hung up without one.
+constexpr std::uint32_t WM_COMM_LOST = WM_USER + 152;
 
 struct ThreadMsg {
     std::uint32_t message = 0;

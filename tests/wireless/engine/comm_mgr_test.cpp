@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <errno.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -58,6 +60,24 @@ class Recorder : public CCommMgr {
         }
         cv_.notify_all();
     }
+    bool WaitLosses(size_t n, int timeoutMs = 3000) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return losses_.size() >= n; });
+    }
+    std::vector<Status> Losses() {
+        const std::lock_guard lock(mutex_);
+        return losses_;
+    }
+    // Frames that had arrived when the loss was reported.
+    size_t FramesAtLoss() {
+        const std::lock_guard lock(mutex_);
+        return framesAtLoss_;
+    }
+    std::thread::id LossThread() {
+        const std::lock_guard lock(mutex_);
+        return lossThread_;
+    }
     bool WaitHeldInside(int timeoutMs = 3000) {
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return inside_; });
@@ -74,12 +94,22 @@ class Recorder : public CCommMgr {
         lastThread_ = std::this_thread::get_id();
         cv_.notify_all();
     }
+    void OnCommLost(const Status& reason) override {
+        const std::lock_guard lock(mutex_);
+        losses_.push_back(reason);
+        framesAtLoss_ = frames_.size();
+        lossThread_ = std::this_thread::get_id();
+        cv_.notify_all();
+    }
 
   private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Bytes> frames_;
     std::thread::id lastThread_;
+    std::vector<Status> losses_;
+    size_t framesAtLoss_ = 0;
+    std::thread::id lossThread_;
     bool held_ = false;
     bool inside_ = false;
 };
@@ -204,6 +234,46 @@ TEST_F(CommMgrTest, HangUpEndsTheReaderWithoutSpinningAndTheLinkReopens) {
     replugged.Send(a);
     ASSERT_TRUE(mgr.WaitFrames(2));
     EXPECT_EQ(mgr.Frames().back(), a);
+}
+
+TEST_F(CommMgrTest, FarEndClosingIsReportedOnceOnTheManagerThreadAndTheLinkReopens) {
+    OpenAndSettle();
+    pty.Send(Cat({MakeFrame(1, 8, 1), MakeFrame(2, 8, 2)}));
+    // The hang-up discards what the tty still holds, so the frames must be read first.
+    ASSERT_TRUE(mgr.WaitFrames(2));
+    pty.CloseFar();
+    ASSERT_TRUE(mgr.WaitLosses(1));
+    EXPECT_EQ(mgr.FramesAtLoss(), 2u);
+    EXPECT_NE(mgr.LossThread(), std::this_thread::get_id());
+    const Status reason = mgr.Losses().front();
+    EXPECT_EQ(reason.kind(), Status::Kind::System);
+    EXPECT_EQ(reason.error(), ENODEV);  // a hang-up has no errno of its own
+    EXPECT_EQ(reason.message(), "reading COM3: No such device");
+    EXPECT_TRUE(mgr.IsOpen());
+
+    Sleep(100);
+    mgr.CloseComm();
+    EXPECT_EQ(mgr.Losses().size(), 1u);
+    test::Pty replugged;
+    map.Register(3, replugged);
+    OpenAndSettle();
+    const Bytes a = MakeFrame(3, 8, 3);
+    replugged.Send(a);
+    ASSERT_TRUE(mgr.WaitFrames(3));
+    EXPECT_EQ(mgr.Frames().back(), a);
+    replugged.CloseFar();  // a new link reports its own loss
+    ASSERT_TRUE(mgr.WaitLosses(2));
+}
+
+TEST_F(CommMgrTest, ClosingTheLinkIsNeverReportedAsALoss) {
+    mgr.SetPauseMs(0);
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        ASSERT_EQ(mgr.OpenComm(3, 115200), 1) << cycle;
+        pty.Send(MakeFrame(1, 2, static_cast<std::uint32_t>(cycle)));
+        mgr.CloseComm();
+    }
+    Sleep(50);
+    EXPECT_TRUE(mgr.Losses().empty());
 }
 
 TEST_F(CommMgrTest, ManagerFarBehindDropsOverwrittenChunksAndResynchronises) {

@@ -233,5 +233,20 @@ TEST_F(BrinCommTest, WriterSendsEveryBlockWholeAndInOrder) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(BrinCommTest, ReaderThatEndsOnItsOwnTellsANotifyThreadNamedOnlyAfterwards) {
+    port.SetPortNo(3);
+    ASSERT_EQ(port.OpenPort(), 1);
+    const int threads = test::CountEntries("task");
+    pty.CloseFar();
+    ASSERT_TRUE(WaitFor([&] { return test::CountEntries("task") == threads - 1; }));
+
+    auto queue = CThreadQueue::Create();
+    port.SetNotifyThread(queue->Id());
+    ThreadMsg msg;
+    ASSERT_TRUE(NextMessage(*queue, msg));
+    EXPECT_EQ(msg.message, WM_COMM_LOST);
+    EXPECT_EQ(msg.wParam, 0u);  // a hang-up reads without an errno
+}
+
 }  // namespace
 }  // namespace orv
