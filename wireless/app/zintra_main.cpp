@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
-    orv::CQtPrompts prompts(orv::kZintraAppName);
+    orv::CQtPrompts prompts(orv::ProgramName(orv::kZintraAppName));
     const std::string dir = orv::ProgramDir();
     orv::ZintraEnvironment env;
     env.prompts = &prompts;
