@@ -96,6 +96,10 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     const int stored = Combo(IDC_Z_PORT)->findText(QString("COM%1").arg(storedPort_));
     Combo(IDC_Z_PORT)->setCurrentIndex(stored);
     if (env_.watchDevices) StartDeviceWatch();
+    if (wake_.IsValid()) {
+        wakeNotifier_ = std::make_unique<QSocketNotifier>(wake_.Fd(), QSocketNotifier::Read);
+        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { FlushPending(); });
+    }
     Connect();
     timer_.start(50);
     if (!env_.filterDir.empty() && filter_.Bind(env_.filterDir))
@@ -273,14 +277,23 @@ bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// A bare wake-up: the work crosses threads inside pending_, under its mutex, not through the
+// event or Qt's event queue lock.
 void CZintraDlg::Wake(bool woken) {
-    // A bare wake-up: customEvent never reads it; the work crosses threads inside pending_,
-    // under its mutex, not through Qt's event queue lock.
-    if (woken) QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    if (!woken) return;
+    if (wakeNotifier_) {
+        wake_.Set();
+    } else {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
 }
 
+void CZintraDlg::customEvent(QEvent*) { FlushPending(); }
+
 // No message box here: a box's event loop would run inside this work (see Report).
-void CZintraDlg::customEvent(QEvent*) {
+void CZintraDlg::FlushPending() {
+    // Reset before taking: a change recorded after the take sets the event again.
+    wake_.Reset();
     pending_.Take(batch_);
     ApplyStrip();
     if (batch_.show) {
@@ -381,6 +394,7 @@ void CZintraDlg::ShutDown() {
     model_.CloseLogs();
     if (IsOpen()) CloseComm();
     timer_.stop();
+    wakeNotifier_.reset();
     monitorNotifier_.reset();
     monitor_.Stop();
     model_.SetWaveFilter(nullptr);

@@ -26,6 +26,7 @@
 #include "wireless/app/zintra_model.h"
 #include "wireless/app/zintra_pending.h"
 #include "wave/demo_dialog.h"
+#include "wireless/engine/comm_event.h"
 #include "wireless/engine/comm_mgr.h"
 
 class QComboBox;
@@ -70,7 +71,7 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Carries out the widget work waiting so far (GUI thread).
+    // The wake-up when the wake event has no descriptor: carries out the work waiting.
     void customEvent(QEvent* event) override;
 
   private:
@@ -93,6 +94,8 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     QComboBox* Combo(int id) const;
     // Wakes the GUI thread for the work waiting when woken is true; never waits for it.
     void Wake(bool woken);
+    // Carries out the widget work waiting so far (GUI thread).
+    void FlushPending();
 
     // IZintraView: called under the model lock, on any thread; each posts its widget work.
     void InsertDeviceItem(const DeviceItem& item) override;
@@ -117,6 +120,9 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     CDeviceMonitor monitor_;
     std::unique_ptr<QSocketNotifier> monitorNotifier_;
     CPendingView pending_;
+    // Set by Wake, watched by the GUI thread: a wake-up that allocates nothing, once per batch.
+    CEvent wake_{true};
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
     ViewBatch batch_;             // GUI thread: the work taken out of pending_
     DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
     std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail
