@@ -8,11 +8,11 @@ namespace orv {
 std::string ProgramPath();
 // Its folder, without a trailing slash; empty when unknown.
 std::string ProgramDir();
-// The running program file's name without its extension, for message-box captions, so that a
-// renamed copy says its own name; empty when unknown.
-std::string ProgramName();
-// The file name of path without its ".exe" extension (any case), the only extension a program
-// file has; other dots belong to the name ("kestrow-2.0" stays as it is).
+// The program file's name without a Windows ".exe" ("zintra" for /usr/bin/zintra and for
+// C:\bin\zintra.exe): the caption of the program's message boxes, so a renamed copy says its
+// own name. fallback when the path is unknown.
+std::string ProgramName(const std::string& fallback);
+// The same for a given path; any thread.
 std::string ProgramNameOf(const std::string& path);
 
 }  // namespace orv

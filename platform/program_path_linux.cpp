@@ -1,8 +1,8 @@
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <string_view>
 
 #include "platform/program_path.h"
 
@@ -21,19 +21,21 @@ std::string ProgramDir() {
 }
 
 std::string ProgramNameOf(const std::string& path) {
-    std::string name = path.substr(path.rfind('/') + 1);
-    static constexpr char kExe[] = ".exe";
-    constexpr size_t kExeLength = sizeof kExe - 1;
-    if (name.size() > kExeLength) {
-        const std::string ending = name.substr(name.size() - kExeLength);
-        if (std::equal(ending.begin(), ending.end(), kExe, [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == b;
-            }))
-            name.resize(name.size() - kExeLength);
+    const auto slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Linux programs have no extension ("zintra-2.1" is a name); only a Windows one is dropped.
+    constexpr std::string_view kExe = ".exe";
+    if (name.size() > kExe.size()) {
+        std::string tail = name.substr(name.size() - kExe.size());
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == kExe) name.resize(name.size() - kExe.size());
     }
     return name;
 }
 
-std::string ProgramName() { return ProgramNameOf(ProgramPath()); }
+std::string ProgramName(const std::string& fallback) {
+    const std::string name = ProgramNameOf(ProgramPath());
+    return name.empty() ? fallback : name;
+}
 
 }  // namespace orv

@@ -6,10 +6,7 @@
 
 namespace orv {
 
-std::string MessageCaption() {
-    const std::string name = ProgramName();
-    return name.empty() ? std::string(kAppName) : name;
-}
+std::string MessageCaption() { return ProgramName(kAppName); }
 
 KestrowPaths KestrowPaths::In(const std::string& dir) {
     if (dir.empty()) return {};

@@ -1,3 +1,4 @@
+// The program's own name, for message box captions: a renamed copy says its own name.
 #include "platform/program_path.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,8 @@ TEST(ProgramPath, NameIsTheFileNameWithoutExe) {
     for (const auto& c : cases) EXPECT_EQ(ProgramNameOf(c.path), c.name) << c.path;
 }
 
-TEST(ProgramPath, RunningProgramIsNamedAfterItsFile) {
-    EXPECT_EQ(ProgramName(), "platform_test");
-    EXPECT_EQ(ProgramDir() + "/" + ProgramName(), ProgramPath());
+TEST(ProgramName, OfTheRunningProgramIsItsFileName) {
+    EXPECT_EQ(ProgramName("fallback"), "platform_test");
 }
 
 }  // namespace

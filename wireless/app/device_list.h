@@ -27,6 +27,8 @@ enum NavKey : int {
     kVkUp = 0x26,
     kVkRight = 0x27,
     kVkDown = 0x28,
+    // Any key but the above: no key has this code, so the key table's "any other key" applies.
+    kVkOther = 0xFF,
 };
 
 // One icon of the strip, bound to its sensor by address. Texts are UTF-8.

@@ -29,12 +29,13 @@ bool CLogFile::Toggle(int kind, IPrompts& prompt) {
 bool CLogFile::Open(const std::string& path) {
     COutFile file;
     if (!file.Open(path)) return false;
-    Attach(std::move(file));
+    Attach(std::move(file), path);
     return true;
 }
 
-void CLogFile::Attach(COutFile file) {
+void CLogFile::Attach(COutFile file, std::string path) {
     file_ = std::move(file);
+    path_ = std::move(path);
     lastError_ = Status::Ok();
 }
 
@@ -77,7 +78,8 @@ bool CLogFile::WriteLine() {
     if (written) return true;
     // A full disk or a removed medium: stop logging rather than lose lines silently.
     file_.Close();
-    lastError_ = std::move(written);
+    lastError_ = written.error() != 0 ? Status::FromErrno("write " + path_, written.error())
+                                      : std::move(written);
     return false;
 }
 

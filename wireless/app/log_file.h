@@ -33,13 +33,15 @@ public:
     bool Toggle(int kind, IPrompts& prompt);
     // Creates or empties path and holds it exclusively. A failure is silent: the log stays closed.
     bool Open(const std::string& path);
-    // Takes over a file opened elsewhere (outside the model lock); closes any file held before.
-    void Attach(COutFile file);
+    // Takes over a file opened elsewhere (outside the model lock) at path; closes any file
+    // held before.
+    void Attach(COutFile file, std::string path);
     void Close() { file_.Close(); }
     bool IsOpen() const { return file_.IsOpen(); }
 
     // Each writes one whole line with a single write when the log is open, nothing otherwise.
-    // false means the write failed: the log has closed itself and LastError says why.
+    // false means the write failed: the log has closed itself and LastError says why
+    // ("write <file>: <the system's reason>").
     bool WriteFrame(const std::uint8_t* bytes, int count);
     bool WriteSamples(const std::uint32_t* values, int count);
     const Status& LastError() const { return lastError_; }
@@ -53,6 +55,7 @@ private:
 
     COutFile file_;
     std::string line_;  // reused, so steady logging allocates nothing
+    std::string path_;  // of the file held, for the failure's account
     Status lastError_;
 };
 

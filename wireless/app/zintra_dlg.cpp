@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/profile.h"
 #include "wave/dialog_font.h"
@@ -27,12 +29,16 @@ constexpr const char* kSection = "Main";
 constexpr const char* kKeyPort = "CommPort";
 constexpr const char* kKeyBaud = "CommBaud";
 constexpr int kAddrRole = Qt::UserRole;
+// Which insertion an icon came from: a sensor cleared and heard again gets a new icon.
+constexpr int kSerialRole = Qt::UserRole + 1;
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
-// The strip's key as the list's virtual-key code. Keys that move no selection still show the
-// selected item's device (item 0's when none is selected); 0 for the keys the dialog itself
-// takes (focus moves, Enter, Escape), which a list inside a dialog never sees.
+// The strip's key as the list's virtual-key code, by what the key means: Qt's codes for
+// characters (0x21 is "!") are not virtual-key codes (0x21 is Page Up). Keys that move no
+// selection still show the selected item's device (item 0's when none is selected); 0 for the
+// keys the dialog itself takes (focus moves, Enter, Escape), which a list inside a dialog never
+// sees.
 int VirtualKey(const QKeyEvent& e) {
     switch (e.key()) {
         case Qt::Key_PageUp:
@@ -58,7 +64,7 @@ int VirtualKey(const QKeyEvent& e) {
         case Qt::Key_Escape:
             return 0;
         default:
-            return e.key();
+            return kVkOther;
     }
 }
 
@@ -90,6 +96,10 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     const int stored = Combo(IDC_Z_PORT)->findText(QString("COM%1").arg(storedPort_));
     Combo(IDC_Z_PORT)->setCurrentIndex(stored);
     if (env_.watchDevices) StartDeviceWatch();
+    if (wake_.IsValid()) {
+        wakeNotifier_ = std::make_unique<QSocketNotifier>(wake_.Fd(), QSocketNotifier::Read);
+        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { FlushPending(); });
+    }
     Connect();
     timer_.start(50);
     if (!env_.filterDir.empty() && filter_.Bind(env_.filterDir))
@@ -167,51 +177,65 @@ void CZintraDlg::FillPortList() {
     ports->setCurrentIndex(-1);
 }
 
+// Arrival refills the list with nothing chosen. Removal rebuilds it too, keeping the chosen
+// port while it is still there: emptying it would hide ports that are present.
 void CZintraDlg::OnDeviceChange(DeviceEvent::Kind kind) {
     if (kind == DeviceEvent::Kind::Arrival) {
         FillPortList();
-    } else {
-        Combo(IDC_Z_PORT)->clear();
+        return;
     }
+    QComboBox* ports = Combo(IDC_Z_PORT);
+    const QString chosen = ports->currentIndex() >= 0 ? ports->currentText() : QString();
+    FillPortList();
+    if (!chosen.isEmpty()) ports->setCurrentIndex(ports->findText(chosen));
 }
 
 void CZintraDlg::OnOpenClose() {
-    QComboBox* ports = Combo(IDC_Z_PORT);
-    auto* button = static_cast<QPushButton*>(Item(IDC_Z_OPEN));
     if (IsOpen()) {
-        model_.CloseLogs();
-        CloseComm();
-        button->setText(Q(kZintraOpen));
-        ports->setEnabled(true);
-    } else {
-        if (ports->currentIndex() < 0) {
-            env_.prompts->MessageBox(kZintraNoPort);
-            return;
-        }
-        const int baud = BaudFromText(Combo(IDC_Z_BAUD)->currentText());
-        if (baud <= 1200) {
-            env_.prompts->MessageBox(kZintraBadBaud);
-            return;
-        }
-        const int port = std::atoi(ports->currentText().mid(3).toUtf8().constData());
-        if (OpenComm(port, baud)) {
-            button->setText(Q(kZintraClose));
-            ports->setEnabled(false);
-            storedPort_ = port;
-            WritePrivateProfileString(kSection, kKeyPort, std::to_string(port), env_.settingsPath);
-            WritePrivateProfileString(kSection, kKeyBaud, std::to_string(baud), env_.settingsPath);
-        } else {
-            env_.prompts->MessageBoxDetail(kZintraOpenFailed, Port().OpenError().message());
-        }
+        CloseLink();
+        return;
     }
-    Item(IDC_Z_SAVE_DATA)->setEnabled(IsOpen());
-    Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(IsOpen());
+    QComboBox* ports = Combo(IDC_Z_PORT);
+    if (ports->currentIndex() < 0) {
+        env_.prompts->MessageBox(kZintraNoPort);
+        return;
+    }
+    const int baud = BaudFromText(Combo(IDC_Z_BAUD)->currentText());
+    if (baud <= 1200) {
+        env_.prompts->MessageBox(kZintraBadBaud);
+        return;
+    }
+    const int port = std::atoi(ports->currentText().mid(3).toUtf8().constData());
+    linkGeneration_.fetch_add(1);
+    if (!OpenComm(port, baud)) {
+        env_.prompts->MessageBoxDetail(kZintraOpenFailed, Port().OpenError().message());
+        return;
+    }
+    static_cast<QPushButton*>(Item(IDC_Z_OPEN))->setText(Q(kZintraClose));
+    ports->setEnabled(false);
+    storedPort_ = port;
+    WritePrivateProfileString(kSection, kKeyPort, std::to_string(port), env_.settingsPath);
+    WritePrivateProfileString(kSection, kKeyBaud, std::to_string(baud), env_.settingsPath);
+    Item(IDC_Z_SAVE_DATA)->setEnabled(true);
+    Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(true);
+}
+
+void CZintraDlg::CloseLink() {
+    model_.CloseLogs();
+    CloseComm();
+    static_cast<QPushButton*>(Item(IDC_Z_OPEN))->setText(Q(kZintraOpen));
+    Combo(IDC_Z_PORT)->setEnabled(true);
+    Item(IDC_Z_SAVE_DATA)->setEnabled(false);
+    Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(false);
 }
 
 void CZintraDlg::OnLogBox(int kind) { model_.ToggleLog(kind, *env_.prompts); }
 
 void CZintraDlg::OnTimer() {
     model_.OnTimer();
+    // A box runs its own event loop, in which this timer ticks again: take the list first.
+    auto reports = std::exchange(reports_, {});
+    for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
     // Bytes the link had to drop because frame handling fell too far behind: rare, but the
     // user should know the logs have a gap.
     if (const std::uint64_t lost = OverrunBytes()) {
@@ -222,6 +246,14 @@ void CZintraDlg::OnTimer() {
 
 void CZintraDlg::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {
     model_.OnFrameReceived(frame, length);
+}
+
+void CZintraDlg::OnCommLost(const Status& reason) {
+    Wake(pending_.Lost(linkGeneration_.load(), reason));
+}
+
+void CZintraDlg::Report(std::string text, std::string detail) {
+    reports_.emplace_back(std::move(text), std::move(detail));
 }
 
 int CZintraDlg::SelectedItemAddr() const {
@@ -245,85 +277,112 @@ bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CZintraDlg::Post(std::function<void()> work) {
-    bool wake = false;
-    {
-        std::lock_guard lock(postMutex_);
-        wake = posted_.empty();
-        posted_.push_back(std::move(work));
-    }
-    // The work crosses threads under postMutex_; the event only wakes the GUI thread and is never
-    // read, so the hand-over does not rest on Qt's event queue lock alone.
-    if (wake) QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-}
-
-// One item at a time: work that opens a message box runs a nested event loop, which goes on
-// with the items behind it in their order.
-void CZintraDlg::customEvent(QEvent*) {
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::lock_guard lock(postMutex_);
-            if (posted_.empty()) return;
-            work = std::move(posted_.front());
-            posted_.pop_front();
-        }
-        work();
+// A bare wake-up: the work crosses threads inside pending_, under its mutex, not through the
+// event or Qt's event queue lock.
+void CZintraDlg::Wake(bool woken) {
+    if (!woken) return;
+    if (wakeNotifier_) {
+        wake_.Set();
+    } else {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 }
 
-void CZintraDlg::InsertDeviceItem(const DeviceItem& item) {
-    Post([this, item] {
-        auto* li = new QListWidgetItem(icons_[static_cast<size_t>(std::clamp(item.image, 0, 2))], QString::fromUtf8(item.text));
-        li->setData(kAddrRole, item.addr);
-        li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        DeviceList().addItem(li);
-    });
+void CZintraDlg::customEvent(QEvent*) { FlushPending(); }
+
+// No message box here: a box's event loop would run inside this work (see Report).
+void CZintraDlg::FlushPending() {
+    // Reset before taking: a change recorded after the take sets the event again.
+    wake_.Reset();
+    pending_.Take(batch_);
+    ApplyStrip();
+    if (batch_.show) {
+        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(QString::fromUtf8(batch_.caption));
+        if (QListWidgetItem* li = FindListItem(batch_.showAddr)) DeviceList().setCurrentItem(li);
+    }
+    if (batch_.details) ApplyDetails();
+    ApplyNotices();
 }
 
-void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) {
-    Post([this, item] {
-        if (QListWidgetItem* li = FindListItem(item.addr)) {
-            li->setText(QString::fromUtf8(item.text));
-            li->setIcon(icons_[static_cast<size_t>(std::clamp(item.image, 0, 2))]);
+// Brings the strip to the batch's order (icons only ever join at the end, so the survivors keep
+// theirs), then sets only the texts and pictures that changed.
+void CZintraDlg::ApplyStrip() {
+    if (!batch_.stripChanged) return;
+    QListWidget& list = DeviceList();
+    const std::vector<PendingItem>& strip = batch_.strip;
+    const auto serialOf = [](const QListWidgetItem* li) { return li->data(kSerialRole).toUInt(); };
+    if (batch_.orderChanged) {
+        for (int i = list.count() - 1; i >= 0; --i) {
+            const std::uint32_t serial = serialOf(list.item(i));
+            if (std::none_of(strip.begin(), strip.end(),
+                             [serial](const PendingItem& p) { return p.serial == serial; }))
+                delete list.item(i);
         }
-    });
+    }
+    for (size_t i = 0; i < strip.size(); ++i) {
+        const PendingItem& p = strip[i];
+        const int row = static_cast<int>(i);
+        const QIcon& icon = icons_[static_cast<size_t>(std::clamp(p.item.image, 0, 2))];
+        QListWidgetItem* li = list.item(row);
+        if (li == nullptr || serialOf(li) != p.serial) {
+            li = new QListWidgetItem(icon, QString::fromUtf8(p.item.text));
+            li->setData(kAddrRole, p.item.addr);
+            li->setData(kSerialRole, p.serial);
+            li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            list.insertItem(row, li);
+            continue;
+        }
+        if (p.textChanged) li->setText(QString::fromUtf8(p.item.text));
+        if (p.imageChanged) li->setIcon(icon);
+    }
 }
 
-void CZintraDlg::DeleteDeviceItem(int addr) {
-    Post([this, addr] { delete FindListItem(addr); });
+// Each field is set only when its text changed: a set redraws the field.
+void CZintraDlg::ApplyDetails() {
+    const auto set = [this](int id, const char* text, auto& shown) {
+        if (std::strcmp(text, shown) == 0) return;
+        std::snprintf(shown, sizeof shown, "%s", text);
+        static_cast<QLineEdit*>(Item(id))->setText(QString::fromUtf8(text));
+    };
+    const DeviceDetails& f = batch_.fields;
+    set(IDC_Z_ADDR, f.addr, shownFields_.addr);
+    set(IDC_Z_INTERVAL, f.interval, shownFields_.interval);
+    set(IDC_Z_RATE, f.rateText, shownFields_.rateText);
+    set(IDC_Z_GAIN, f.gain, shownFields_.gain);
+    set(IDC_Z_BATTERY, f.battery, shownFields_.battery);
 }
 
-void CZintraDlg::ShowDevice(int addr, const char* caption) {
-    Post([this, addr, title = QString::fromUtf8(caption)] {
-        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(title);
-        if (QListWidgetItem* li = FindListItem(addr)) DeviceList().setCurrentItem(li);
-    });
+// Failed logs and a lost link: the controls change now, the user is told on the next tick.
+void CZintraDlg::ApplyNotices() {
+    for (int kind : {kDataLog, kProtocolLog}) {
+        if (!batch_.logFailed[static_cast<size_t>(kind)]) continue;
+        const bool protocol = kind == kProtocolLog;
+        static_cast<QCheckBox*>(Item(protocol ? IDC_Z_SAVE_PROTOCOL : IDC_Z_SAVE_DATA))
+            ->setChecked(false);
+        Report(protocol ? kZintraProtocolLogFailed : kZintraDataLogFailed,
+               batch_.logFailure[static_cast<size_t>(kind)].message());
+    }
+    // A loss that comes after the user closed the link, or opened another, is not this link's.
+    if (batch_.lost && batch_.lostGeneration == linkGeneration_.load() && IsOpen()) {
+        CloseLink();
+        Report(kZintraPortLost, batch_.lostReason.message());
+    }
 }
 
-void CZintraDlg::ShowDetails(const DeviceDetails& fields) {
-    Post([this, fields] {
-        auto set = [this](int id, const char* text) {
-            static_cast<QLineEdit*>(Item(id))->setText(QString::fromUtf8(text));
-        };
-        set(IDC_Z_ADDR, fields.addr);
-        set(IDC_Z_INTERVAL, fields.interval);
-        set(IDC_Z_RATE, fields.rateText);
-        set(IDC_Z_GAIN, fields.gain);
-        set(IDC_Z_BATTERY, fields.battery);
-    });
-}
+void CZintraDlg::InsertDeviceItem(const DeviceItem& item) { Wake(pending_.Insert(item)); }
+
+void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) { Wake(pending_.Update(item)); }
+
+void CZintraDlg::DeleteDeviceItem(int addr) { Wake(pending_.Delete(addr)); }
+
+void CZintraDlg::ShowDevice(int addr, const char* caption) { Wake(pending_.Show(addr, caption)); }
+
+void CZintraDlg::ShowDetails(const DeviceDetails& fields) { Wake(pending_.Details(fields)); }
 
 // The wave view schedules its own repaints for every change it is given.
 void CZintraDlg::WaveChanged() {}
 
-void CZintraDlg::LogFailed(int kind, const Status& why) {
-    Post([this, kind, detail = why.message()] {
-        static_cast<QCheckBox*>(Item(kind == kProtocolLog ? IDC_Z_SAVE_PROTOCOL : IDC_Z_SAVE_DATA))
-            ->setChecked(false);
-        env_.prompts->MessageBoxDetail(kZintraLogFailed, detail);
-    });
-}
+void CZintraDlg::LogFailed(int kind, const Status& why) { Wake(pending_.LogFailed(kind, why)); }
 
 void CZintraDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
 void CZintraDlg::Clear() { wave_->Clear(); }
@@ -335,6 +394,7 @@ void CZintraDlg::ShutDown() {
     model_.CloseLogs();
     if (IsOpen()) CloseComm();
     timer_.stop();
+    wakeNotifier_.reset();
     monitorNotifier_.reset();
     monitor_.Stop();
     model_.SetWaveFilter(nullptr);

@@ -2,20 +2,21 @@
 // The wireless demo's main dialog: the window, and the owner of the wireless link (it is the
 // communication manager). Frames reach OnFrameReceived on the manager thread and go straight to
 // the model, which changes everything under its one lock and asks for widget work through
-// IZintraView; this class carries that work out on the GUI thread by queued calls and never
-// waits for the GUI thread from the manager thread.
+// IZintraView; this class keeps that work as the latest state of each thing shown
+// (CPendingView), wakes the GUI thread once per batch and never waits for it from the manager
+// thread. Message boxes are shown on the timer's next tick, never inside that work.
 //
 // Threads: constructed, used and destroyed on the GUI thread; OnFrameReceived on the manager
 // thread only.
 #include <QIcon>
 #include <QTimer>
 #include <array>
-#include <deque>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device_monitor.h"
@@ -23,7 +24,9 @@
 #include "platform/prompts.h"
 #include "pulse/link/filter_binding.h"
 #include "wireless/app/zintra_model.h"
+#include "wireless/app/zintra_pending.h"
 #include "wave/demo_dialog.h"
+#include "wireless/engine/comm_event.h"
 #include "wireless/engine/comm_mgr.h"
 
 class QComboBox;
@@ -63,10 +66,12 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
 
   protected:
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
+    // The link died on its own (manager thread): closed and reported on the GUI thread.
+    void OnCommLost(const Status& reason) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Runs the widget work posted so far, in order (GUI thread).
+    // The wake-up when the wake event has no descriptor: carries out the work waiting.
     void customEvent(QEvent* event) override;
 
   private:
@@ -77,11 +82,20 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void ShutDown();
     void OnTimer();
     void OnLogBox(int kind);
+    // Closes the link as the 关闭 button does: logs closed, controls as before opening.
+    void CloseLink();
+    void ApplyStrip();
+    void ApplyDetails();
+    void ApplyNotices();
+    // Messages wait for the timer's next tick, so none runs its event loop inside other work.
+    void Report(std::string text, std::string detail);
     int SelectedItemAddr() const;
     QListWidgetItem* FindListItem(int addr) const;
     QComboBox* Combo(int id) const;
-    // Queues widget work from any thread for the GUI thread; never waits for it.
-    void Post(std::function<void()> work);
+    // Wakes the GUI thread for the work waiting when woken is true; never waits for it.
+    void Wake(bool woken);
+    // Carries out the widget work waiting so far (GUI thread).
+    void FlushPending();
 
     // IZintraView: called under the model lock, on any thread; each posts its widget work.
     void InsertDeviceItem(const DeviceItem& item) override;
@@ -105,8 +119,15 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     QTimer timer_;
     CDeviceMonitor monitor_;
     std::unique_ptr<QSocketNotifier> monitorNotifier_;
-    std::mutex postMutex_;
-    std::deque<std::function<void()>> posted_;  // guarded by postMutex_
+    CPendingView pending_;
+    // Set by Wake, watched by the GUI thread: a wake-up that allocates nothing, once per batch.
+    CEvent wake_{true};
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
+    ViewBatch batch_;             // GUI thread: the work taken out of pending_
+    DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
+    std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail
+    // Counts the links opened, so a loss reported late is not taken for a later link's.
+    std::atomic<int> linkGeneration_{0};
     int storedPort_ = 1;
     bool shutDown_ = false;
 };

@@ -12,6 +12,7 @@ inline constexpr int kZintraWidthDu = 562;
 inline constexpr int kZintraHeightDu = 356;
 inline constexpr int kZintraFontPixels = 13;  // 10 pt at 96 dots per inch
 inline constexpr const char* kZintraCaption = "Orv无线传感器演示软件";
+// Message box caption when the program file cannot be named (see ProgramName).
 inline constexpr const char* kZintraAppName = "zintra";
 inline constexpr AboutInfo kZintraAbout{"关于 Zintra(&A)...", "关于 Zintra", "Zintra 2.0.0.2 版",
                                         "无线传感器演示程序"};
@@ -48,7 +49,11 @@ inline constexpr const char* kZintraClose = "关闭";
 inline constexpr const char* kZintraNoPort = "请选择通信端口号!";
 inline constexpr const char* kZintraBadBaud = "请输入正确的波特率!";
 inline constexpr const char* kZintraOpenFailed = "通信端口打开失败!";
-inline constexpr const char* kZintraLogFailed = "日志文件无法写入，该日志已关闭!";
+// A log that failed, by the name of its check box; the detail names the file.
+inline constexpr const char* kZintraDataLogFailed = "数据日志文件无法写入，该日志已关闭!";
+inline constexpr const char* kZintraProtocolLogFailed = "协议日志文件无法写入，该日志已关闭!";
+// The link died on its own (adapter pulled, simulator ended); the detail is the system's reason.
+inline constexpr const char* kZintraPortLost = "通信端口已断开!";
 
 std::span<const ControlSpec> ZintraControls();
 

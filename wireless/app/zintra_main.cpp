@@ -3,6 +3,7 @@
 
 #include "platform/app_dirs.h"
 #include "platform/command_line.h"
+#include "platform/program_path.h"
 #include "wave/qt_prompts.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.orv.zintra");
     orv::InstallQtTraceSink();
-    orv::CQtPrompts prompts(orv::kZintraAppName);
+    orv::CQtPrompts prompts(orv::ProgramName(orv::kZintraAppName));
     const orv::AppDirs dirs = orv::CurrentAppDirs();
     orv::ZintraEnvironment env;
     env.prompts = &prompts;

@@ -249,7 +249,7 @@ bool CZintraModel::ToggleLog(int kind, IPrompts& prompt) {
         return false;
     }
     std::lock_guard lock(mutex_);
-    Log(kind).Attach(std::move(file));
+    Log(kind).Attach(std::move(file), *path);
     return true;
 }
 

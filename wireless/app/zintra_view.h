@@ -5,7 +5,9 @@
 // Every call is made with the model lock held, from the manager thread (frame handling) or the
 // dialog's thread (selection, sweep, logs). An implementation must return at once: it must not
 // wait for the GUI thread (the GUI thread waits for the manager thread when it closes the link)
-// and must not call back into the model. The Qt dialog posts queued calls for widget work.
+// and must not call back into the model. The Qt dialog records the latest state of what is shown
+// (CPendingView) and carries it out on the GUI thread; a box telling the user something waits for
+// the dialog's next timer tick.
 #include "platform/status.h"
 #include "wave/sample_ring.h"
 #include "wireless/app/device_list.h"

@@ -94,6 +94,7 @@ TEST(LogFile, FailedWriteClosesTheLogAndSaysWhy) {
     EXPECT_FALSE(log.WriteSamples(v, 2));
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.LastError().error(), ENOSPC);
+    EXPECT_EQ(log.LastError().message(), "write /dev/full: No space left on device");
     EXPECT_TRUE(log.WriteSamples(v, 2));  // closed now: nothing more to fail
 }
 

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QThread>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,12 +38,17 @@ inline std::vector<std::uint8_t> SensorFrame(int addr, int gain, int battery,
 }
 
 // Message boxes are recorded; save dialogs take their answers from a queue (empty: cancel).
+// While a box is "up", onMessage runs, as the world goes on behind a modal box.
 class FakePrompts : public IPrompts {
   public:
-    void MessageBox(const std::string& text) override { messages.push_back(text); }
+    void MessageBox(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage) onMessage();
+    }
     void MessageBoxDetail(const std::string& text, const std::string& detail) override {
         messages.push_back(text);
         details.push_back(detail);
+        if (onMessage) onMessage();
     }
     std::optional<std::string> AskSavePath(const SaveFileRequest& request) override {
         asked.push_back(request.defaultName);
@@ -56,6 +62,7 @@ class FakePrompts : public IPrompts {
     std::vector<std::string> details;
     std::vector<std::string> asked;
     std::deque<std::optional<std::string>> answers;
+    std::function<void()> onMessage;
 };
 
 // The dialog with its frame callback reachable, as the manager thread calls it.

@@ -2,6 +2,7 @@
 // the settings file, the strip worked by real mouse and key events, the detail fields, the
 // timer's silent icons and sweep, device events on the port list and the log boxes.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QLabel>
 #include <QTest>
@@ -325,7 +326,17 @@ INSTANTIATE_TEST_SUITE_P(Navigation, ZintraKeys,
                                            KeyCase{"DownOnLastStays", 2, Qt::Key_Down, 2},
                                            KeyCase{"LetterWithoutSelection", -1, Qt::Key_Q, 0},
                                            KeyCase{"DigitWithoutSelection", -1, Qt::Key_5, 0},
-                                           KeyCase{"SpaceKeepsTheSelected", 1, Qt::Key_Space, 1}),
+                                           KeyCase{"SpaceKeepsTheSelected", 1, Qt::Key_Space, 1},
+                                           // Characters whose Qt codes equal the navigation
+                                           // keys' virtual-key numbers move nothing.
+                                           KeyCase{"ExclamationMark", 1, Qt::Key_Exclam, 1},
+                                           KeyCase{"QuotationMark", 1, Qt::Key_QuoteDbl, 1},
+                                           KeyCase{"NumberSign", 1, Qt::Key_NumberSign, 1},
+                                           KeyCase{"DollarSign", 1, Qt::Key_Dollar, 1},
+                                           KeyCase{"PercentSign", 1, Qt::Key_Percent, 1},
+                                           KeyCase{"Ampersand", 1, Qt::Key_Ampersand, 1},
+                                           KeyCase{"Apostrophe", 1, Qt::Key_Apostrophe, 1},
+                                           KeyCase{"LeftParenthesis", 1, Qt::Key_ParenLeft, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZintraDlgTest, KeysOnAnEmptyStripDoNothing) {
@@ -414,16 +425,26 @@ INSTANTIATE_TEST_SUITE_P(AutoClear, ZintraSweep,
 
 // ---- device arrival and removal
 
-TEST_F(ZintraDlgTest, ArrivalRefillsThePortListAndRemovalEmptiesIt) {
+TEST_F(ZintraDlgTest, ArrivalRefillsThePortListAndRemovalRebuildsItKeepingTheChosenPort) {
     Settings("[Main]\r\nCommPort=7\r\n");
     TestZintraDlg& dlg = Make();
-    ASSERT_EQ(dlg.Combo(IDC_Z_PORT)->currentText(), "COM7");
+    QComboBox* list = dlg.Combo(IDC_Z_PORT);
+    ASSERT_EQ(list->currentText(), "COM7");
     ports = Ports({4, 7, 12});
     dlg.OnDeviceChange(DeviceEvent::Kind::Arrival);
-    EXPECT_EQ(dlg.Combo(IDC_Z_PORT)->count(), 3);
-    EXPECT_EQ(dlg.Combo(IDC_Z_PORT)->currentIndex(), -1);  // a refill selects nothing
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentIndex(), -1);  // a refill on arrival selects nothing
+    list->setCurrentIndex(list->findText("COM7"));
+
+    ports = Ports({7, 12});  // COM4 went: COM7 stays chosen
     dlg.OnDeviceChange(DeviceEvent::Kind::Removal);
-    EXPECT_EQ(dlg.Combo(IDC_Z_PORT)->count(), 0);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), "COM7");
+
+    ports = Ports({12});  // the chosen port went too
+    dlg.OnDeviceChange(DeviceEvent::Kind::Removal);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentIndex(), -1);
     dlg.Button(IDC_Z_OPEN)->click();
     EXPECT_EQ(prompts.messages, std::vector<std::string>{kZintraNoPort});
 }
@@ -438,7 +459,7 @@ TEST_F(ZintraDlgTest, PortAppearingInThePortMapIsOfferedAndLeavesWhenRemoved) {
     portMap_.Register(61, pty_);
     EXPECT_TRUE(PumpUntil([&] { return combo->findText("COM61") >= 0; }));
     std::filesystem::remove(PortMapDir() + "/COM61");
-    EXPECT_TRUE(PumpUntil([&] { return combo->count() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return combo->findText("COM61") < 0; }));
 }
 
 // ---- frames that change nothing, logs that fail
@@ -486,6 +507,8 @@ struct LogFailCase {
     const char* name;
     int box;
     const char* path;
+    const char* message;  // names the log
+    const char* detail;   // names the file and the system's reason
 };
 
 class ZintraLogFails : public ZintraDlgTest, public ::testing::WithParamInterface<LogFailCase> {};
@@ -500,7 +523,8 @@ TEST_P(ZintraLogFails, BoxIsUntickedAndTheUserTold) {
     Send(0x1A, 85);
     ASSERT_TRUE(PumpUntil([&] { return !prompts.messages.empty(); }));
     EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{kZintraLogFailed});
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(prompts.details, std::vector<std::string>{GetParam().detail});
     EXPECT_FALSE(
         dlg.Model().IsLogOpen(GetParam().box == IDC_Z_SAVE_DATA ? kDataLog : kProtocolLog));
     EXPECT_TRUE(dlg.IsOpen());
@@ -512,11 +536,97 @@ TEST_P(ZintraLogFails, BoxIsUntickedAndTheUserTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ZintraLogFails,
-    ::testing::Values(LogFailCase{"ProtocolCannotBeCreated", IDC_Z_SAVE_PROTOCOL,
-                                  "/nonexistent-folder/p.txt"},
-                      LogFailCase{"ProtocolWriteFails", IDC_Z_SAVE_PROTOCOL, "/dev/full"},
-                      LogFailCase{"DataWriteFails", IDC_Z_SAVE_DATA, "/dev/full"}),
+    ::testing::Values(
+        LogFailCase{"ProtocolCannotBeCreated", IDC_Z_SAVE_PROTOCOL, "/nonexistent-folder/p.txt",
+                    "协议日志文件无法写入，该日志已关闭!",
+                    "open /nonexistent-folder/p.txt: No such file or directory"},
+        LogFailCase{"ProtocolWriteFails", IDC_Z_SAVE_PROTOCOL, "/dev/full",
+                    "协议日志文件无法写入，该日志已关闭!",
+                    "write /dev/full: No space left on device"},
+        LogFailCase{"DataWriteFails", IDC_Z_SAVE_DATA, "/dev/full",
+                    "数据日志文件无法写入，该日志已关闭!",
+                    "write /dev/full: No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a link that dies on its own, a box held up while frames pour in
+
+TEST_F(ZintraDlgTest, LinkLostOnItsOwnIsClosedAsByTheButtonAndTheUserToldOnce) {
+    TestZintraDlg& dlg = Make();
+    OpenOverPty();
+    prompts.answers = {dir_.File("data.txt")};
+    dlg.Button(IDC_Z_SAVE_DATA)->click();
+    pty_.Send(SensorFrame(0x1A, 3, 85, {10, 20}));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.DeviceList().count() == 1; }));
+    pty_.Send(SensorFrame(0x1A, 3, 84, {30, 40}));  // the shown sensor's: logged
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Items()[0] == Q("传感器_1A\n[84%]"); }));
+
+    pty_.CloseFar();  // the simulator ends, the adapter is pulled
+    ASSERT_TRUE(PumpUntil([&] { return !prompts.messages.empty(); }));
+    Pump(200);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"通信端口已断开!"});
+    EXPECT_EQ(prompts.details, std::vector<std::string>{"reading COM7: No such device"});
+    EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_FALSE(dlg.Model().IsLogOpen(kDataLog));
+    EXPECT_EQ(test::ReadAll(dir_.File("data.txt")), "30,40\r\n");
+    EXPECT_EQ(dlg.Text(IDC_Z_OPEN), Q(kZintraOpen));
+    EXPECT_TRUE(dlg.Item(IDC_Z_PORT)->isEnabled());
+    EXPECT_FALSE(dlg.Item(IDC_Z_SAVE_DATA)->isEnabled());
+    EXPECT_FALSE(dlg.Item(IDC_Z_SAVE_PROTOCOL)->isEnabled());
+    EXPECT_EQ(dlg.Items(), std::vector<QString>{Q("传感器_1A\n[84%]")});
+
+    // The device is back: 打开 opens it again; a close by the button is never reported.
+    test::Pty replugged;
+    portMap_.Register(7, replugged);
+    dlg.Button(IDC_Z_OPEN)->click();
+    ASSERT_TRUE(dlg.IsOpen());
+    EXPECT_EQ(dlg.Text(IDC_Z_OPEN), Q(kZintraClose));
+    replugged.Send(SensorFrame(0x1A, 3, 80, {30}));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Items()[0] == Q("传感器_1A\n[80%]"); }));
+    dlg.Button(IDC_Z_OPEN)->click();
+    Pump(200);
+    EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// Bytes the heap holds, small blocks and mapped ones.
+size_t HeapInUse() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST_F(ZintraDlgTest, BoxHeldUpWhileThousandsOfFramesArriveKeepsMemoryFlatAndTheStripCurrent) {
+    TestZintraDlg& dlg = Make();
+    OpenOverPty();
+    Send(0x1A, 85);
+    Send(0x2B, 60);
+    prompts.answers = {std::string("/dev/full")};
+    dlg.Button(IDC_Z_SAVE_DATA)->click();
+
+    constexpr int kFrames = 20000;
+    size_t growth = 0;
+    std::vector<QString> inTheBox;
+    prompts.onMessage = [&] {
+        // Frames as the manager thread hands them over while the GUI thread is held here.
+        const size_t before = HeapInUse();
+        for (int i = 0; i < kFrames; ++i) {
+            clock.Advance(static_cast<Tick>(1 + i % 3));
+            dlg.Feed(SensorFrame(i % 2 ? 0x2B : 0x1A, 3, 20 + i % 70, {1, 2, 3}));
+        }
+        growth = HeapInUse() - before;
+        Pump();  // the box's own event loop turns
+        inTheBox = dlg.Items();
+    };
+    Send(0x1A, 84);  // the data log's write fails: the box comes up
+    ASSERT_TRUE(PumpUntil([&] { return !prompts.messages.empty(); }));
+    prompts.onMessage = nullptr;
+    EXPECT_LT(growth, 64u * 1024) << "bytes kept for " << kFrames << " frames";
+    // The last frames of each sensor: 20 + 19998 % 70 and 20 + 19999 % 70.
+    const std::vector<QString> current{Q("传感器_1A\n[68%]"), Q("传感器_2B\n[69%]")};
+    EXPECT_EQ(inTheBox, current);
+    Pump();
+    EXPECT_EQ(dlg.Items(), current);
+    EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), "68%");
+}
 
 }  // namespace
 }  // namespace orv

@@ -99,5 +99,26 @@ TEST(ZintraDlgThreads, ClicksKeysAndLogSwitchingWhileFramesArrive) {
     }
 }
 
+// The simulator ends while frames pour in and a log is being written: the manager thread's
+// report of the lost link and its last frames meet the GUI thread's close.
+TEST(ZintraDlgThreads, SimulatorEndingMidStreamClosesTheLinkAndTellsTheUserOnce) {
+    test::ZintraOnSim z("zintra-lost");
+    ASSERT_TRUE(z.Start({"--sensor", "addr=0x31,period=5,samples=20",  //
+                         "--sensor", "addr=0x32,period=7,samples=40", "--duration", "60"}));
+    test::TestZintraDlg& dlg = *z.dlg;
+    z.prompts.answers = {z.sim.Path("pro.txt")};
+    dlg.Button(IDC_Z_SAVE_PROTOCOL)->click();
+    Pump(500);
+    ASSERT_EQ(dlg.DeviceList().count(), 2);
+    z.sim.Stop();
+    ASSERT_TRUE(test::PumpUntil([&] { return !z.prompts.messages.empty(); }));
+    Pump(300);
+    EXPECT_EQ(z.prompts.messages, std::vector<std::string>{kZintraPortLost});
+    EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_FALSE(dlg.Model().IsLogOpen(kProtocolLog));
+    EXPECT_EQ(dlg.Text(IDC_Z_OPEN), QString::fromUtf8(kZintraOpen));
+    EXPECT_GT(ReadLines(z.sim.Path("pro.txt")).size(), 50u);
+}
+
 }  // namespace
 }  // namespace orv

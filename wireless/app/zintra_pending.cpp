@@ -1,0 +1,120 @@
+#include "wireless/app/zintra_pending.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "wireless/app/log_file.h"
+
+namespace orv {
+namespace {
+
+bool SameFields(const DeviceDetails& a, const DeviceDetails& b) {
+    return std::strcmp(a.addr, b.addr) == 0 && std::strcmp(a.interval, b.interval) == 0 &&
+           std::strcmp(a.rateText, b.rateText) == 0 && std::strcmp(a.gain, b.gain) == 0 &&
+           std::strcmp(a.battery, b.battery) == 0;
+}
+
+}  // namespace
+
+CPendingView::CPendingView() { state_.strip.reserve(CDeviceTable::kMaxDevices); }
+
+bool CPendingView::Changed() { return !std::exchange(wakeOwed_, true); }
+
+PendingItem* CPendingView::Find(int addr) {
+    auto it = std::find_if(state_.strip.begin(), state_.strip.end(),
+                           [addr](const PendingItem& p) { return p.item.addr == addr; });
+    return it == state_.strip.end() ? nullptr : &*it;
+}
+
+bool CPendingView::Insert(const DeviceItem& item) {
+    std::lock_guard lock(mutex_);
+    state_.strip.push_back({item, nextSerial_++, true, true});
+    state_.stripChanged = true;
+    state_.orderChanged = true;
+    return Changed();
+}
+
+bool CPendingView::Update(const DeviceItem& item) {
+    std::lock_guard lock(mutex_);
+    PendingItem* p = Find(item.addr);
+    if (p == nullptr) return false;
+    const bool text = std::strcmp(p->item.text, item.text) != 0;
+    const bool image = p->item.image != item.image;
+    if (!text && !image) return false;
+    p->item = item;
+    p->textChanged = p->textChanged || text;
+    p->imageChanged = p->imageChanged || image;
+    state_.stripChanged = true;
+    return Changed();
+}
+
+bool CPendingView::Delete(int addr) {
+    std::lock_guard lock(mutex_);
+    const PendingItem* p = Find(addr);
+    if (p == nullptr) return false;
+    state_.strip.erase(state_.strip.begin() + (p - state_.strip.data()));
+    state_.stripChanged = true;
+    state_.orderChanged = true;
+    return Changed();
+}
+
+bool CPendingView::Show(int addr, const char* caption) {
+    std::lock_guard lock(mutex_);
+    state_.show = true;
+    state_.showAddr = addr;
+    std::snprintf(state_.caption, sizeof state_.caption, "%s", caption);
+    return Changed();
+}
+
+bool CPendingView::Details(const DeviceDetails& fields) {
+    std::lock_guard lock(mutex_);
+    if (fieldsKnown_ && SameFields(fields, lastFields_)) return false;
+    fieldsKnown_ = true;
+    lastFields_ = fields;
+    state_.details = true;
+    state_.fields = fields;
+    return Changed();
+}
+
+bool CPendingView::LogFailed(int kind, const Status& why) {
+    const size_t k = kind == kProtocolLog ? 1 : 0;
+    std::lock_guard lock(mutex_);
+    state_.logFailed[k] = true;
+    state_.logFailure[k] = why;
+    return Changed();
+}
+
+bool CPendingView::Lost(int generation, const Status& why) {
+    std::lock_guard lock(mutex_);
+    state_.lost = true;
+    state_.lostGeneration = generation;
+    state_.lostReason = why;
+    return Changed();
+}
+
+void CPendingView::Take(ViewBatch& batch) {
+    std::lock_guard lock(mutex_);
+    wakeOwed_ = false;
+    batch.stripChanged = std::exchange(state_.stripChanged, false);
+    batch.orderChanged = std::exchange(state_.orderChanged, false);
+    if (batch.stripChanged) {
+        batch.strip.assign(state_.strip.begin(), state_.strip.end());
+        for (PendingItem& p : state_.strip) p.textChanged = p.imageChanged = false;
+    }
+    batch.show = std::exchange(state_.show, false);
+    batch.showAddr = state_.showAddr;
+    std::memcpy(batch.caption, state_.caption, sizeof batch.caption);
+    batch.details = std::exchange(state_.details, false);
+    batch.fields = state_.fields;
+    for (size_t k = 0; k < 2; ++k) {
+        batch.logFailed[k] = std::exchange(state_.logFailed[k], false);
+        if (batch.logFailed[k]) batch.logFailure[k] = state_.logFailure[k];
+    }
+    batch.lost = std::exchange(state_.lost, false);
+    batch.lostGeneration = state_.lostGeneration;
+    if (batch.lost) batch.lostReason = state_.lostReason;
+}
+
+}  // namespace orv
