@@ -12,15 +12,10 @@
 #include "platform/port_map.h"
 #include "tools/zintra_capture/capture_options.h"
 #include "tools/zintra_capture/capture_session.h"
+#include "wireless/app/zintra_messages.h"
 
 namespace orv {
 namespace {
-
-// The dialog's own messages for the same events, so that both say the same.
-constexpr const char* kOpenFailed = "通信端口打开失败!";
-constexpr const char* kDataLogFailed = "数据日志文件无法写入，该日志已关闭!";
-constexpr const char* kProtocolLogFailed = "协议日志文件无法写入，该日志已关闭!";
-constexpr const char* kPortLost = "通信端口已断开!";
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -35,11 +30,11 @@ void Tell(const char* text, const std::string& detail) {
 
 void TellFault(const CaptureFault& fault) {
     if (fault.kind == CaptureFault::Kind::LinkLost) {
-        Tell(kPortLost, fault.why.message());
+        Tell(kZintraPortLost, fault.why.message());
         return;
     }
     // The reason names the file ("write pro.txt: No space left on device").
-    Tell(fault.log == kProtocolLog ? kProtocolLogFailed : kDataLogFailed, fault.why.message());
+    Tell(fault.log == kProtocolLog ? kZintraProtocolLogFailed : kZintraDataLogFailed, fault.why.message());
 }
 
 void ListPorts() {
@@ -120,7 +115,7 @@ int Capture(const CaptureOptions& o) {
     }
     if (!capture.Open(o.com, o.baud)) {
         capture.Stop();
-        Tell(kOpenFailed, capture.OpenError().message());
+        Tell(kZintraOpenFailed, capture.OpenError().message());
         return 1;
     }
     PrintStart(o);

@@ -5,6 +5,7 @@
 
 #include "wave/demo_dialog.h"
 #include "wave/dialog_template.h"
+#include "wireless/app/zintra_messages.h"
 
 namespace orv {
 
@@ -48,13 +49,6 @@ inline constexpr const char* kZintraOpen = "打开";
 inline constexpr const char* kZintraClose = "关闭";
 inline constexpr const char* kZintraNoPort = "请选择通信端口号!";
 inline constexpr const char* kZintraBadBaud = "请输入正确的波特率!";
-inline constexpr const char* kZintraOpenFailed = "通信端口打开失败!";
-// A log that failed, by the name of its check box; the detail names the file.
-inline constexpr const char* kZintraDataLogFailed = "数据日志文件无法写入，该日志已关闭!";
-inline constexpr const char* kZintraProtocolLogFailed = "协议日志文件无法写入，该日志已关闭!";
-// The link died on its own (adapter pulled, simulator ended); the detail is the system's reason.
-inline constexpr const char* kZintraPortLost = "通信端口已断开!";
-
 std::span<const ControlSpec> ZintraControls();
 
 }  // namespace orv
