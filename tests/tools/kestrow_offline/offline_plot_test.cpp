@@ -1,28 +1,19 @@
 // kestrow-offline --plot: a picture of the expected size, written without a display.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <sstream>
 
 #include "tests/pulse/estimate/recordings.h"
+#include "tests/wave/qt_app.h"
 #include "tools/kestrow_offline/offline_plot.h"
 
 namespace orv {
 namespace {
 
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "kestrow_offline_plot_test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    return *app;
-}
-
 TEST(OfflinePlot, WritesAPictureOfTheExpectedSize) {
-    App();
+    TestApp();
     WaveSettings w;
     w.real = WaveRealism::Typical();
     const std::vector<int> samples = test::Record(w, true, 60).samples;
