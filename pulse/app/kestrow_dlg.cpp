@@ -35,7 +35,7 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     setWindowTitle(QString::fromUtf8(kTemplateCaption));
     setWindowIcon(KestrowIcon());
     BuildControls();
-    // The wave view covers the placeholder frame; resizing insets it by 2 pixels.
+    // The wave view covers the placeholder frame; a size change once shown insets it by 2 pixels.
     wave_ = new CDrawWaveWnd(WaveLayout::Pulse, this);
     wave_->setObjectName(QString::number(IDC_WAVE_VIEW));
     PlaceWaveView(0);
@@ -126,7 +126,9 @@ void CKestrowDlg::closeEvent(QCloseEvent* event) {
 
 void CKestrowDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    PlaceWaveView(2);
+    // Qt sends the first resize while showing the dialog; the view keeps covering the whole
+    // placeholder then and is inset only by a later size change.
+    if (isVisible()) PlaceWaveView(2);
 }
 
 void CKestrowDlg::PlaceWaveView(int inset) {
