@@ -207,7 +207,7 @@ void CKestrowDlg::SetFrozen(int flag) { wave_->SetFrozen(flag); }
 void CKestrowDlg::SetSamples(const WaveSample* samples, int count) { wave_->SetSamples(samples, count); }
 void CKestrowDlg::SetPulseRate(int rate) { wave_->SetPulseRate(rate); }
 void CKestrowDlg::SetAmplitude(int amplitude) { wave_->SetAmplitude(amplitude); }
-void CKestrowDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
+void CKestrowDlg::AddSamples(const WaveSample* v, int count) { wave_->AddSamples(v, count); }
 void CKestrowDlg::SetScale(float x, float y) { wave_->SetScale(x, y); }
 
 }  // namespace orv

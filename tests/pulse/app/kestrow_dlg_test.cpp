@@ -315,6 +315,16 @@ TEST_F(KestrowDlgTest, FirstQualityCheckComesAtThe1720thSample) {
     EXPECT_EQ(dlg->core().Running(), 1) << "a weak wave is not good enough to stop";
 }
 
+TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    port.Queue(Bytes(5000, 100));  // more than one read of the receive buffer takes
+    dlg->core().OnCommEvent();
+    EXPECT_TRUE(port.incoming.empty());
+    EXPECT_EQ(Wave().pointCount, 5000 % Wave().capacity);
+}
+
 TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
     Make();
     prompts.savePath = dir.filePath("rec.txt").toStdString();
