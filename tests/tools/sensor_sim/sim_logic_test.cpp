@@ -250,10 +250,18 @@ TEST(SimOptions, CommandLines) {
     ASSERT_TRUE(ParseSimOptions({"pulse", "--serial", "0A0B0C2F", "--bpm", "90"}, p, error)) << error;
     EXPECT_EQ(p.pulse.serial, (std::array<std::uint8_t, 4>{0x0A, 0x0B, 0x0C, 0x2F}));
     EXPECT_EQ(p.ComNumber(), 3);
+    EXPECT_FALSE(CPulseSensorSim(p.pulse).Sampling());
+    EXPECT_EQ(CPulseSensorSim(p.pulse).RateHz(), 200);
+
+    // A terminal sends no start command: the sensor can sample from power-up, at any rate.
+    SimOptions q;
+    ASSERT_TRUE(ParseSimOptions({"pulse", "--rate", "500", "--sampling"}, q, error)) << error;
+    EXPECT_TRUE(CPulseSensorSim(q.pulse).Sampling());
+    EXPECT_EQ(CPulseSensorSim(q.pulse).RateHz(), 500);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--com", "0"}, {"--serial", "123"}, {"--bpm"}, {"--sensor", "addr=300"},
-        {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}};
+        {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}, {"--rate", "300"}};
     for (const auto& args : bad) {
         SimOptions b;
         EXPECT_FALSE(ParseSimOptions(args, b, error)) << args[0];
