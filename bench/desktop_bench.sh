@@ -7,7 +7,8 @@
 #
 #   bench/desktop_bench.sh [runs] [seconds]      defaults: 5 runs of 20 s per scenario
 #
-# BUILD (default build/default) says which build's programs to measure. The machine's load is
+# BUILD (default build/default) says which build's programs to measure; ONLY, a pattern,
+# picks the scenarios whose name matches it. The machine's load is
 # printed with the figures: on a shared machine they vary from run to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -192,6 +193,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 scenario() {
   local name=$1 kind=$2
   shift 2
+  [[ "$name" =~ ${ONLY:-.} ]] || return 0
   local rows=()
   for _ in $(seq "$runs"); do
     if [ "$kind" = zintra ]; then rows+=("$(zintra_run "$@")"); else rows+=("$(kestrow_run "$kind" "$@")"); fi
