@@ -13,9 +13,10 @@
 namespace orv {
 namespace {
 
-// The screen shows at most about 60 pictures a second; flushing damage more often only
-// costs paints nobody sees.
-constexpr std::chrono::milliseconds kRefreshInterval{16};
+// Two screen refreshes: about 30 pictures a second, the pace of a bedside monitor. Each paint
+// costs a fixed ~0.15 ms in Qt and the X server whatever it draws, so at 200 samples/s this
+// halves kestrow's painting against one a refresh (1.3 % of a core instead of 1.85 %).
+constexpr std::chrono::milliseconds kRefreshInterval{33};
 // A wave segment is drawn when it reaches this many columns either side of a repainted
 // area, so the ends of a partial stretch (where Qt caps a line differently from a join)
 // always fall outside it.

@@ -9,8 +9,8 @@
 // The owner stops every feeding thread before destroying the widget.
 //
 // Cost: the damage of every change is gathered (a column range and a few text rectangles,
-// nothing allocated) and handed to Qt at most once a screen refresh (16 ms), so a burst of
-// samples costs one paint. A paint draws only the wave segments and texts that meet what it
+// nothing allocated) and handed to Qt at most once every two screen refreshes (33 ms), so a
+// burst of samples costs one paint. A paint draws only the wave segments and texts that meet what it
 // repaints; the texts stay laid out until their value changes.
 #include <QBasicTimer>
 #include <QFont>

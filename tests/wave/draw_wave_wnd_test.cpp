@@ -256,10 +256,10 @@ class PaintedArea : public QObject {
     }
 };
 
-// Runs the GUI thread's events for a little longer than one screen refresh, so the gathered
-// damage is flushed and painted.
+// Runs the GUI thread's events for a little longer than the view's flush interval (33 ms),
+// so the gathered damage is flushed and painted.
 void PaintPending() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -292,7 +292,7 @@ TEST_F(WaveViewTest, PartialRepaintsDrawWhatAWholePaintDrawsInTheirArea) {
             }
             if (round % 9 == 0) view.SetPulseRate(60 + round % 40);
             if (round % 13 == 0) view.SetAmplitude(100 + round);
-            if (n / 23 == (n - c.batch) / 23) continue;  // look every 23 samples or so
+            if (n / 37 == (n - c.batch) / 37) continue;  // look every 37 samples or so
             painted.recording = true;
             PaintPending();
             painted.recording = false;

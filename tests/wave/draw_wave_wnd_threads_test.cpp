@@ -59,8 +59,8 @@ TEST(WaveViewThreads, FeedingFromAnotherThreadWhileTheGuiPaintsResizesAndReloads
     EXPECT_GE(state.pointCount, 1);
     EXPECT_LE(state.pointCount, WaveSweep::kMaxPoints);
 
-    // A sample from another thread is painted once the GUI thread runs its events, within a
-    // screen refresh of the last flush.
+    // A sample from another thread is painted once the GUI thread runs its events, within the
+    // view's flush interval of the last flush.
     QCoreApplication::processEvents();
     PaintCounter counter;
     view.installEventFilter(&counter);
