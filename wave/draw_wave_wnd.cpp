@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimerEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "wave/dialog_font.h"
@@ -79,6 +80,20 @@ void CDrawWaveWnd::customEvent(QEvent*) { ScheduleFlush(); }
 
 void CDrawWaveWnd::ScheduleFlush() {
     if (flushTimer_.isActive()) return;
+    const QWindow* shown = window()->windowHandle();
+    if (shown == nullptr || !shown->isExposed()) {
+        // Nothing reaches the screen (minimised, unmapped): one repaint of the whole view waits
+        // for it to be shown again, and no timer wakes the program meanwhile.
+        {
+            std::lock_guard lock(mutex_);
+            pending_.Reset();
+            flushScheduled_ = false;
+        }
+        if (!unseenDamage_) update();
+        unseenDamage_ = true;
+        return;
+    }
+    unseenDamage_ = false;
     const auto wait = lastFlush_ + kRefreshInterval - std::chrono::steady_clock::now();
     if (wait <= decltype(wait)::zero()) {
         FlushPending();

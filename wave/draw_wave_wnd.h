@@ -83,6 +83,7 @@ class CDrawWaveWnd : public QWidget {
     bool flushScheduled_ = false;    // guarded by mutex_
     QBasicTimer flushTimer_;         // GUI thread only, like everything below
     std::chrono::steady_clock::time_point lastFlush_{};
+    bool unseenDamage_ = false;      // the whole view was marked while nothing was shown
     WavePicture picture_;
     std::vector<QPoint> run_;        // one unbroken stretch of the wave
     std::array<StaticText, kWaveTextSlots> texts_;

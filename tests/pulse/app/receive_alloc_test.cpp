@@ -90,7 +90,9 @@ TEST(ReceiveAllocations, KestrowReceivingSamplesAllocatesNothingPerSample) {
     // Five bytes per receive event, a pulse-like wave; the gain step runs every 430 samples.
     Bytes wave;
     for (int i = 0; i < 4000; ++i) wave.push_back(static_cast<std::uint8_t>(60 + (i * 7) % 120));
+    // The first event flushes the view at once, the second starts its refresh timer.
     receive(Bytes(wave.begin(), wave.begin() + 5));
+    receive(Bytes(wave.begin() + 5, wave.begin() + 10));
     port.incoming.assign(wave.begin(), wave.end());
     const long before = allocations.load();
     while (!port.incoming.empty()) dlg.core().OnCommEvent();
