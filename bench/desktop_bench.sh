@@ -47,22 +47,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts an X server on a display nobody uses; sets the named variables to display and pid.
+# Starts an X server on a display nobody uses; sets x_display and x_pid.
 start_x() {
   local n
   for n in $(seq 231 299); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
-  pids+=($!)
-  printf -v "$1" ':%s' "$n"
-  printf -v "$2" '%s' "$!"
+  x_pid=$!
+  x_display=":$n"
+  pids+=("$x_pid")
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return; sleep 0.1; done
   echo "Xvfb :$n did not start" >&2
   exit 1
 }
-start_x xmain xmain_pid
-start_x xterm xterm_pid
+# One for the programs measured, one for cutecom, so each X server's share is its client's.
+start_x
+xmain=$x_display xmain_pid=$x_pid
+start_x
+xterm=$x_display xterm_pid=$x_pid
 
 # Starts a simulator on COM<n> and waits for its link; sets sim_pid.
 start_sim() {
@@ -200,7 +203,7 @@ scenario() {
   done
   local col=() i
   for i in 1 2 3 4; do
-    col[$i]=$(printf '%s\n' "${rows[@]}" | awk -v c="$i" '{print $c}' | median)
+    col[i]=$(printf '%s\n' "${rows[@]}" | awk -v c="$i" '{print $c}' | median)
   done
   awk -v n="$name" -v a="${col[1]}" -v x="${col[2]}" -v c="${col[3]}" -v cx="${col[4]}" 'BEGIN {
     printf "%-44s %6.2f %% (X %5.2f %%)   cutecom %6.2f %% (X %5.2f %%)   ratio %.2f\n",
