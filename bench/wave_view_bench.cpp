@@ -1,12 +1,16 @@
 // Cost of CDrawWaveWnd::AddSample plus the repaint it causes, per sample, on the offscreen
 // platform: a chunk of samples is added, then the GUI thread runs its events (and so paints
-// the strips they invalidated) before the next chunk. core_pct is the share of one core the
-// view takes at the layout's sample rate.
+// what the view has flushed) before the next chunk. core_pct is the share of one core the
+// view takes at the layout's sample rate. BM_PacedFeed feeds samples at their real rate with
+// the figures shown, as kestrow does, and counts the paints a second.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cmath>
 
 #include "wave/draw_wave_wnd.h"
@@ -70,8 +74,53 @@ void BM_AddSampleAndRepaint(benchmark::State& state) {
     view.removeEventFilter(&counter);
 }
 
+// args: samples per second, seconds. One sample per timer tick, as the sensor sends them.
+void BM_PacedFeed(benchmark::State& state) {
+    App();
+    const int rate = static_cast<int>(state.range(0));
+    const int seconds = static_cast<int>(state.range(1));
+    CDrawWaveWnd view(WaveLayout::Pulse);
+    view.resize(800, 300);
+    view.show();
+    view.SetPulseRate(72);
+    view.SetAmplitude(120);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    for (auto _ : state) {
+        long samples = 0;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer clock;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            // Catch up with the clock, so a late tick adds the samples that were due.
+            const long due = clock.elapsed() * rate / 1000;
+            for (; samples < due; ++samples) {
+                view.AddSample(static_cast<WaveSample>(128 + 100 * std::sin(samples * 0.04)));
+            }
+            if (clock.elapsed() >= seconds * 1000) loop.quit();
+        });
+        clock.start();
+        tick.start(1000 / rate > 0 ? 1000 / rate : 1);
+        const double cpuStart = ThreadCpuSeconds();
+        loop.exec();
+        const double cpu = ThreadCpuSeconds() - cpuStart;
+        state.counters["core_pct"] = 100.0 * cpu / seconds;
+        state.counters["paints_per_s"] = static_cast<double>(counter.paints) / seconds;
+        state.counters["us_per_sample"] = 1e6 * cpu / static_cast<double>(samples);
+    }
+    view.removeEventFilter(&counter);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PacedFeed)
+    ->ArgNames({"rate", "seconds"})
+    ->Args({200, 5})  // kestrow at 200 samples/s
+    ->Args({500, 5})  // kestrow at 500 samples/s
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSampleAndRepaint)
     ->ArgNames({"wireless", "chunk", "rate"})
     ->Args({0, 1, 500})       // kestrow: every sample repainted on its own, 500 samples/s

@@ -1,15 +1,27 @@
 #include "wave/draw_wave_wnd.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QThread>
-#include <utility>
+#include <QTimerEvent>
+#include <QWindow>
+#include <algorithm>
 
 #include "wave/dialog_font.h"
 
 namespace orv {
 namespace {
+
+// Two screen refreshes: about 30 pictures a second, the pace of a bedside monitor. Each paint
+// costs a fixed ~0.15 ms in Qt and the X server whatever it draws, so at 200 samples/s this
+// halves kestrow's painting against one a refresh (1.3 % of a core instead of 1.85 %).
+constexpr std::chrono::milliseconds kRefreshInterval{33};
+// A wave segment is drawn when it reaches this many columns either side of a repainted
+// area, so the ends of a partial stretch (where Qt caps a line differently from a join)
+// always fall outside it.
+constexpr int kSegmentMargin = 2;
 
 QRect ToQRect(const WaveRect& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -19,36 +31,22 @@ QColor ToQColor(WaveColor c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
-// Adds what the sweep asks to repaint to the pending damage; used under the mutex.
-class CDrawWaveWnd::Collector : public WaveDamage {
-  public:
-    explicit Collector(Pending& pending) : pending_(pending) {}
-    void Invalidate(const WaveRect& area) override {
-        if (!pending_.all && !area.IsEmpty()) pending_.region += ToQRect(area);
-    }
-    void InvalidateStrip(int left, int right) override {
-        if (!pending_.all && right > left) {
-            pending_.region += QRect(left, 0, right - left, QWIDGETSIZE_MAX);
-        }
-    }
-    void InvalidateAll() override {
-        pending_.all = true;
-        pending_.region = QRegion();
-    }
-
-  private:
-    Pending& pending_;
-};
-
 CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout, QWidget* parent)
     : QWidget(parent),
       guiThread_(QThread::currentThread()),
       sweep_(layout),
-      font_(SongFont(16, QFont::Bold)) {
+      font_(SongFont(16, QFont::Bold)),
+      pens_{QPen(ToQColor(kWaveWhite), 1), QPen(ToQColor(kWaveRed), 1),
+            QPen(ToQColor(kWaveBlue), 1), QPen(ToQColor(kWaveGreen), 1)} {
     // The paint fills the whole panel itself, so Qt need not erase it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The capacity stays 1024 until the window has a size of its own: Qt sends the first
+    // resize when the view is shown.
     sweep_.OnCreate();
-    sweep_.OnSize(width());
+    run_.reserve(WaveSweep::kMaxPoints * 2);
+    picture_.wave.reserve(WaveSweep::kMaxPoints * 2);
+    picture_.texts.reserve(kWaveTextSlots);
+    picture_.levels.reserve(4);
 }
 
 CDrawWaveWnd::~CDrawWaveWnd() {
@@ -59,50 +57,88 @@ CDrawWaveWnd::~CDrawWaveWnd() {
 template <class Change>
 void CDrawWaveWnd::Modify(Change&& change) {
     const bool onGui = QThread::currentThread() == guiThread_;
-    Pending now;
-    bool post = false;
+    bool ask = false;
     {
         std::lock_guard lock(mutex_);
-        Collector damage(pending_);
-        change(sweep_, damage);
-        if (onGui) {
-            now = std::exchange(pending_, Pending{});
-        } else if (!flushPosted_ && !pending_.Empty()) {
-            flushPosted_ = true;
-            post = true;
+        change(sweep_, pending_);
+        if (!flushScheduled_ && !pending_.Empty()) {
+            flushScheduled_ = true;
+            ask = true;
         }
     }
+    if (!ask) return;
     if (onGui) {
-        Apply(now);
-    } else if (post) {
+        ScheduleFlush();
+    } else {
         // A bare wake-up: customEvent never reads it, so what crosses threads is only what
         // mutex_ guards, not what Qt's own event queue lock hands over.
         QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 }
 
-void CDrawWaveWnd::customEvent(QEvent*) { FlushPending(); }
+void CDrawWaveWnd::customEvent(QEvent*) { ScheduleFlush(); }
+
+void CDrawWaveWnd::ScheduleFlush() {
+    if (flushTimer_.isActive()) return;
+    const QWindow* shown = window()->windowHandle();
+    if (shown == nullptr || !shown->isExposed()) {
+        // Nothing reaches the screen (minimised, unmapped): one repaint of the whole view waits
+        // for it to be shown again, and no timer wakes the program meanwhile.
+        {
+            std::lock_guard lock(mutex_);
+            pending_.Reset();
+            flushScheduled_ = false;
+        }
+        if (!unseenDamage_) update();
+        unseenDamage_ = true;
+        return;
+    }
+    unseenDamage_ = false;
+    const auto wait = lastFlush_ + kRefreshInterval - std::chrono::steady_clock::now();
+    if (wait <= decltype(wait)::zero()) {
+        FlushPending();
+        return;
+    }
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    flushTimer_.start(static_cast<int>(ms), Qt::PreciseTimer, this);
+}
+
+void CDrawWaveWnd::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != flushTimer_.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    flushTimer_.stop();
+    FlushPending();
+}
 
 void CDrawWaveWnd::FlushPending() {
-    Pending now;
+    GatheredDamage now;
     {
         std::lock_guard lock(mutex_);
-        now = std::exchange(pending_, Pending{});
-        flushPosted_ = false;
+        now = pending_;
+        pending_.Reset();
+        flushScheduled_ = false;
     }
+    lastFlush_ = std::chrono::steady_clock::now();
     Apply(now);
 }
 
-void CDrawWaveWnd::Apply(const Pending& pending) {
-    if (pending.all) {
+void CDrawWaveWnd::Apply(const GatheredDamage& damage) {
+    if (damage.all) {
         update();
-    } else if (!pending.region.isEmpty()) {
-        update(pending.region);
+        return;
     }
+    if (damage.stripRight > damage.stripLeft) {
+        update(QRect(damage.stripLeft, 0, damage.stripRight - damage.stripLeft, height()));
+    }
+    for (int i = 0; i < damage.areaCount; ++i) update(ToQRect(damage.areas[static_cast<size_t>(i)]));
 }
 
-void CDrawWaveWnd::AddSample(WaveSample v) {
-    Modify([v](WaveSweep& s, WaveDamage& d) { s.AddSample(v, d); });
+void CDrawWaveWnd::AddSample(WaveSample v) { AddSamples(&v, 1); }
+
+void CDrawWaveWnd::AddSamples(const WaveSample* v, int count) {
+    Modify([v, count](WaveSweep& s, WaveDamage& d) { s.AddSamples(v, count, d); });
 }
 
 void CDrawWaveWnd::SetSamples(const WaveSample* samples, int count) {
@@ -141,52 +177,97 @@ void CDrawWaveWnd::resizeEvent(QResizeEvent* event) {
     sweep_.OnSize(width());
 }
 
-void CDrawWaveWnd::paintEvent(QPaintEvent*) {
+void CDrawWaveWnd::paintEvent(QPaintEvent* event) {
     {
         std::lock_guard lock(mutex_);
         sweep_.Paint(WaveRect{0, 0, width(), height()}, picture_);
     }
     QPainter painter(this);
-    Draw(painter);
+    Draw(painter, event->region());
 }
 
-void CDrawWaveWnd::Draw(QPainter& painter) {
+const QPen& CDrawWaveWnd::PenFor(WaveColor color) {
+    if (color == kWaveRed) return pens_[1];
+    if (color == kWaveBlue) return pens_[2];
+    if (color == kWaveGreen) return pens_[3];
+    if (color != kWaveWhite) pens_[0] = QPen(ToQColor(color), 1);
+    return pens_[0];
+}
+
+// Qt clips the drawing to the repainted area; what lies wholly outside it is not drawn at
+// all, so every pixel inside comes out as a paint of the whole panel would leave it.
+void CDrawWaveWnd::Draw(QPainter& painter, const QRegion& area) {
     const WaveRect& c = picture_.client;
-    painter.fillRect(ToQRect(c), Qt::black);
+    const QRect bounds = area.boundingRect() & ToQRect(c);
+    if (bounds.isEmpty()) return;
+    painter.fillRect(bounds, Qt::black);
+    const int left = bounds.left(), right = std::min(bounds.right(), c.right);
     for (const WaveLevelLine& line : picture_.levels) {
-        painter.setPen(QPen(ToQColor(line.color), 1));
-        painter.drawLine(0, line.y, c.right, line.y);
+        painter.setPen(PenFor(line.color));
+        painter.drawLine(left, line.y, right, line.y);
     }
 
-    painter.setPen(QPen(ToQColor(kWaveWhite), 1));
+    painter.setPen(pens_[0]);
+    DrawWave(painter, area);
+
+    if (picture_.showLowest) {
+        painter.setPen(PenFor(picture_.lowest.color));
+        painter.drawLine(left, picture_.lowest.y, right, picture_.lowest.y);
+    }
+
+    painter.setFont(font_);
+    painter.setPen(pens_[0]);
+    for (const WaveText& text : picture_.texts) {
+        if (area.intersects(ToQRect(text.rect))) DrawText(painter, text);
+    }
+}
+
+void CDrawWaveWnd::DrawWave(QPainter& painter, const QRegion& area) {
+    const auto meets = [&area](int from, int to) {
+        for (const QRect& r : area) {
+            if (to >= r.left() - kSegmentMargin && from <= r.right() + kSegmentMargin) return true;
+        }
+        return false;
+    };
     run_.clear();
     const auto drawRun = [&] {
         if (run_.size() > 1) painter.drawPolyline(run_.data(), static_cast<int>(run_.size()));
         run_.clear();
     };
+    const WaveVertex* previous = nullptr;
     for (const WaveVertex& v : picture_.wave) {
-        if (v.moveTo) drawRun();
-        run_.emplace_back(v.x, v.y);
+        if (v.moveTo) {
+            drawRun();
+        } else if (previous != nullptr &&
+                   meets(std::min(previous->x, v.x), std::max(previous->x, v.x))) {
+            if (run_.empty()) run_.emplace_back(previous->x, previous->y);
+            run_.emplace_back(v.x, v.y);
+        } else {
+            drawRun();
+        }
+        previous = &v;
     }
     drawRun();
+}
 
-    if (picture_.showLowest) {
-        painter.setPen(QPen(ToQColor(picture_.lowest.color), 1));
-        painter.drawLine(0, picture_.lowest.y, c.right, picture_.lowest.y);
+// One line at the top left of its rectangle, clipped to it, on an opaque black background
+// as wide and high as the text: the same pixels as QPainter::drawText with Qt::OpaqueMode,
+// without laying the text out again while its value stays the same.
+void CDrawWaveWnd::DrawText(QPainter& painter, const WaveText& text) {
+    StaticText& cached = texts_[static_cast<size_t>(text.slot)];
+    if (cached.text != text.text || cached.laidOut.text().isEmpty()) {
+        cached.text = text.text;
+        cached.laidOut.setText(
+            QString::fromUtf8(text.text.data(), static_cast<qsizetype>(text.text.size())));
+        cached.laidOut.setTextFormat(Qt::PlainText);
+        cached.laidOut.prepare(QTransform(), font_);
     }
-
-    painter.setFont(font_);
-    painter.setPen(ToQColor(kWaveWhite));
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(Qt::black);
-    for (const WaveText& text : picture_.texts) {
-        const QRect r = ToQRect(text.rect);
-        painter.save();
-        painter.setClipRect(r, Qt::IntersectClip);
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::fromUtf8(text.text.data(), static_cast<int>(text.text.size())));
-        painter.restore();
-    }
+    const QRect r = ToQRect(text.rect);
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    painter.fillRect(QRectF(QPointF(r.topLeft()), cached.laidOut.size()), Qt::black);
+    painter.drawStaticText(r.topLeft(), cached.laidOut);
+    painter.restore();
 }
 
 }  // namespace orv

@@ -7,10 +7,20 @@
 // draws under it and draws outside it, and repaints are only ever requested on the GUI
 // thread (from another thread the damage is gathered and one queued flush is posted).
 // The owner stops every feeding thread before destroying the widget.
+//
+// Cost: the damage of every change is gathered (a column range and a few text rectangles,
+// nothing allocated) and handed to Qt at most once every two screen refreshes (33 ms), so a
+// burst of samples costs one paint. A paint draws only the wave segments and texts that meet what it
+// repaints; the texts stay laid out until their value changes.
+#include <QBasicTimer>
 #include <QFont>
-#include <QRegion>
+#include <QPen>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
+#include <chrono>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "wave/wave_sweep.h"
@@ -27,6 +37,8 @@ class CDrawWaveWnd : public QWidget {
     CDrawWaveWnd& operator=(const CDrawWaveWnd&) = delete;
 
     void AddSample(WaveSample v);
+    // AddSample for each of count samples in turn, under one lock and one clock reading.
+    void AddSamples(const WaveSample* v, int count);
     void SetSamples(const WaveSample* samples, int count);
     void Clear();
     void SetScale(float x, float y);
@@ -42,30 +54,41 @@ class CDrawWaveWnd : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     // The flush posted by a change made on another thread.
     void customEvent(QEvent* event) override;
+    // The end of the wait between two flushes.
+    void timerEvent(QTimerEvent* event) override;
 
   private:
-    // Damage gathered under the mutex, applied on the GUI thread.
-    struct Pending {
-        bool all = false;
-        QRegion region;
-        bool Empty() const { return !all && region.isEmpty(); }
+    // A figure's text as last laid out.
+    struct StaticText {
+        std::string text;
+        QStaticText laidOut;
     };
-    class Collector;
 
     template <class Change>
     void Modify(Change&& change);
+    // Hands the gathered damage to Qt now, or when a refresh interval has passed since the
+    // last time. GUI thread.
+    void ScheduleFlush();
     void FlushPending();
-    void Apply(const Pending& pending);
-    void Draw(QPainter& painter);
+    void Apply(const GatheredDamage& damage);
+    void Draw(QPainter& painter, const QRegion& area);
+    void DrawWave(QPainter& painter, const QRegion& area);
+    void DrawText(QPainter& painter, const WaveText& text);
+    const QPen& PenFor(WaveColor color);
 
     QThread* const guiThread_;
     mutable std::mutex mutex_;
-    WaveSweep sweep_;           // guarded by mutex_
-    Pending pending_;           // guarded by mutex_
-    bool flushPosted_ = false;  // guarded by mutex_
-    WavePicture picture_;       // GUI thread only
-    std::vector<QPoint> run_;   // GUI thread only: one unbroken stretch of the wave
+    WaveSweep sweep_;                // guarded by mutex_
+    GatheredDamage pending_;         // guarded by mutex_
+    bool flushScheduled_ = false;    // guarded by mutex_
+    QBasicTimer flushTimer_;         // GUI thread only, like everything below
+    std::chrono::steady_clock::time_point lastFlush_{};
+    bool unseenDamage_ = false;      // the whole view was marked while nothing was shown
+    WavePicture picture_;
+    std::vector<QPoint> run_;        // one unbroken stretch of the wave
+    std::array<StaticText, kWaveTextSlots> texts_;
     QFont font_;
+    std::array<QPen, 4> pens_;       // white, red, blue, green
 };
 
 }  // namespace orv

@@ -35,8 +35,38 @@ void WaveSweep::OnSize(int clientWidth) {
     }
 }
 
-void WaveSweep::MeasureRate(WaveDamage& damage) {
-    const Tick now = GetTickCount();
+void GatheredDamage::Invalidate(const WaveRect& area) {
+    if (all || area.IsEmpty()) return;
+    for (int i = 0; i < areaCount; ++i) {
+        if (areas[static_cast<size_t>(i)] == area) return;
+    }
+    if (areaCount < kMaxAreas) {
+        areas[static_cast<size_t>(areaCount++)] = area;
+        return;
+    }
+    // More rectangles than kept: the last one grows to cover the newcomer too.
+    WaveRect& last = areas[kMaxAreas - 1];
+    last = {std::min(last.left, area.left), std::min(last.top, area.top),
+            std::max(last.right, area.right), std::max(last.bottom, area.bottom)};
+}
+
+void GatheredDamage::InvalidateStrip(int left, int right) {
+    if (all || right <= left) return;
+    if (stripRight <= stripLeft) {
+        stripLeft = left;
+        stripRight = right;
+        return;
+    }
+    stripLeft = std::min(stripLeft, left);
+    stripRight = std::max(stripRight, right);
+}
+
+void GatheredDamage::InvalidateAll() {
+    Reset();
+    all = true;
+}
+
+void WaveSweep::MeasureRate(Tick now, WaveDamage& damage) {
     if (rateCounter == 0) {
         rateStart = now;
     } else {
@@ -51,21 +81,24 @@ void WaveSweep::MeasureRate(WaveDamage& damage) {
     rateCounter += 1;
 }
 
-void WaveSweep::AddSample(WaveSample v, WaveDamage& damage) {
-    if (!windowExists_ || frozen != 0) return;
-    if (layout_ == WaveLayout::Pulse) MeasureRate(damage);
-    if (pointCount >= capacity) {
-        damage.InvalidateAll();
-        pointCount = 0;
+void WaveSweep::AddSamples(const WaveSample* v, int count, WaveDamage& damage) {
+    if (!windowExists_ || frozen != 0 || v == nullptr || count <= 0) return;
+    const Tick now = layout_ == WaveLayout::Pulse ? GetTickCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        if (layout_ == WaveLayout::Pulse) MeasureRate(now, damage);
+        if (pointCount >= capacity) {
+            damage.InvalidateAll();
+            pointCount = 0;
+        }
+        points[static_cast<size_t>(pointCount)] = v[i];
+        pointCount += 1;
+        if (layout_ == WaveLayout::Wireless) damage.Invalidate(rateRect);
+        // The strip reaches two samples either side so the segments into and out of the new
+        // sample are both redrawn; its height is whatever the client area has.
+        const int from = TruncToInt(static_cast<float>(pointCount - 2) * xScale);
+        const int to = TruncToInt(static_cast<float>(pointCount + 2) * xScale);
+        damage.InvalidateStrip(from, to);
     }
-    points[static_cast<size_t>(pointCount)] = v;
-    pointCount += 1;
-    if (layout_ == WaveLayout::Wireless) damage.Invalidate(rateRect);
-    // The strip reaches two samples either side so the segments into and out of the new
-    // sample are both redrawn; its height is whatever the client area has.
-    const int from = TruncToInt(static_cast<float>(pointCount - 2) * xScale);
-    const int to = TruncToInt(static_cast<float>(pointCount + 2) * xScale);
-    damage.InvalidateStrip(from, to);
 }
 
 void WaveSweep::SetSamples(const WaveSample* samples, int count, WaveDamage& damage) {
@@ -143,29 +176,31 @@ int WaveSweep::AddWave(int base, WavePicture& picture) const {
 
 void WaveSweep::AddTexts(WavePicture& picture) const {
     char line[32];
-    const auto add = [&](const WaveRect& rect) { picture.texts.push_back({line, rect}); };
+    const auto add = [&](const WaveRect& rect, WaveTextSlot slot) {
+        picture.texts.push_back({line, rect, slot});
+    };
     if (layout_ == WaveLayout::Pulse) {
         if (pulseRate != 0) {
             std::snprintf(line, sizeof line, "PR: %d", pulseRate);
-            add(prRect);
+            add(prRect, WaveTextSlot::PulseRate);
         }
         if (amplitude != 0) {
             std::snprintf(line, sizeof line, "幅值: %d", amplitude);
-            add(ampRect);
+            add(ampRect, WaveTextSlot::Amplitude);
         }
         if (sampleRate != 0) {
             std::snprintf(line, sizeof line, "%upt/s", sampleRate);
-            add(rateRect);
+            add(rateRect, WaveTextSlot::RateOrValue);
         }
         return;
     }
     if (pulseRate > 0) {
         std::snprintf(line, sizeof line, "PR: %d", pulseRate);
-        add(prRect);
+        add(prRect, WaveTextSlot::PulseRate);
     }
     if (pointCount > 0) {
         std::snprintf(line, sizeof line, "%d", points[static_cast<size_t>(pointCount - 1)]);
-        add(rateRect);
+        add(rateRect, WaveTextSlot::RateOrValue);
     }
 }
 

@@ -62,9 +62,14 @@ struct WaveVertex {
     bool moveTo = false;
 };
 
+// The three places a figure can be written; each keeps its laid-out text between paints.
+enum class WaveTextSlot { PulseRate, Amplitude, RateOrValue };
+inline constexpr int kWaveTextSlots = 3;
+
 struct WaveText {
     std::string text;  // UTF-8
     WaveRect rect;
+    WaveTextSlot slot = WaveTextSlot::PulseRate;
 };
 
 // Everything one paint draws, in drawing order: black fill, reference lines, wave, the
@@ -78,6 +83,26 @@ struct WavePicture {
     bool showLowest = false;  // frozen: a green line at the lowest sample shown
     WaveLevelLine lowest;
     std::vector<WaveText> texts;
+};
+
+// Damage gathered between paints without allocating: one column range over the full height
+// (the union of every strip asked for), a few small rectangles (the texts), or everything.
+class GatheredDamage : public WaveDamage {
+  public:
+    static constexpr int kMaxAreas = 4;
+
+    void Invalidate(const WaveRect& area) override;
+    void InvalidateStrip(int left, int right) override;
+    void InvalidateAll() override;
+
+    bool Empty() const { return !all && stripLeft >= stripRight && areaCount == 0; }
+    void Reset() { *this = GatheredDamage{}; }
+
+    bool all = false;
+    int stripLeft = 0;  // columns [stripLeft, stripRight); empty when stripRight <= stripLeft
+    int stripRight = 0;
+    int areaCount = 0;
+    std::array<WaveRect, kMaxAreas> areas{};
 };
 
 class WaveSweep {
@@ -96,7 +121,9 @@ class WaveSweep {
     // capacity = client width / xScale, truncated, at most 1024.
     void OnSize(int clientWidth);
 
-    void AddSample(WaveSample v, WaveDamage& damage);
+    void AddSample(WaveSample v, WaveDamage& damage) { AddSamples(&v, 1, damage); }
+    // The same as AddSample for each in turn; the clock is read once for the whole batch.
+    void AddSamples(const WaveSample* v, int count, WaveDamage& damage);
     void SetSamples(const WaveSample* samples, int count, WaveDamage& damage);
     void Clear();
     void SetScale(float x, float y, WaveDamage& damage);
@@ -124,7 +151,7 @@ class WaveSweep {
     Tick rateStart = 0;
 
   private:
-    void MeasureRate(WaveDamage& damage);
+    void MeasureRate(Tick now, WaveDamage& damage);
     void LayOutTexts(const WaveRect& client);
     // Adds the white wave and returns the lowest of samples 1 onward (1024 when none).
     int AddWave(int base, WavePicture& picture) const;

@@ -169,10 +169,14 @@ void CKestrowCore::OnCommEvent() {
         return;
     }
     if (event != CommEvent::DataReceived) return;
-    const int n = port_.InBufferCount();
-    if (n <= 0) return;
-    const int got = port_.Input(input_.data(), std::min(n, static_cast<int>(input_.size())));
-    pipeline.ReceiveBytes(input_.data(), got);
+    // Everything waiting is taken in this one wake-up, a buffer at a time.
+    const int room = static_cast<int>(input_.size());
+    for (int n = port_.InBufferCount(); n > 0; n = port_.InBufferCount()) {
+        const int got = port_.Input(input_.data(), std::min(n, room));
+        if (got <= 0) return;
+        pipeline.ReceiveBytes(input_.data(), got);
+        if (got < room || !port_.IsOpen()) return;
+    }
 }
 
 void CKestrowCore::PortLost() {

@@ -80,7 +80,7 @@ private:
     // IReceiveHost
     void ShowSerialNumber(const std::string& text) override;
     void SetScale(float x, float y) override { wave_.SetScale(x, y); }
-    void AddSample(WaveSample v) override { wave_.AddSample(v); }
+    void AddSamples(const WaveSample* v, int count) override { wave_.AddSamples(v, count); }
     void SetRunning(int running) override;
     bool FilterChecked() const override;
     bool AutoStopChecked() const override;

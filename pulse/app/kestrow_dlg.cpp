@@ -38,7 +38,7 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     setWindowTitle(QString::fromUtf8(kTemplateCaption));
     setWindowIcon(KestrowIcon());
     BuildControls();
-    // The wave view covers the placeholder frame; resizing insets it by 2 pixels.
+    // The wave view covers the placeholder frame; a size change once shown insets it by 2 pixels.
     wave_ = new CDrawWaveWnd(WaveLayout::Pulse, this);
     wave_->setObjectName(QString::number(IDC_WAVE_VIEW));
     PlaceWaveView(0);
@@ -129,7 +129,9 @@ void CKestrowDlg::closeEvent(QCloseEvent* event) {
 
 void CKestrowDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    PlaceWaveView(2);
+    // Qt sends the first resize while showing the dialog; the view keeps covering the whole
+    // placeholder then and is inset only by a later size change.
+    if (isVisible()) PlaceWaveView(2);
 }
 
 void CKestrowDlg::PlaceWaveView(int inset) {
@@ -213,7 +215,7 @@ void CKestrowDlg::SetFrozen(int flag) { wave_->SetFrozen(flag); }
 void CKestrowDlg::SetSamples(const WaveSample* samples, int count) { wave_->SetSamples(samples, count); }
 void CKestrowDlg::SetPulseRate(int rate) { wave_->SetPulseRate(rate); }
 void CKestrowDlg::SetAmplitude(int amplitude) { wave_->SetAmplitude(amplitude); }
-void CKestrowDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
+void CKestrowDlg::AddSamples(const WaveSample* v, int count) { wave_->AddSamples(v, count); }
 void CKestrowDlg::SetScale(float x, float y) { wave_->SetScale(x, y); }
 
 }  // namespace orv

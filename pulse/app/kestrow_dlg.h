@@ -63,7 +63,7 @@ private:
     void SetSamples(const WaveSample* samples, int count) override;
     void SetPulseRate(int rate) override;
     void SetAmplitude(int amplitude) override;
-    void AddSample(WaveSample v) override;
+    void AddSamples(const WaveSample* v, int count) override;
     void SetScale(float x, float y) override;
 
     ICommPort& port_;

@@ -28,7 +28,7 @@ public:
 // The wave view with the pulse layout: the analysis' operations plus the live feed.
 class IKestrowWave : public IPulseView {
 public:
-    virtual void AddSample(WaveSample v) = 0;
+    virtual void AddSamples(const WaveSample* v, int count) = 0;
     virtual void SetScale(float x, float y) = 0;
 };
 

@@ -15,6 +15,8 @@ std::string FormatSerialNo(const std::array<std::uint8_t, 4>& s) {
 
 void CReceivePipeline::ReceiveBytes(const std::uint8_t* data, int n) {
     if (!data) return;
+    // Nothing the user can do runs between two samples of one receive event.
+    filterOn_ = pfnWaveFilter && host_.FilterChecked();
     // The ring never overwrites unread bytes; after a drain at most a partial reply is left,
     // so every round takes some bytes.
     int done = 0;
@@ -22,16 +24,35 @@ void CReceivePipeline::ReceiveBytes(const std::uint8_t* data, int n) {
         done += decoder_.PushBytes(data + done, n - done);
         Drain();
     }
+    FlushView();
 }
 
 void CReceivePipeline::Drain() {
     for (SensorItem item = decoder_.NextItem(); item.kind != SensorItem::Kind::None;
          item = decoder_.NextItem())
-        HandleItem(item);
+        Act(item);
 }
 
 void CReceivePipeline::HandleItem(const SensorItem& item) {
+    filterOn_ = pfnWaveFilter && host_.FilterChecked();
+    Act(item);
+    FlushView();
+}
+
+void CReceivePipeline::ShowSample(int s) {
+    if (viewCount_ == kViewBatch) FlushView();
+    viewBatch_[static_cast<size_t>(viewCount_++)] = static_cast<WaveSample>(s);
+}
+
+void CReceivePipeline::FlushView() {
+    if (viewCount_ == 0) return;
+    host_.AddSamples(viewBatch_.data(), viewCount_);
+    viewCount_ = 0;
+}
+
+void CReceivePipeline::Act(const SensorItem& item) {
     if (item.kind == SensorItem::Kind::Reply) {
+        FlushView();
         HandleReply(item.code);
         return;
     }
@@ -65,13 +86,13 @@ void CReceivePipeline::HandleReply(std::uint8_t code) {
 }
 
 int CReceivePipeline::Filtered(int s) const {
-    if (pfnWaveFilter && host_.FilterChecked()) return static_cast<std::uint16_t>(pfnWaveFilter(s));
+    if (filterOn_) return static_cast<std::uint16_t>(pfnWaveFilter(s));
     return s;
 }
 
 void CReceivePipeline::Sample8(int s) {
     s = Filtered(s);
-    host_.AddSample(static_cast<WaveSample>(s));
+    ShowSample(s);
     host_.RecordSample(s);
     sampleRing.Append(static_cast<WaveSample>(s));
 }
@@ -92,7 +113,7 @@ void CReceivePipeline::Sample16(int s) {
         middlePoint = s;
         return;
     }
-    host_.AddSample(static_cast<WaveSample>(olderPoint));
+    ShowSample(olderPoint);
     sampleRing.Append(static_cast<WaveSample>(olderPoint));
     olderPoint = middlePoint;
     middlePoint = s;
@@ -101,6 +122,7 @@ void CReceivePipeline::Sample16(int s) {
 void CReceivePipeline::StoreAndWindow() {
     SampleRing& ring = sampleRing;
     if (SampleRing::Distance(ring.gainMark, ring.write) == kGainBlock) {
+        FlushView();
         const int r = host_.AutoAdjustGain();
         const int w = ring.write;
         if (r != 0) {
@@ -115,6 +137,7 @@ void CReceivePipeline::StoreAndWindow() {
     }
     if (SampleRing::Distance(ring.windowStart, ring.windowEnd) >= kQualityWindow &&
         host_.Running() && host_.AutoStopChecked()) {
+        FlushView();
         if (host_.CheckWaveQuality()) {
             host_.SendCommand(kCmdStop);
             host_.SetRunning(0);

@@ -23,9 +23,10 @@ public:
     virtual ~IReceiveHost() = default;
     // Reply '1': the serial number as 8 hex digits for edit 1009.
     virtual void ShowSerialNumber(const std::string& text) = 0;
-    // The wave view.
+    // The wave view. Samples come in batches, in stream order: everything one receive
+    // event decoded between two other calls to the host.
     virtual void SetScale(float x, float y) = 0;
-    virtual void AddSample(WaveSample v) = 0;
+    virtual void AddSamples(const WaveSample* v, int count) = 0;
     // The running flag; setting it refreshes the enabled state of the controls.
     virtual void SetRunning(int running) = 0;
     virtual int Running() const = 0;
@@ -47,7 +48,7 @@ public:
     CReceivePipeline(CSensorDecoder& decoder, IReceiveHost& host) : decoder_(decoder), host_(host) {}
 
     // Takes n received bytes, in pieces no larger than the decoder's free room, and acts on
-    // every item they complete.
+    // every item they complete. The software-filter box is read once per call.
     void ReceiveBytes(const std::uint8_t* data, int n);
     // Acts on one decoded item.
     void HandleItem(const SensorItem& item);
@@ -61,7 +62,13 @@ public:
     SampleRing sampleRing;
 
 private:
+    static constexpr int kViewBatch = 256;
+
     void Drain();
+    void Act(const SensorItem& item);
+    void ShowSample(int s);
+    // Hands the samples gathered for the wave view over before anything else reaches the host.
+    void FlushView();
     void HandleReply(std::uint8_t code);
     void Sample8(int s);
     void Sample16(int s);
@@ -70,6 +77,9 @@ private:
 
     CSensorDecoder& decoder_;
     IReceiveHost& host_;
+    bool filterOn_ = false;
+    int viewCount_ = 0;
+    std::array<WaveSample, kViewBatch> viewBatch_{};
 };
 
 // "%02X%02X%02X%02X" of s3, s2, s1, s0: the serial number read as a little-endian number.

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -230,6 +236,81 @@ TEST_F(WaveViewTest, SampleRateFigureCountsSamplesOverTheElapsedTicks) {
         EXPECT_EQ(area, QRect(4, 0, 156, 30));
         EXPECT_EQ(WhiteIn(image, area), TextPixels(image.size(), area, c.text)) << c.spanMs;
         EXPECT_GT(Count(image, area, kWhite), 0);
+    }
+}
+
+// What the screen holds after the view's own, partial paints.
+QImage OnScreen(QWidget& view) {
+    return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Gathers the areas the view's paints were asked to repaint while recording (render() paints
+// too, into the test's image).
+class PaintedArea : public QObject {
+  public:
+    QRegion area;
+    bool recording = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (recording && e->type() == QEvent::Paint) area += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// Runs the GUI thread's events for a little longer than the view's flush interval (33 ms),
+// so the gathered damage is flushed and painted.
+void PaintPending() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Each paint draws only the wave segments and texts that meet its area; inside that area the
+// screen must hold exactly what a paint of the whole panel draws.
+TEST_F(WaveViewTest, PartialRepaintsDrawWhatAWholePaintDrawsInTheirArea) {
+    struct Case {
+        WaveLayout layout;
+        float xScale;
+        int batch;
+    };
+    for (const Case& c : {Case{WaveLayout::Pulse, 1.0f, 1}, Case{WaveLayout::Pulse, 1.0f, 7},
+                          Case{WaveLayout::Pulse, 3.0f, 5}, Case{WaveLayout::Wireless, 1.0f, 10}}) {
+        CDrawWaveWnd& view = Make(c.layout, 400, 300);
+        view.SetScale(c.xScale, 1.0f);
+        view.resize(401, 300);  // the capacity follows the scale at the next resize
+        PaintPending();
+        PaintedArea painted;
+        view.installEventFilter(&painted);
+        int n = 0, checked = 0;
+        // A sweep and a half, with figures changing on the way and the rate measured.
+        for (int round = 0; n < 600; ++round) {
+            for (int i = 0; i < c.batch; ++i, ++n) {
+                clock_.Advance(5);
+                view.AddSample(static_cast<WaveSample>(128 + 110 * std::sin(n * 0.05) + (n % 7)));
+            }
+            if (round % 9 == 0) view.SetPulseRate(60 + round % 40);
+            if (round % 13 == 0) view.SetAmplitude(100 + round);
+            if (n / 37 == (n - c.batch) / 37) continue;  // look every 37 samples or so
+            painted.recording = true;
+            PaintPending();
+            painted.recording = false;
+            const QImage screen = OnScreen(view), whole = Render();
+            for (const QRect& r : painted.area) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        ASSERT_EQ(screen.pixel(x, y), whole.pixel(x, y))
+                            << "at " << x << "," << y << " after " << n << " samples in batches of "
+                            << c.batch << ", x scale " << c.xScale;
+                    }
+                }
+            }
+            checked += painted.area.isEmpty() ? 0 : 1;
+            painted.area = QRegion();
+        }
+        EXPECT_GT(checked, 10);
+        view.removeEventFilter(&painted);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -58,7 +59,8 @@ TEST(WaveViewThreads, FeedingFromAnotherThreadWhileTheGuiPaintsResizesAndReloads
     EXPECT_GE(state.pointCount, 1);
     EXPECT_LE(state.pointCount, WaveSweep::kMaxPoints);
 
-    // A sample from another thread is painted once the GUI thread runs its events.
+    // A sample from another thread is painted once the GUI thread runs its events, within the
+    // view's flush interval of the last flush.
     QCoreApplication::processEvents();
     PaintCounter counter;
     view.installEventFilter(&counter);
@@ -66,6 +68,7 @@ TEST(WaveViewThreads, FeedingFromAnotherThreadWhileTheGuiPaintsResizesAndReloads
     EXPECT_EQ(view.Snapshot().points[static_cast<size_t>(view.Snapshot().pointCount - 1)], 250);
     for (int i = 0; i < 100 && counter.paints == 0; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GT(counter.paints, 0);
     view.removeEventFilter(&counter);

@@ -77,6 +77,51 @@ TEST(WaveSweep, EachSampleInvalidatesAStripTwoSamplesEitherSide) {
     EXPECT_EQ(d.strips[9], std::make_pair(12, 18));  // pointCount 10: 12.0 and 18.0
 }
 
+TEST(WaveSweep, GatheredDamageKeepsOneColumnRangeAndAFewRectangles) {
+    WaveSweep s = Created(WaveLayout::Wireless);
+    GatheredDamage d;
+    EXPECT_TRUE(d.Empty());
+    WavePicture p;
+    s.Paint(WaveRect{0, 0, 800, 300}, p);  // lays out the value rectangle
+    const std::vector<WaveSample> batch(50, 9);
+    s.AddSamples(batch.data(), 50, d);
+    EXPECT_EQ(d.stripLeft, -1);  // the first sample's strip
+    EXPECT_EQ(d.stripRight, 52);
+    ASSERT_EQ(d.areaCount, 1);  // the value rectangle, once
+    EXPECT_EQ(d.areas[0], s.rateRect);
+    for (int i = 0; i < 5; ++i) d.Invalidate(WaveRect{i, i, i + 10, i + 10});
+    EXPECT_EQ(d.areaCount, GatheredDamage::kMaxAreas);
+    EXPECT_EQ(d.areas[GatheredDamage::kMaxAreas - 1], (WaveRect{2, 2, 14, 14}));
+    d.InvalidateAll();
+    d.InvalidateStrip(5, 9);
+    EXPECT_TRUE(d.all);
+    EXPECT_EQ(d.areaCount, 0);
+    EXPECT_EQ(d.stripRight, 0);
+    d.Reset();
+    EXPECT_TRUE(d.Empty());
+}
+
+TEST(WaveSweep, ABatchIsTheSameAsItsSamplesOneByOne) {
+    FakeClock clock(500);
+    ScopedClock use(clock);
+    WaveSweep one = Created(WaveLayout::Pulse, 300), batch = Created(WaveLayout::Pulse, 300);
+    Recorder d1, d2;
+    std::vector<WaveSample> v(700);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<WaveSample>(i * 7 % 256);
+    for (size_t at = 0; at < v.size(); at += 70) {
+        for (size_t i = at; i < at + 70; ++i) one.AddSample(v[i], d1);
+        batch.AddSamples(v.data() + at, 70, d2);
+        clock.Advance(350);
+    }
+    EXPECT_EQ(one.pointCount, batch.pointCount);
+    EXPECT_EQ(one.points, batch.points);
+    EXPECT_EQ(one.sampleRate, batch.sampleRate);
+    EXPECT_EQ(one.rateCounter, batch.rateCounter);
+    EXPECT_EQ(d1.strips, d2.strips);
+    EXPECT_EQ(d1.all, d2.all);
+    EXPECT_EQ(d1.areas, d2.areas);
+}
+
 TEST(WaveSweep, SweepRestartsAtCapacityAndAZeroWidthKeepsOneSample) {
     WaveSweep s = Created(WaveLayout::Wireless, 800);
     Recorder d;

@@ -80,7 +80,7 @@ private:
     // IReceiveHost
     void ShowSerialNumber(const std::string&) override {}
     void SetScale(float, float) override {}
-    void AddSample(WaveSample) override {}
+    void AddSamples(const WaveSample*, int) override {}
     void SetRunning(int r) override { running_ = r; }
     int Running() const override { return running_; }
     void UpdateControls() override {}

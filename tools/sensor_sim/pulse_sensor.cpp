@@ -69,7 +69,12 @@ int CSampleReplay::Next() {
 }
 
 CPulseSensorSim::CPulseSensorSim(const PulseSensorSettings& settings, CSampleReplay* replay)
-    : settings_(settings), replay_(replay), wave_(settings.wave), gain_(settings.gain) {}
+    : settings_(settings),
+      replay_(replay),
+      wave_(settings.wave),
+      sampling_(settings.samplingAtStart),
+      rateHz_(settings.rateHz),
+      gain_(settings.gain) {}
 
 std::vector<PulseCommand> CPulseSensorSim::Receive(const std::uint8_t* data, size_t n,
                                                    std::vector<std::uint8_t>& out) {

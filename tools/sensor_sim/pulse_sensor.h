@@ -48,6 +48,8 @@ private:
 struct PulseSensorSettings {
     std::array<std::uint8_t, 4> serial{0x78, 0x56, 0x34, 0x12};  // in wire order
     int gain = kReferenceGain;
+    int rateHz = 200;             // samples per second at power-up: 200, 250, 400 or 500
+    bool samplingAtStart = false;  // sends samples before any start command
     WaveSettings wave;
 };
 
@@ -73,8 +75,8 @@ private:
     CSampleReplay* replay_;
     CPulseWave wave_;
     CPulseCommandParser parser_;
-    bool sampling_ = false;
-    int rateHz_ = 200;
+    bool sampling_;
+    int rateHz_;
     int gain_;
     int baseline_ = 0;
 };

@@ -67,6 +67,10 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
     else if (opt == "--serial") ok = ParseSerial(value, o.pulse.serial);
     else if (opt == "--gain") ok = ToInt(value, 0, 255, o.pulse.gain);
     else if (opt == "--bpm") ok = ToNumber(value, 10, 300, w.bpm);
+    else if (opt == "--rate") {
+        ok = ToInt(value, 200, 500, o.pulse.rateHz) &&
+             (o.pulse.rateHz == 200 || o.pulse.rateHz == 250 || o.pulse.rateHz == 400 || o.pulse.rateHz == 500);
+    }
     else if (opt == "--amplitude") ok = ToNumber(value, 0, 1000, w.amplitude);
     else if (opt == "--noise") ok = ToNumber(value, 0, 100, w.noise);
     else if (opt == "--spikes") ok = ToNumber(value, 0, 6000, w.spikesPerMinute);
@@ -113,6 +117,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
         if (a == "--realistic") continue;
         if (a == "-v" || a == "--verbose") o.verbose = true;
         else if (a == "--16bit") o.pulse.serial[3] = 0x40;
+        else if (a == "--sampling") o.pulse.samplingAtStart = true;
         else if (a == "pulse") o.mode = SimOptions::Mode::Pulse;
         else if (a == "wireless") o.mode = SimOptions::Mode::Wireless;
         else if (a.rfind("--", 0) == 0 && i + 1 < args.size()) {
@@ -150,6 +155,8 @@ pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
   --16bit            the default serial number with a fourth byte of 40
   --gain G           gain step at power-up (default 3)
   --bpm R            pulse rate (default 72)
+  --rate HZ          samples per second at power-up: 200 (default), 250, 400 or 500
+  --sampling         send samples from power-up, before any start command (for a terminal)
   --amplitude A      peak-to-peak wave at gain 3 in 8-bit units (default 60; x1.25 per step)
   --noise N          noise standard deviation in 8-bit units (default 1)
   --spikes K         single-sample spikes per minute, 16-bit mode (default 6)

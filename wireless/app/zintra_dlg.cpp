@@ -414,7 +414,9 @@ void CZintraDlg::closeEvent(QCloseEvent* event) {
 
 void CZintraDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    PlaceWaveView(2);
+    // Qt sends the first resize while showing the dialog; the view keeps covering the whole
+    // placeholder then and is inset only by a later size change.
+    if (isVisible()) PlaceWaveView(2);
 }
 
 void CZintraDlg::PlaceWaveView(int inset) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -134,10 +135,18 @@ TEST_F(KestrowDlgTest, FilterBoxIsEnabledWhenTheLibraryIsBesideTheProgram) {
     EXPECT_TRUE(Enabled(IDC_FILTER));
 }
 
-TEST_F(KestrowDlgTest, WaveViewCoversThePlaceholderInsetByTwoPixels) {
-    Make();
+TEST_F(KestrowDlgTest, WaveViewCoversThePlaceholderUntilASizeChangeInsetsIt) {
+    Make(false);
+    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, WaveSweep::kMaxPoints) << "before the first show";
+    dlg->show();
     const QRect frame = dlg->item(IDC_WAVE_FRAME)->geometry();
+    EXPECT_EQ(dlg->waveView()->geometry(), frame);
+    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, std::min(frame.width(), WaveSweep::kMaxPoints));
+    // A later size change (a restore from the minimised state sends one) insets it.
+    QResizeEvent resized(dlg->size(), dlg->size());
+    QCoreApplication::sendEvent(dlg.get(), &resized);
     EXPECT_EQ(dlg->waveView()->geometry(), frame.adjusted(2, 2, -2, -2));
+    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, std::min(frame.width() - 4, WaveSweep::kMaxPoints));
     EXPECT_GE(dlg->waveView()->height(), 260) << "the full sample range fits";
     EXPECT_EQ(W<QLabel>(IDC_HINT)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(W<QLabel>(IDC_INSTRUCTIONS)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -373,6 +382,16 @@ TEST_F(KestrowDlgTest, FirstQualityCheckComesAtThe1720thSample) {
     Receive({100});
     EXPECT_EQ(Wave().frozen, 1) << "the check shows the window it judged";
     EXPECT_EQ(dlg->core().Running(), 1) << "a weak wave is not good enough to stop";
+}
+
+TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
+    Make();
+    OpenWithSerial(0x12);
+    StartSampling();
+    port.Queue(Bytes(5000, 100));  // more than one read of the receive buffer takes
+    dlg->core().OnCommEvent();
+    EXPECT_TRUE(port.incoming.empty());
+    EXPECT_EQ(Wave().pointCount, 5000 % Wave().capacity);
 }
 
 TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {

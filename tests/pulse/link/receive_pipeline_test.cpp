@@ -22,11 +22,16 @@ struct Host : IReceiveHost {
     int gainAnswer = 0, qualityAnswer = 0;
     bool filterBox = false, autoStopBox = true;
     std::vector<int> gainCallsAtWrite, qualityCallsAtWrite;
+    std::vector<size_t> shownAtGain;
+    int batches = 0;
     SampleRing* ring = nullptr;
 
     void ShowSerialNumber(const std::string& text) override { serial = text; }
     void SetScale(float x, float y) override { scale = {x, y}; }
-    void AddSample(WaveSample v) override { shown.push_back(v); }
+    void AddSamples(const WaveSample* v, int n) override {
+        shown.insert(shown.end(), v, v + n);
+        ++batches;
+    }
     void SetRunning(int r) override {
         running = r;
         ++updates;
@@ -39,6 +44,7 @@ struct Host : IReceiveHost {
     int AutoAdjustGain() override {
         ++gainCalls;
         gainCallsAtWrite.push_back(ring->write);
+        shownAtGain.push_back(shown.size());
         return gainAnswer;
     }
     int CheckWaveQuality() override {
@@ -97,6 +103,20 @@ TEST_F(PipelineTest, StartAndStopRepliesFollowTheSensor) {
     EXPECT_EQ(host.running, 0);
     EXPECT_EQ(pipe.sampleRing.Count(), 3) << "stop keeps the samples";
     EXPECT_EQ(host.shown, (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(PipelineTest, SamplesReachTheViewInBatchesAndBeforeTheGainStep) {
+    decoder.pendingCmd = kCmdStart;
+    Feed({0x20, 0x32});
+    Feed(Bytes(1000, 100));
+    EXPECT_EQ(host.shown.size(), 1000u);
+    EXPECT_EQ(host.shownAtGain, (std::vector<size_t>{430, 860})) << "the view is current at each step";
+    EXPECT_LE(host.batches, 6) << "one receive event hands its samples over a few at a time, not one by one";
+    // Samples before a reply reach the view before the reply acts.
+    decoder.pendingCmd = kCmdSerialNo;
+    Feed({7, 8, 0x20, 0x31, 0x78, 0x56, 0x34, 0x12, 9});
+    EXPECT_EQ(host.shown.size(), 1003u);
+    EXPECT_EQ(host.batches, 7);
 }
 
 TEST_F(PipelineTest, SpikeFilterTable) {

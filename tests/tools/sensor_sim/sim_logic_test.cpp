@@ -286,20 +286,28 @@ TEST(SimOptions, CommandLines) {
     ASSERT_TRUE(ParseSimOptions({"pulse", "--serial", "0A0B0C2F", "--bpm", "90"}, p, error)) << error;
     EXPECT_EQ(p.pulse.serial, (std::array<std::uint8_t, 4>{0x0A, 0x0B, 0x0C, 0x2F}));
     EXPECT_EQ(p.ComNumber(), 3);
+    EXPECT_FALSE(CPulseSensorSim(p.pulse).Sampling());
+    EXPECT_EQ(CPulseSensorSim(p.pulse).RateHz(), 200);
+
+    // A terminal sends no start command: the sensor can sample from power-up, at any rate.
+    SimOptions q;
+    ASSERT_TRUE(ParseSimOptions({"pulse", "--rate", "500", "--sampling"}, q, error)) << error;
+    EXPECT_TRUE(CPulseSensorSim(q.pulse).Sampling());
+    EXPECT_EQ(CPulseSensorSim(q.pulse).RateHz(), 500);
 
     SimOptions r;
     ASSERT_TRUE(ParseSimOptions({"pulse", "--motion", "2", "--realistic", "--write", "rec.txt"}, r, error)) << error;
     EXPECT_EQ(r.pulse.wave.real.motionPerMinute, 2.0);
     EXPECT_EQ(r.pulse.wave.real.jitter, WaveRealism::Typical().jitter);
     EXPECT_EQ(r.writeFile, "rec.txt");
-    SimOptions q;
-    ASSERT_TRUE(ParseSimOptions({"pulse"}, q, error)) << error;
-    EXPECT_FALSE(q.pulse.wave.real.Any());
+    SimOptions plain;
+    ASSERT_TRUE(ParseSimOptions({"pulse"}, plain, error)) << error;
+    EXPECT_FALSE(plain.pulse.wave.real.Any());
 
     const std::vector<std::vector<std::string>> bad = {
         {"--jitter", "0.5"}, {"--notch", "2"}, {"--swing", "-1"},
         {"--com", "0"}, {"--serial", "123"}, {"--bpm"}, {"--sensor", "addr=300"},
-        {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}};
+        {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}, {"--rate", "300"}};
     for (const auto& args : bad) {
         SimOptions b;
         EXPECT_FALSE(ParseSimOptions(args, b, error)) << args[0];

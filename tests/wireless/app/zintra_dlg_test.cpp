@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTest>
 #include <fstream>
 
@@ -156,6 +157,25 @@ TEST_F(ZintraDlgTest, StartsWithTheTemplatesControlsAndStates) {
     // The wave view lies inside the grey frame that marks its place.
     EXPECT_TRUE(dlg.Item(IDC_Z_WAVE_FRAME)->geometry().contains(dlg.WaveView().geometry()));
     EXPECT_TRUE(dlg.WaveView().isVisible());
+}
+
+TEST_F(ZintraDlgTest, WaveViewCoversThePlaceholderUntilASizeChangeInsetsIt) {
+    ZintraEnvironment env;
+    env.prompts = &prompts;
+    env.settingsPath = settings_;
+    env.listPorts = [this] { return ports; };
+    TestZintraDlg dlg(std::move(env));
+    EXPECT_EQ(dlg.WaveView().Snapshot().capacity, WaveSweep::kMaxPoints) << "before the first show";
+    dlg.show();
+    Pump();
+    const QRect frame = dlg.Item(IDC_Z_WAVE_FRAME)->geometry();
+    EXPECT_EQ(dlg.WaveView().geometry(), frame);
+    EXPECT_EQ(dlg.WaveView().Snapshot().capacity, std::min(frame.width(), WaveSweep::kMaxPoints));
+    // A later size change (a restore from the minimised state sends one) insets it.
+    QResizeEvent resized(dlg.size(), dlg.size());
+    QCoreApplication::sendEvent(&dlg, &resized);
+    EXPECT_EQ(dlg.WaveView().geometry(), frame.adjusted(2, 2, -2, -2));
+    EXPECT_EQ(dlg.WaveView().Snapshot().capacity, std::min(frame.width() - 4, WaveSweep::kMaxPoints));
 }
 
 TEST_F(ZintraDlgTest, EnterAndEscapeDoNothingTheExitButtonEnds) {

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# CPU of kestrow and zintra as users run them: a real X server (Xvfb, software rendering), the
+# simulator on a pseudo-terminal, each dialog worked with the mouse through xdotool, and the
+# same simulator stream shown at the same time in cutecom (a serial terminal printing hex) on
+# an X server of its own. Each figure is the median over the runs of the share of one core a
+# process took over the window, from /proc/<pid>/stat. Run by hand; never part of the tests.
+#
+#   bench/desktop_bench.sh [runs] [seconds]      defaults: 5 runs of 20 s per scenario
+#
+# BUILD (default build/default) says which build's programs to measure; ONLY, a pattern,
+# picks the scenarios whose name matches it. The machine's load is
+# printed with the figures: on a shared machine they vary from run to run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+seconds=${2:-20}
+build=$(realpath "${BUILD:-build/default}")
+sim="$build/tools/sensor_sim/sensor-sim"
+for f in "$build/bin/kestrow" "$build/bin/zintra" "$sim"; do
+  [ -x "$f" ] || { echo "missing $f: build the default preset first" >&2; exit 1; }
+done
+
+need=()
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v cutecom >/dev/null || need+=(cutecom)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get install -y "${need[@]}" >/dev/null
+fi
+
+work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME/orv/ports" "$XDG_CONFIG_HOME/CuteCom" "$XDG_RUNTIME_DIR" "$work/app"
+chmod 700 "$XDG_RUNTIME_DIR"
+# The programs read their settings beside themselves: a copy of each with the port chosen.
+cp "$build/bin/kestrow" "$build/bin/zintra" "$build/bin/libOrvFilter.so" "$work/app/"
+printf '[Com]\nport=2\nbaud=4\n' >"$work/app/kestrow.ini"  # COM3, 115200
+printf '[Main]\nCommPort=4\nCommBaud=115200\n' >"$work/app/zintra.ini"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts an X server on a display nobody uses; sets x_display and x_pid.
+start_x() {
+  local n
+  for n in $(seq 231 299); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+  x_pid=$!
+  x_display=":$n"
+  pids+=("$x_pid")
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return; sleep 0.1; done
+  echo "Xvfb :$n did not start" >&2
+  exit 1
+}
+# One for the programs measured, one for cutecom, so each X server's share is its client's.
+start_x
+xmain=$x_display xmain_pid=$x_pid
+start_x
+xterm=$x_display xterm_pid=$x_pid
+
+# Starts a simulator on COM<n> and waits for its link; sets sim_pid.
+start_sim() {
+  local com=$1
+  shift
+  "$sim" "$@" --com "$com" >/dev/null 2>&1 &
+  sim_pid=$!
+  pids+=("$sim_pid")
+  for _ in $(seq 50); do [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && return; sleep 0.1; done
+  echo "the simulator did not register COM$com" >&2
+  exit 1
+}
+
+# The first top-level window of a process on a display.
+window_of() {
+  local w
+  for _ in $(seq 50); do
+    w=$(DISPLAY=$1 xdotool search --onlyvisible --pid "$2" 2>/dev/null | tail -1) && [ -n "$w" ] && {
+      echo "$w"
+      return
+    }
+    sleep 0.1
+  done
+  echo "no window for process $2 on $1" >&2
+  exit 1
+}
+
+click() { DISPLAY=$1 xdotool mousemove --window "$2" "$3" "$4" click 1; }
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# cutecom on the second X server, hex output, reading the pseudo-terminal of COM<n>. It cannot
+# keep a pseudo-terminal's settings (an error box says so) but reads and prints all the same.
+start_cutecom() {
+  local dev
+  dev=$(readlink "$XDG_CONFIG_HOME/orv/ports/COM$1")
+  cat >"$XDG_CONFIG_HOME/CuteCom/CuteCom5.conf" <<EOF
+[sessions]
+1\\BaudRate=115200
+1\\DataBits=8
+1\\Device=$dev
+1\\FlowControl=0
+1\\OpenMode=3
+1\\Parity=0
+1\\StopBits=1
+1\\autoReconnect=false
+1\\name=Default
+1\\showCtrlCharacters=false
+1\\showTimestamp=false
+size=1
+EOF
+  DISPLAY=$xterm cutecom >/dev/null 2>&1 &
+  cute_pid=$!
+  pids+=("$cute_pid")
+  local w
+  w=$(window_of "$xterm" "$cute_pid")
+  sleep 1
+  click "$xterm" "$w" 101 640  # Hex output
+  click "$xterm" "$w" 50 43    # Open
+}
+
+# Percent of one core each pid took over the window: prints "a b c ..." in pid order.
+measure() {
+  local hz before=() after=() p i out=""
+  hz=$(getconf CLK_TCK)
+  for p in "$@"; do before+=("$(ticks "$p")"); done
+  sleep "$seconds"
+  for p in "$@"; do after+=("$(ticks "$p")"); done
+  for i in "${!before[@]}"; do
+    out+=$(awk -v a="${before[$i]}" -v b="${after[$i]}" -v hz="$hz" -v s="$seconds" \
+      'BEGIN { printf "%.2f ", 100 * (b - a) / hz / s }')
+  done
+  echo "$out"
+}
+
+stop() {
+  for p in "$@"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+}
+
+# One run of a kestrow scenario: sim arguments, then "visible" or "unmapped".
+kestrow_run() {
+  local shown=$1
+  shift
+  start_sim 3 pulse "$@"
+  local ksim=$sim_pid
+  start_sim 13 pulse --sampling "$@"
+  local csim=$sim_pid
+  DISPLAY=$xmain "$work/app/kestrow" >/dev/null 2>&1 &
+  local app=$!
+  pids+=("$app")
+  local w
+  w=$(window_of "$xmain" "$app")
+  sleep 1
+  click "$xmain" "$w" 734 80  # 打开串口 (COM3 from kestrow.ini)
+  sleep 1.5
+  click "$xmain" "$w" 651 169  # 开始采样
+  start_cutecom 13
+  sleep 2
+  [ "$shown" = unmapped ] && DISPLAY=$xmain xdotool windowunmap "$w"
+  measure "$app" "${xmain_pid}" "$cute_pid" "${xterm_pid}"
+  stop "$app" "$cute_pid" "$ksim" "$csim"
+}
+
+# One run of a zintra scenario: sim arguments.
+zintra_run() {
+  start_sim 4 wireless "$@"
+  local zsim=$sim_pid
+  start_sim 14 wireless "$@"
+  local csim=$sim_pid
+  DISPLAY=$xmain "$work/app/zintra" >/dev/null 2>&1 &
+  local app=$!
+  pids+=("$app")
+  local w
+  w=$(window_of "$xmain" "$app")
+  sleep 1
+  click "$xmain" "$w" 207 482  # 打开 (COM4 from zintra.ini)
+  sleep 1.5
+  click "$xmain" "$w" 45 30  # the first sensor of the strip: its wave is shown
+  start_cutecom 14
+  sleep 2
+  measure "$app" "${xmain_pid}" "$cute_pid" "${xterm_pid}"
+  stop "$app" "$cute_pid" "$zsim" "$csim"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs a scenario $runs times and prints the medians beside cutecom's.
+scenario() {
+  local name=$1 kind=$2
+  shift 2
+  [[ "$name" =~ ${ONLY:-.} ]] || return 0
+  local rows=()
+  for _ in $(seq "$runs"); do
+    if [ "$kind" = zintra ]; then rows+=("$(zintra_run "$@")"); else rows+=("$(kestrow_run "$kind" "$@")"); fi
+  done
+  local col=() i
+  for i in 1 2 3 4; do
+    col[i]=$(printf '%s\n' "${rows[@]}" | awk -v c="$i" '{print $c}' | median)
+  done
+  awk -v n="$name" -v a="${col[1]}" -v x="${col[2]}" -v c="${col[3]}" -v cx="${col[4]}" 'BEGIN {
+    printf "%-44s %6.2f %% (X %5.2f %%)   cutecom %6.2f %% (X %5.2f %%)   ratio %.2f\n",
+           n, a, x, c, cx, (c > 0 ? a / c : 0) }'
+}
+
+sensors() {
+  local i
+  for i in $(seq "$1"); do printf -- '--sensor addr=%d,battery=%d,period=%d,samples=20 ' "$i" $((50 + i)) "$2"; done
+}
+
+echo "desktop benchmark: $runs runs of ${seconds} s each, medians; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "build: $build"
+scenario "kestrow 8-bit 200 samples/s, wave visible" visible
+scenario "kestrow 16-bit 200 samples/s, wave visible" visible --16bit
+scenario "kestrow 16-bit 500 samples/s, wave visible" visible --16bit --rate 500
+scenario "kestrow 8-bit 200 samples/s, window unmapped" unmapped
+# shellcheck disable=SC2046
+scenario "zintra, 5 sensors" zintra $(sensors 5 20)
+# shellcheck disable=SC2046
+scenario "zintra, 20 sensors saturating 115200 baud" zintra $(sensors 20 10)
+echo "load afterwards $(cut -d' ' -f1-3 /proc/loadavg)"
