@@ -1,8 +1,7 @@
 #pragma once
 // The serial port's two threads. CCommReadThread keeps one read of at most the read chunk
-// outstanding; once bytes have come, the read ends when it holds the chunk or the line has
-// been quiet for 2 ms. It stores each chunk whole in the staging ring and only then announces
-// it with WM_COMM_RECEIVED to the notify thread. Before writing over bytes the manager has not yet
+// outstanding, stores each chunk whole in the staging ring and only then announces it with
+// WM_COMM_RECEIVED to the notify thread. Before writing over bytes the manager has not yet
 // taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
 // CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
 // releasing every block it is given. Both end when the port's stop event is set; the reader also
@@ -50,9 +49,6 @@ class CCommReadThread : public CWorkerThread {
     void DeliverChunk(const std::uint8_t* bytes, int count);
     // The reader ends on its own: remembers why and tells the notify thread.
     void ReportLost(int error);
-    // Reads into buffer until it holds request bytes or the line has been quiet for 2 ms
-    // (or the stop event is set); got says how many. The result is that of the last read.
-    ReadResult ReadChunk(std::uint8_t* buffer, int request, int& got);
 
     std::shared_ptr<CSerialLine> port_;
     std::shared_ptr<CEvent> stopEvent_;

@@ -17,10 +17,6 @@ namespace {
 constexpr int kReadBuffer = 4096;
 // Well inside what the kernel's tty buffer (4 KB) holds at 115200 baud (about 350 ms).
 constexpr int kRoomWaitMs = 100;
-// A read that has begun ends when it holds the read chunk or the line has been quiet this
-// long, as the receiver's reads do; so the manager and the GUI wake once a chunk, not once
-// for every few bytes the line delivers.
-constexpr int kQuietMs = 2;
 
 }  // namespace
 
@@ -101,9 +97,8 @@ int CCommReadThread::Run() {
             return 0;
         }
         const int request = room > 0 ? std::min(room, NextRequest()) : NextRequest();
-        int got = 0;
-        const ReadResult r = ReadChunk(buffer.data(), request, got);
-        DeliverChunk(buffer.data(), got);
+        const ReadResult r = port_->Read(buffer.data(), static_cast<size_t>(request));
+        if (r.state == ReadResult::State::Data) DeliverChunk(buffer.data(), static_cast<int>(r.count));
         if (r.state == ReadResult::State::HangUp) {
             TraceF("serial port hung up; reader ends\n");
             lostError = r.error;
@@ -114,29 +109,10 @@ int CCommReadThread::Run() {
             lostError = r.error;
             break;
         }
-        if (stopEvent_->IsSet()) {
-            ::tcflush(fd, TCIFLUSH);
-            return 0;
-        }
     }
     ::tcflush(fd, TCIOFLUSH);
     ReportLost(lostError);
     return 0;
-}
-
-ReadResult CCommReadThread::ReadChunk(std::uint8_t* buffer, int request, int& got) {
-    const int fd = port_->Fd();
-    got = 0;
-    for (;;) {
-        const ReadResult r = port_->Read(buffer + got, static_cast<size_t>(request - got));
-        if (r.state == ReadResult::State::Data) got += static_cast<int>(r.count);
-        if (r.state == ReadResult::State::HangUp || r.state == ReadResult::State::Error) return r;
-        if (got >= request) return r;
-        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
-        const int ready = ::poll(p, 2, kQuietMs);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || p[0].revents || (p[1].revents & POLLNVAL)) return r;
-    }
 }
 
 bool CCommWriteThread::WaitStopOrInput() {

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "platform/clock.h"
 #include "tests/wireless/engine/pty_port.h"
@@ -209,34 +206,6 @@ TEST_F(BrinCommTest, ChunksAreStoredThenAnnouncedAndReadChunkAppliesToTheNextRea
     EXPECT_EQ(Contents(got), Sequence(50, 5));
     port.ClosePort();
     EXPECT_EQ(port.TakeReceived(&got, 0, 4), 0);
-}
-
-// Bytes trickling in a few at a time, closer together than 2 ms, make one chunk of up to 36
-// bytes each, not a notice per arrival; after 2 ms of quiet what has come is announced.
-TEST_F(BrinCommTest, ReadEndsAfterTheChunkOrTwoMillisecondsOfQuiet) {
-    port.SetPortNo(3);
-    port.SetReadChunk(36);
-    ASSERT_EQ(port.OpenPort(), 1);
-    auto queue = CThreadQueue::Create();
-    port.SetNotifyThread(queue->Id());
-    const Bytes stream = Sequence(80, 1);
-    for (size_t at = 0; at < stream.size(); at += 2) {
-        pty.Send(Bytes(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at) + 2));
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    ByteRing got(2048);
-    std::vector<int> chunks;
-    ThreadMsg msg;
-    for (int seen = 0; seen < 80 && NextMessage(*queue, msg);) {
-        const int count = static_cast<int>(msg.lParam);
-        ASSERT_EQ(port.TakeReceived(&got, static_cast<int>(msg.wParam), count), count);
-        chunks.push_back(count);
-        seen += count;
-    }
-    EXPECT_EQ(Contents(got), stream);
-    EXPECT_LE(*std::max_element(chunks.begin(), chunks.end()), 36);
-    // 40 arrivals; a busy machine may pause the writer past 2 ms now and then.
-    EXPECT_LE(chunks.size(), 8u) << "chunks: " << chunks.size();
 }
 
 TEST_F(BrinCommTest, WriterSendsEveryBlockWholeAndInOrder) {
