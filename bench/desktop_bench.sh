@@ -34,8 +34,10 @@ work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_CONFIG_HOME/orv/ports" "$XDG_CONFIG_HOME/CuteCom" "$XDG_RUNTIME_DIR" "$work/app"
 chmod 700 "$XDG_RUNTIME_DIR"
-# The programs read their settings beside themselves: a copy of each with the port chosen.
+# A copy of each program with the port chosen, kept with its settings and filter as in the
+# build tree (the orv-portable marker).
 cp "$build/bin/kestrow" "$build/bin/zintra" "$build/bin/libOrvFilter.so" "$work/app/"
+touch "$work/app/orv-portable"
 printf '[Com]\nport=2\nbaud=4\n' >"$work/app/kestrow.ini"  # COM3, 115200
 printf '[Main]\nCommPort=4\nCommBaud=115200\n' >"$work/app/zintra.ini"
 

@@ -29,7 +29,7 @@ public:
 
 class DiscardWave : public IWaveSink {
 public:
-    void AddSample(WaveSample v) override { benchmark::DoNotOptimize(v); }
+    void AddSamples(const WaveSample* v, int n) override { benchmark::DoNotOptimize(v[n - 1]); }
     void Clear() override {}
     void SetSamples(const WaveSample*, int) override {}
 };

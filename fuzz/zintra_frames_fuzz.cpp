@@ -20,7 +20,7 @@ struct NullView : orv::IZintraView {
 };
 
 struct NullWave : orv::IWaveSink {
-    void AddSample(orv::WaveSample) override {}
+    void AddSamples(const orv::WaveSample*, int) override {}
     void Clear() override {}
     void SetSamples(const orv::WaveSample* s, int n) override {
         if (n < 0 || n > orv::SampleRing::kCapacity || (n > 0 && !s)) std::abort();

@@ -74,7 +74,7 @@ private:
     void ShowDetails(const DeviceDetails&) override {}
     void WaveChanged() override {}
     void LogFailed(int kind, const Status& why) override;
-    void AddSample(WaveSample) override {}
+    void AddSamples(const WaveSample*, int) override {}
     void Clear() override {}
     void SetSamples(const WaveSample*, int) override {}
 

@@ -384,7 +384,7 @@ void CZintraDlg::WaveChanged() {}
 
 void CZintraDlg::LogFailed(int kind, const Status& why) { Wake(pending_.LogFailed(kind, why)); }
 
-void CZintraDlg::AddSample(WaveSample v) { wave_->AddSample(v); }
+void CZintraDlg::AddSamples(const WaveSample* v, int n) { wave_->AddSamples(v, n); }
 void CZintraDlg::Clear() { wave_->Clear(); }
 void CZintraDlg::SetSamples(const WaveSample* samples, int n) { wave_->SetSamples(samples, n); }
 

@@ -106,7 +106,7 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void WaveChanged() override;
     void LogFailed(int kind, const Status& why) override;
     // IWaveSink: the wave view is safe to feed from the manager thread.
-    void AddSample(WaveSample v) override;
+    void AddSamples(const WaveSample* v, int n) override;
     void Clear() override;
     void SetSamples(const WaveSample* samples, int n) override;
 

@@ -98,24 +98,30 @@ bool CZintraModel::UpdateStatus(_Sensor_Dev& d, const std::uint8_t* frame, Tick 
 bool CZintraModel::StoreSamples(_Sensor_Dev& d, const std::uint8_t* bytes, int n,
                                 std::uint32_t* values) {
     const bool shown = d.addr == selectedAddr;
+    // The shown sensor's samples go to the wave view as one batch: one lock and one clock
+    // reading a frame instead of one a sample.
+    WaveSample wave[kMaxSampleBytes + 1];
     if (filterOn && pfnWaveFilter != nullptr) {
         for (int i = 0; i < n; ++i) {
             const auto v = static_cast<WaveSample>(pfnWaveFilter(bytes[i]));
             values[i] = v;
+            wave[i] = v;
             d.samples->Append(v);
-            if (shown) waveView.AddSample(v);
         }
-        if (shown && n > 0) view_.WaveChanged();
-        return n > 0;
+    } else {
+        d.samples->AppendBytes(bytes, n);
+        if (!shown) return false;
+        for (int i = 0; i < n; ++i) {
+            values[i] = bytes[i];
+            wave[i] = bytes[i];
+        }
     }
-    d.samples->AppendBytes(bytes, n);
-    if (!shown) return false;
-    for (int i = 0; i < n; ++i) {
-        values[i] = bytes[i];
-        waveView.AddSample(bytes[i]);
+    if (n <= 0) return false;
+    if (shown) {
+        waveView.AddSamples(wave, n);
+        view_.WaveChanged();
     }
-    if (n > 0) view_.WaveChanged();
-    return n > 0;
+    return true;
 }
 
 void CZintraModel::InsertDeviceItem(const _Sensor_Dev& d, Tick now) {

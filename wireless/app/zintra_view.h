@@ -41,7 +41,8 @@ public:
 class IWaveSink {
 public:
     virtual ~IWaveSink() = default;
-    virtual void AddSample(WaveSample v) = 0;
+    // The n samples of one frame, oldest first.
+    virtual void AddSamples(const WaveSample* v, int n) = 0;
     virtual void Clear() = 0;
     // Replaces what is shown by the n samples, oldest first, keeping as many as fit.
     virtual void SetSamples(const WaveSample* samples, int n) = 0;

@@ -87,7 +87,7 @@ private:
 // Keeps the points the way the wave view would: cleared, replaced, appended.
 class RecordingWave : public IWaveSink {
 public:
-    void AddSample(WaveSample v) override { points.push_back(v); }
+    void AddSamples(const WaveSample* v, int n) override { points.insert(points.end(), v, v + n); }
     void Clear() override {
         points.clear();
         ++clears;
