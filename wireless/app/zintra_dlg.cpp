@@ -98,7 +98,13 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     if (env_.watchDevices) StartDeviceWatch();
     if (wake_.IsValid()) {
         wakeNotifier_ = std::make_unique<QSocketNotifier>(wake_.Fd(), QSocketNotifier::Read);
-        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { FlushPending(); });
+        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { OnWake(); });
+        pendingTimer_.setSingleShot(true);
+        pendingTimer_.setTimerType(Qt::PreciseTimer);
+        connect(&pendingTimer_, &QTimer::timeout, this, [this] {
+            wakeNotifier_->setEnabled(true);
+            FlushPending();
+        });
     }
     Connect();
     timer_.start(50);
@@ -290,10 +296,24 @@ void CZintraDlg::Wake(bool woken) {
 
 void CZintraDlg::customEvent(QEvent*) { FlushPending(); }
 
+// The shown sensor's interval field changes with nearly every frame; taking the latest state at
+// most once every two screen refreshes shows the same and wakes the GUI a fraction as often.
+void CZintraDlg::OnWake() {
+    const auto wait = lastFlush_ + kPendingInterval - std::chrono::steady_clock::now();
+    if (wait <= decltype(wait)::zero()) {
+        FlushPending();
+        return;
+    }
+    // The event stays set until the flush resets it: stop watching it until then.
+    wakeNotifier_->setEnabled(false);
+    pendingTimer_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+}
+
 // No message box here: a box's event loop would run inside this work (see Report).
 void CZintraDlg::FlushPending() {
     // Reset before taking: a change recorded after the take sets the event again.
     wake_.Reset();
+    lastFlush_ = std::chrono::steady_clock::now();
     pending_.Take(batch_);
     ApplyStrip();
     if (batch_.show) {
@@ -394,6 +414,7 @@ void CZintraDlg::ShutDown() {
     model_.CloseLogs();
     if (IsOpen()) CloseComm();
     timer_.stop();
+    pendingTimer_.stop();
     wakeNotifier_.reset();
     monitorNotifier_.reset();
     monitor_.Stop();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,6 +97,7 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void Wake(bool woken);
     // Carries out the widget work waiting so far (GUI thread).
     void FlushPending();
+    void OnWake();
 
     // IZintraView: called under the model lock, on any thread; each posts its widget work.
     void InsertDeviceItem(const DeviceItem& item) override;
@@ -123,6 +125,9 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     // Set by Wake, watched by the GUI thread: a wake-up that allocates nothing, once per batch.
     CEvent wake_{true};
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
+    static constexpr std::chrono::milliseconds kPendingInterval{33};
+    QTimer pendingTimer_;  // a wake-up that came too soon after the last flush waits for it
+    std::chrono::steady_clock::time_point lastFlush_;
     ViewBatch batch_;             // GUI thread: the work taken out of pending_
     DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
     std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail

@@ -97,8 +97,9 @@ class TestZintraDlg : public CZintraDlg {
     }
 };
 
-// Runs the event loop for ms of real time (at least one pass).
-inline void Pump(int ms = 0) {
+// Runs the event loop for ms of real time (at least one pass). By default long enough for the
+// widget work the dialog takes at most every 33 ms to reach the widgets.
+inline void Pump(int ms = 40) {
     QElapsedTimer t;
     t.start();
     do {
