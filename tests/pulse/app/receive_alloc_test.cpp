@@ -6,31 +6,14 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "tests/counting_new.h"
 #include "../fake_comm_port.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "tests/wave/qt_app.h"
 #include "wave/draw_wave_wnd.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace orv {
 namespace {
@@ -59,11 +42,11 @@ TEST(ReceiveAllocations, TheWaveViewAllocatesNothingPerSample) {
         view.SetPulseRate(72);
         view.AddSample(1);  // flushes at once, and the next one waits for the refresh timer
         view.AddSample(2);
-        const long before = allocations.load();
+        const long before = test::allocations.load();
         for (int i = 0; i < 3000; ++i) view.AddSample(static_cast<WaveSample>(i % 256));
         const WaveSample batch[20] = {};
         for (int i = 0; i < 100; ++i) view.AddSamples(batch, 20);
-        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_EQ(test::allocations.load() - before, 0);
         QCoreApplication::processEvents();
     }
 }
@@ -94,9 +77,9 @@ TEST(ReceiveAllocations, KestrowReceivingSamplesAllocatesNothingPerSample) {
     receive(Bytes(wave.begin(), wave.begin() + 5));
     receive(Bytes(wave.begin() + 5, wave.begin() + 10));
     port.incoming.assign(wave.begin(), wave.end());
-    const long before = allocations.load();
+    const long before = test::allocations.load();
     while (!port.incoming.empty()) dlg.core().OnCommEvent();
-    const long during = allocations.load() - before;
+    const long during = test::allocations.load() - before;
     EXPECT_EQ(during, 0) << "for " << wave.size() << " samples";
     EXPECT_GT(dlg.waveView()->Snapshot().pointCount, 0);
     dlg.EndDialog();

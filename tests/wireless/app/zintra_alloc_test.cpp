@@ -5,32 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "tests/counting_new.h"
 #include "tests/wireless/app/zintra_dlg_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-// The device table asks with nothrow: it must come from the same malloc that delete frees into.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace orv {
 namespace {
@@ -60,9 +37,9 @@ TEST(ZintraAllocations, FramesOfFiveSensorsAllocateNothingPerFrame) {
     test::Pump();
     dlg.Feed(frames[0]);  // the wave view's first change is flushed at once; later ones wait
 
-    const long before = allocations.load();
+    const long before = test::allocations.load();
     for (const auto& f : frames) dlg.Feed(f);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::allocations.load() - before, 0);
 
     test::Pump();
     EXPECT_EQ(dlg.Items().size(), 5u);
