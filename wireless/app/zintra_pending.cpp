@@ -70,9 +70,8 @@ bool CPendingView::Show(int addr, const char* caption) {
 
 bool CPendingView::Details(const DeviceDetails& fields) {
     std::lock_guard lock(mutex_);
-    if (fieldsKnown_ && SameFields(fields, lastFields_)) return false;
+    if (fieldsKnown_ && SameFields(fields, state_.fields)) return false;
     fieldsKnown_ = true;
-    lastFields_ = fields;
     state_.details = true;
     state_.fields = fields;
     return Changed();

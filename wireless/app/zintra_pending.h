@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "platform/status.h"
@@ -74,8 +73,7 @@ class CPendingView {
     ViewBatch state_;  // the strip as it should be, and what is waiting
     bool wakeOwed_ = false;
     std::uint32_t nextSerial_ = 1;
-    DeviceDetails lastFields_;  // the detail texts last asked for
-    bool fieldsKnown_ = false;
+    bool fieldsKnown_ = false;  // state_.fields holds texts asked for
 };
 
 }  // namespace orv
