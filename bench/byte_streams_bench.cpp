@@ -59,7 +59,8 @@ void DecodeStream(benchmark::State& state, bool wide) {
         while (done < stream.size()) {
             // Chunks of at most the ring's free room, as the receive handler feeds them.
             done += static_cast<size_t>(
-                d.PushBytes(stream.data() + done, static_cast<int>(std::min<size_t>(stream.size() - done, 512))));
+                d.PushBytes(stream.data() + done,
+                            static_cast<int>(std::min<size_t>(stream.size() - done, 512))));
             for (SensorItem it = d.NextItem(); it.kind != SensorItem::Kind::None; it = d.NextItem())
                 sum += it.sample;
         }

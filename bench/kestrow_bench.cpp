@@ -1,7 +1,10 @@
 // kestrow under load, offscreen: the CPU it takes to receive a 16-bit stream at 500 samples per
 // second for 20 s (from the sensor simulator), and the time from a byte written on the line to
 // its sample reaching the wave view. A plain program: it prints figures and never fails on them.
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,9 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/port_map.h"
@@ -27,7 +27,9 @@ namespace orv {
 namespace {
 
 struct NoPrompts : IPrompts {
-    void MessageBox(const std::string& text) override { std::fprintf(stderr, "[message] %s\n", text.c_str()); }
+    void MessageBox(const std::string& text) override {
+        std::fprintf(stderr, "[message] %s\n", text.c_str());
+    }
     std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return std::nullopt; }
 };
 
@@ -39,7 +41,8 @@ double CpuSeconds() {
 }
 
 double NowSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void Click(CKestrowDlg& dlg, int id) { static_cast<QAbstractButton*>(dlg.item(id))->click(); }
@@ -54,7 +57,8 @@ bool OpenAndWaitSerial(CKestrowDlg& dlg, int com) {
 int CpuAt500Hz(const std::string& root) {
     const pid_t sim = fork();
     if (sim == 0) {
-        execl(ORV_SENSOR_SIM, ORV_SENSOR_SIM, "pulse", "--16bit", "--com", "3", static_cast<char*>(nullptr));
+        execl(ORV_SENSOR_SIM, ORV_SENSOR_SIM, "pulse", "--16bit", "--com", "3",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 1;
@@ -77,10 +81,11 @@ int CpuAt500Hz(const std::string& root) {
             WaitFor([] { return false; }, 20000);
             const double cpu = CpuSeconds() - cpu0, wall = NowSeconds() - wall0;
             const double rate16 = static_cast<double>(port.bytesIn - bytes0) / 2 / wall;
-            std::printf("receive, 16-bit at 500 samples/s for %.1f s: %.0f samples/s received, "
-                        "view shows %u pt/s, CPU %.2f %% of one core (%.1f ms per second)\n",
-                        wall, rate16, dlg.waveView()->Snapshot().sampleRate, 100.0 * cpu / wall,
-                        1000.0 * cpu / wall);
+            std::printf(
+                "receive, 16-bit at 500 samples/s for %.1f s: %.0f samples/s received, "
+                "view shows %u pt/s, CPU %.2f %% of one core (%.1f ms per second)\n",
+                wall, rate16, dlg.waveView()->Snapshot().sampleRate, 100.0 * cpu / wall,
+                1000.0 * cpu / wall);
             Click(dlg, IDC_STOP);
             status = 0;
         }
@@ -116,14 +121,19 @@ int LatencyToView(const std::string& root) {
         pty.WriteSome(&sample, 1);
         while (dlg.waveView()->Snapshot().pointCount == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
         usleep(2000);
     }
     std::sort(us.begin(), us.end());
-    auto at = [&](double q) { return us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))]; };
-    std::printf("latency, byte written on the line -> sample in the wave view (%zu samples): "
-                "median %.0f us, p90 %.0f us, p99 %.0f us, max %.0f us\n",
-                us.size(), at(0.5), at(0.9), at(0.99), us.back());
+    auto at = [&](double q) {
+        return us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))];
+    };
+    std::printf(
+        "latency, byte written on the line -> sample in the wave view (%zu samples): "
+        "median %.0f us, p90 %.0f us, p99 %.0f us, max %.0f us\n",
+        us.size(), at(0.5), at(0.9), at(0.99), us.back());
     dlg.EndDialog();
     UnregisterComPort(5, pty.SlaveName());
     return 0;

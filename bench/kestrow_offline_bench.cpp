@@ -30,12 +30,14 @@ int main() {
     settings.real = orv::WaveRealism::Typical();
     settings.real.motionPerMinute = 1;
     orv::CPulseWave wave(settings);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrow_offline_bench";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "kestrow_offline_bench";
     std::filesystem::create_directories(dir);
     const std::filesystem::path record = dir / "hour.txt", table = dir / "hour.csv";
     {
         std::ofstream out(record, std::ios::binary);
-        for (int i = 0; i < 720000; ++i) out << wave.Next(200, orv::kReferenceGain, 0, true) << " \r\n";
+        for (int i = 0; i < 720000; ++i)
+            out << wave.Next(200, orv::kReferenceGain, 0, true) << " \r\n";
     }
 
     std::vector<double> read, run, csv, whole;
@@ -66,8 +68,9 @@ int main() {
         blocks = result.blocks.size();
         textBytes = text.str().size();
     }
-    std::printf("one hour of 16-bit samples (720000), %zu blocks, %zu bytes of text; median of 7 runs:\n", blocks,
-                textBytes);
+    std::printf(
+        "one hour of 16-bit samples (720000), %zu blocks, %zu bytes of text; median of 7 runs:\n",
+        blocks, textBytes);
     std::printf("  read the record file              %7.1f ms\n", Median(read));
     std::printf("  pipeline, analysis, robust, text  %7.1f ms\n", Median(run));
     std::printf("  CSV table                         %7.1f ms\n", Median(csv));

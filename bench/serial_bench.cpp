@@ -33,9 +33,11 @@ std::int64_t NowNs() {
 
 void PrintPercentiles(const char* what, std::vector<std::int64_t>& ns) {
     std::sort(ns.begin(), ns.end());
-    const auto at = [&](double q) { return static_cast<double>(ns[static_cast<size_t>(q * (ns.size() - 1))]) / 1000.0; };
-    std::printf("%-44s median %6.1f us   p99 %6.1f us   max %7.1f us  (%zu round trips)\n", what, at(0.5),
-                at(0.99), static_cast<double>(ns.back()) / 1000.0, ns.size());
+    const auto at = [&](double q) {
+        return static_cast<double>(ns[static_cast<size_t>(q * (ns.size() - 1))]) / 1000.0;
+    };
+    std::printf("%-44s median %6.1f us   p99 %6.1f us   max %7.1f us  (%zu round trips)\n", what,
+                at(0.5), at(0.99), static_cast<double>(ns.back()) / 1000.0, ns.size());
 }
 
 void BenchLatency() {
@@ -70,8 +72,11 @@ void BenchLatency() {
 }
 
 // Runs the simulator, keeps its port drained for seconds, and prints its CPU use.
-void BenchSimulator(const char* what, std::vector<std::string> args, int com, bool startSampling, int seconds) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(::getpid()))).string();
+void BenchSimulator(const char* what, std::vector<std::string> args, int com, bool startSampling,
+                    int seconds) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(dir);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     const std::string errPath = dir + "/sim.err";
@@ -118,7 +123,8 @@ void BenchSimulator(const char* what, std::vector<std::string> args, int com, bo
     if (FILE* f = std::fopen(errPath.c_str(), "r")) {
         char line2[512];
         while (std::fgets(line2, sizeof line2, f)) {
-            if (std::string(line2).find("lateness") != std::string::npos) std::printf("    %s", line2);
+            if (std::string(line2).find("lateness") != std::string::npos)
+                std::printf("    %s", line2);
         }
         std::fclose(f);
     }

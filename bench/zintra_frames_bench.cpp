@@ -17,7 +17,7 @@ namespace {
 
 // Windows that take the calls and drop them, as a queued-call poster would return at once.
 class DiscardView : public IZintraView {
-public:
+  public:
     void InsertDeviceItem(const DeviceItem&) override {}
     void UpdateDeviceItem(const DeviceItem& item) override { benchmark::DoNotOptimize(item); }
     void DeleteDeviceItem(int) override {}
@@ -28,21 +28,19 @@ public:
 };
 
 class DiscardWave : public IWaveSink {
-public:
+  public:
     void AddSamples(const WaveSample* v, int n) override { benchmark::DoNotOptimize(v[n - 1]); }
     void Clear() override {}
     void SetSamples(const WaveSample*, int) override {}
 };
 
 class FixedPrompt : public IPrompts {
-public:
+  public:
     explicit FixedPrompt(std::string path) : path_(std::move(path)) {}
     void MessageBox(const std::string&) override {}
-    std::optional<std::string> AskSavePath(const SaveFileRequest&) override {
-        return path_;
-    }
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -51,8 +49,8 @@ std::vector<std::vector<std::uint8_t>> Frames(int samples) {
     std::mt19937 rng(3);
     std::vector<std::vector<std::uint8_t>> frames;
     for (int i = 0; i < 256; ++i) {
-        std::vector<std::uint8_t> f = {0xF0, 0xC0, static_cast<std::uint8_t>(1 + i % 16), 3, 80, 0,
-                                       static_cast<std::uint8_t>(samples)};
+        std::vector<std::uint8_t> f = {0xF0, 0xC0, static_cast<std::uint8_t>(1 + i % 16), 3,
+                                       80,   0,    static_cast<std::uint8_t>(samples)};
         for (int k = 0; k < samples; ++k) f.push_back(static_cast<std::uint8_t>(rng()));
         f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
         frames.push_back(std::move(f));

@@ -10,7 +10,7 @@
 namespace orv {
 
 class CWaveFilter50 {
-public:
+  public:
     static constexpr int kDelay = 3;
 
     // One sample in, one filtered sample out (rounded). The first sample primes the history so
@@ -18,7 +18,7 @@ public:
     int Filter(int sample);
     void Reset() { primed_ = false; }
 
-private:
+  private:
     static constexpr std::array<int, 7> kTaps = {1, 2, 3, 4, 3, 2, 1};  // sum 16
     std::array<int, 7> history_{};
     int next_ = 0;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     options.gain = data[1] % 11;
     const int top = options.is16Bit ? 511 : 255;
     std::vector<int> samples;
-    for (size_t i = 2; i + 1 < size; i += 2) samples.push_back((data[i] | data[i + 1] << 8) % (top + 1));
+    for (size_t i = 2; i + 1 < size; i += 2)
+        samples.push_back((data[i] | data[i + 1] << 8) % (top + 1));
     NullBuffer sink;
     std::ostream out(&sink);
     orv::RunOffline(samples, options, out);

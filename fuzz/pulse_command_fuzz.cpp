@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     orv::CPulseSensorSim sensor(orv::PulseSensorSettings{});
     std::vector<std::uint8_t> out;
     sensor.Receive(data, size, out);
-    if (out.size() > 3 * size + 8) __builtin_trap();  // at most six reply bytes per two-byte command
+    if (out.size() > 3 * size + 8)
+        __builtin_trap();  // at most six reply bytes per two-byte command
     if (sensor.Sampling()) sensor.EmitSample(out);
     return 0;
 }

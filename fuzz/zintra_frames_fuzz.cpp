@@ -44,12 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                 const size_t n = std::min<size_t>(control + 1u, size - pos);
                 ring.Append(data + pos, static_cast<int>(n));
                 pos += n;
-                orv::AssembleFrames(ring, [&](const std::uint8_t* f, int length) { model.OnFrameReceived(f, length); });
+                orv::AssembleFrames(ring, [&](const std::uint8_t* f, int length) {
+                    model.OnFrameReceived(f, length);
+                });
                 break;
             }
-            case 1: model.SelectDevice(control & 0x3F); break;
-            case 2: clock.Advance((control & 0x3F) * 1000u); model.OnTimer(); break;
-            default: model.SetAutoClear(control & 1); break;
+            case 1:
+                model.SelectDevice(control & 0x3F);
+                break;
+            case 2:
+                clock.Advance((control & 0x3F) * 1000u);
+                model.OnTimer();
+                break;
+            default:
+                model.SetAutoClear(control & 1);
+                break;
         }
         const std::vector<int> items = model.ItemAddrs();
         const int devices = model.WithDevices([](const orv::CDeviceTable& t) {

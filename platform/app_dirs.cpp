@@ -10,7 +10,9 @@ std::string XdgDir(const std::string& value, const std::string& home, const char
     return {};
 }
 
-std::string Child(const std::string& dir, const char* name) { return dir.empty() ? dir : dir + "/" + name; }
+std::string Child(const std::string& dir, const char* name) {
+    return dir.empty() ? dir : dir + "/" + name;
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ AppDirs ChooseAppDirs(const AppDirsInput& in) {
         dirs.filterDir = dirs.configDir = dirs.stateDir = in.programDir;
         return dirs;
     }
-    dirs.filterDir = in.filterRelDir.empty() ? in.programDir : in.programDir + "/" + in.filterRelDir;
+    dirs.filterDir =
+        in.filterRelDir.empty() ? in.programDir : in.programDir + "/" + in.filterRelDir;
     dirs.configDir = Child(XdgDir(in.xdgConfigHome, in.home, "/.config"), "orv");
     dirs.stateDir = Child(XdgDir(in.xdgStateHome, in.home, "/.local/state"), "orv");
     return dirs;

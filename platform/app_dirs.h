@@ -26,11 +26,11 @@ struct AppDirs {
 // What the rule looks at. CurrentAppDirs gathers it from the system; tests fill it in.
 struct AppDirsInput {
     std::string programDir;
-    bool hasMarker = false;      // programDir holds kPortableMarker
-    std::string xdgConfigHome;   // the environment's values, empty when unset
+    bool hasMarker = false;     // programDir holds kPortableMarker
+    std::string xdgConfigHome;  // the environment's values, empty when unset
     std::string xdgStateHome;
     std::string home;
-    std::string filterRelDir;    // the private library folder, relative to programDir
+    std::string filterRelDir;  // the private library folder, relative to programDir
 };
 
 // The rule, without I/O. Relative XDG values are ignored, as the XDG base directory rules say.

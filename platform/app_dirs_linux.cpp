@@ -41,7 +41,8 @@ std::string_view InstalledFilterRelDir() { return ORV_FILTER_REL_DIR; }
 AppDirs CurrentAppDirs() {
     AppDirsInput in;
     in.programDir = ProgramDir();
-    in.hasMarker = !in.programDir.empty() && ::access((in.programDir + "/" + kPortableMarker).c_str(), F_OK) == 0;
+    in.hasMarker = !in.programDir.empty() &&
+                   ::access((in.programDir + "/" + kPortableMarker).c_str(), F_OK) == 0;
     in.xdgConfigHome = Env("XDG_CONFIG_HOME");
     in.xdgStateHome = Env("XDG_STATE_HOME");
     in.home = HomeDir();

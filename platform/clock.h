@@ -10,20 +10,20 @@ using Tick = std::uint32_t;
 
 // A source of 32-bit millisecond readings. Thread-safe: any thread may read it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Tick Now() const = 0;
 };
 
 // A clock that tests set and advance by hand.
 class FakeClock : public Clock {
-public:
+  public:
     explicit FakeClock(Tick start = 0) : now_(start) {}
     Tick Now() const override { return now_.load(std::memory_order_relaxed); }
     void Set(Tick t) { now_.store(t, std::memory_order_relaxed); }
     void Advance(Tick ms) { now_.fetch_add(ms, std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<Tick> now_;
 };
 
@@ -34,25 +34,25 @@ Tick timeGetTime();
 
 // Installs a clock for GetTickCount/timeGetTime for its lifetime (tests only).
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(const Clock& clock);
     ~ScopedClock();
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 
-private:
+  private:
     const Clock* previous_;
 };
 
 // A timeout for blocking loops, on the real monotonic clock (never the fake one).
 class Deadline {
-public:
+  public:
     explicit Deadline(int timeoutMs);
     // Milliseconds left, 0 once expired; suitable as a poll() timeout.
     int RemainingMs() const;
     bool Expired() const { return RemainingMs() == 0; }
 
-private:
+  private:
     std::int64_t endNs_;
 };
 

@@ -6,8 +6,9 @@ namespace orv {
 
 std::string_view OrvVersion() { return ORV_VERSION; }
 
-std::optional<int> HelpOrVersion(const std::vector<std::string_view>& args, std::string_view program,
-                                 std::string_view usage, std::string& out) {
+std::optional<int> HelpOrVersion(const std::vector<std::string_view>& args,
+                                 std::string_view program, std::string_view usage,
+                                 std::string& out) {
     for (std::string_view arg : args) {
         if (arg == "--") break;  // what follows is not an option
         if (arg == "--help" || arg == "-h") {
@@ -23,7 +24,8 @@ std::optional<int> HelpOrVersion(const std::vector<std::string_view>& args, std:
     return std::nullopt;
 }
 
-std::optional<int> AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::string_view usage) {
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv, std::string_view program,
+                                       std::string_view usage) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string out;
     const std::optional<int> status = HelpOrVersion(args, program, usage, out);

@@ -27,7 +27,7 @@ struct DeviceEvent {
 };
 
 class CDeviceMonitor {
-public:
+  public:
     enum class Watch { PortMapOnly, PortMapAndSystem };
 
     CDeviceMonitor() = default;
@@ -47,7 +47,7 @@ public:
     // Takes every waiting event without blocking, in arrival order per source.
     std::vector<DeviceEvent> TakeEvents();
 
-private:
+  private:
     void StartSystemWatch();
     void TakePortMapEvents(std::vector<DeviceEvent>& out);
     void TakeSystemEvents(std::vector<DeviceEvent>& out);

@@ -51,7 +51,8 @@ void CDeviceMonitor::StartSystemWatch() {
     // Without the daemon, udev's own channel stays silent; the kernel's messages still come.
     const bool daemonRuns = ::access("/run/udev/control", F_OK) == 0;
     monitor_ = udev_monitor_new_from_netlink(udev_, daemonRuns ? "udev" : "kernel");
-    if (monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) >= 0 &&
+    if (monitor_ &&
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) >= 0 &&
         udev_monitor_enable_receiving(monitor_) >= 0 &&
         AddToEpoll(epollFd_, udev_monitor_get_fd(monitor_))) {
         return;
@@ -109,9 +110,11 @@ void CDeviceMonitor::TakeSystemEvents(std::vector<DeviceEvent>& out) {
         const char* sysname = udev_device_get_sysname(dev);
         std::string name = node ? node : (sysname ? std::string("/dev/") + sysname : std::string());
         if (action && std::strcmp(action, "add") == 0) {
-            out.push_back({DeviceEvent::Kind::Arrival, DeviceEvent::Source::System, std::move(name)});
+            out.push_back(
+                {DeviceEvent::Kind::Arrival, DeviceEvent::Source::System, std::move(name)});
         } else if (action && std::strcmp(action, "remove") == 0) {
-            out.push_back({DeviceEvent::Kind::Removal, DeviceEvent::Source::System, std::move(name)});
+            out.push_back(
+                {DeviceEvent::Kind::Removal, DeviceEvent::Source::System, std::move(name)});
         }
         udev_device_unref(dev);
     }

@@ -11,7 +11,7 @@
 namespace orv {
 
 class COutFile {
-public:
+  public:
     COutFile() = default;
     ~COutFile() { Close(); }
     COutFile(COutFile&& other) noexcept : fd_(other.fd_), end_(other.end_) { other.fd_ = -1; }
@@ -30,7 +30,7 @@ public:
     Status Write(const void* data, std::size_t n);
     void Close();
 
-private:
+  private:
     // Cuts a regular file back to its last whole record after a failed write of errno err.
     Status WriteFailed(int err);
 

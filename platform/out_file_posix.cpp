@@ -1,11 +1,11 @@
-#include "platform/out_file.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/out_file.h"
 
 namespace orv {
 
@@ -26,7 +26,8 @@ Status COutFile::Open(const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) return Status::FromErrno("open " + path + " (the file is in use)", EBUSY);
+        if (err == EWOULDBLOCK)
+            return Status::FromErrno("open " + path + " (the file is in use)", EBUSY);
         return Status::FromErrno("lock " + path, err);
     }
     // Only regular files can be emptied; devices such as /dev/null are written as they are.

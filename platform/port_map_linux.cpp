@@ -58,7 +58,8 @@ bool LinkLeadsTo(const std::string& text, const UsbSerialDevice& dev) {
 bool OnUsbBus(const fs::path& devicePath) {
     for (const auto& part : devicePath) {
         const std::string s = part.string();
-        if (s.size() > 3 && s.compare(0, 3, "usb") == 0 && std::isdigit(static_cast<unsigned char>(s[3])))
+        if (s.size() > 3 && s.compare(0, 3, "usb") == 0 &&
+            std::isdigit(static_cast<unsigned char>(s[3])))
             return true;
     }
     return false;
@@ -150,7 +151,8 @@ std::vector<ComPort> ListComPorts() {
 }
 
 std::vector<ComPort> ListComPorts(const UsbDiscovery& discover) {
-    const std::vector<UsbSerialDevice> present = discover ? discover() : std::vector<UsbSerialDevice>{};
+    const std::vector<UsbSerialDevice> present =
+        discover ? discover() : std::vector<UsbSerialDevice>{};
     AssignUsbComPorts(present);
     std::vector<std::string> presentReal;
     for (const auto& dev : present) presentReal.push_back(RealPath(dev.node));
@@ -160,7 +162,8 @@ std::vector<ComPort> ListComPorts(const UsbDiscovery& discover) {
         if (text.empty()) continue;
         const std::string real = RealPath(TargetOf(text));
         if (real.empty()) continue;
-        ComPort port{n, "COM" + std::to_string(n), TargetOf(text).string(), ComPort::Kind::UsbAdapter};
+        ComPort port{n, "COM" + std::to_string(n), TargetOf(text).string(),
+                     ComPort::Kind::UsbAdapter};
         if (IsPseudoTerminal(real)) {
             port.kind = ComPort::Kind::Simulator;
         } else if (std::find(presentReal.begin(), presentReal.end(), real) == presentReal.end()) {
@@ -179,7 +182,8 @@ std::string ResolveComPort(int n, const UsbDiscovery& discover) {
     if (n < 1) return {};
     std::error_code ec;
     const fs::path link = LinkPath(n);
-    if (!fs::is_symlink(link, ec) && n >= kFirstAutoComNumber && discover) AssignUsbComPorts(discover());
+    if (!fs::is_symlink(link, ec) && n >= kFirstAutoComNumber && discover)
+        AssignUsbComPorts(discover());
     if (fs::is_symlink(link, ec)) {
         auto target = fs::read_symlink(link, ec);
         if (ec) return {};
@@ -193,7 +197,8 @@ std::string ResolveComPort(int n, const UsbDiscovery& discover) {
 
 Status RegisterComPort(int n, const std::string& device) {
     if (n < 1 || device.empty() || device[0] != '/')
-        return Status::BadArgument("COM" + std::to_string(n) + " -> '" + device + "': bad port or path");
+        return Status::BadArgument("COM" + std::to_string(n) + " -> '" + device +
+                                   "': bad port or path");
     std::error_code ec;
     fs::create_directories(PortMapDir(), ec);
     if (ec) return Status::FromErrno("create " + PortMapDir(), ec.value());
@@ -208,7 +213,8 @@ Status RegisterComPort(int n, const std::string& device) {
     // A new link under a temporary name renamed over the old one: COM n never goes missing.
     const fs::path temp = fs::path(PortMapDir()) / ("." + name + "." + std::to_string(::getpid()));
     ::unlink(temp.c_str());
-    if (::symlink(device.c_str(), temp.c_str()) != 0) return Status::FromErrno("link " + temp.string(), errno);
+    if (::symlink(device.c_str(), temp.c_str()) != 0)
+        return Status::FromErrno("link " + temp.string(), errno);
     if (::rename(temp.c_str(), link.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -223,8 +229,10 @@ Status UnregisterComPort(int n, const std::string& device) {
     if (!fs::is_symlink(link, ec)) return Status::Ok();
     const std::string text = fs::read_symlink(link, ec).string();
     if (text != device)
-        return Status::BadArgument("COM" + std::to_string(n) + " now leads to " + text + "; left in place");
-    if (::unlink(link.c_str()) != 0 && errno != ENOENT) return Status::FromErrno("remove " + link.string(), errno);
+        return Status::BadArgument("COM" + std::to_string(n) + " now leads to " + text +
+                                   "; left in place");
+    if (::unlink(link.c_str()) != 0 && errno != ENOENT)
+        return Status::FromErrno("remove " + link.string(), errno);
     return Status::Ok();
 }
 

@@ -186,7 +186,8 @@ int GetProfileIntInRange(std::string_view section, std::string_view key, int def
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
-    if (path.empty()) return false;  // no settings folder: never a stray ".tmp" in the current folder
+    if (path.empty())
+        return false;  // no settings folder: never a stray ".tmp" in the current folder
     IniText ini;
     Load(path, ini);
     const std::string entry = std::string(key) + "=" + std::string(value);

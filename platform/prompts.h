@@ -16,7 +16,7 @@ struct SaveFileRequest {
 };
 
 class IPrompts {
-public:
+  public:
     virtual ~IPrompts() = default;
     // A message box with an OK button and the application's name as caption.
     virtual void MessageBox(const std::string& text) = 0;

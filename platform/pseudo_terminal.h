@@ -14,7 +14,7 @@
 namespace orv {
 
 class CPseudoTerminal {
-public:
+  public:
     CPseudoTerminal() = default;
     ~CPseudoTerminal();
     CPseudoTerminal(const CPseudoTerminal&) = delete;
@@ -34,7 +34,7 @@ public:
     // Writes what fits now without blocking and returns how much that was.
     size_t WriteSome(const std::uint8_t* data, size_t n);
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string slaveName_;

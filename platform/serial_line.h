@@ -29,7 +29,7 @@ struct ReadResult {
 };
 
 class CSerialLine {
-public:
+  public:
     CSerialLine() = default;
     ~CSerialLine();
     CSerialLine(const CSerialLine&) = delete;
@@ -60,7 +60,7 @@ public:
     // Writes all n bytes, waiting for room up to timeoutMs in all.
     Status Write(const std::uint8_t* data, size_t n, int timeoutMs = 2000);
 
-private:
+  private:
     int fd_ = -1;
     std::string device_;
 };

@@ -22,33 +22,60 @@ namespace {
 
 speed_t StandardSpeed(unsigned baud) {
     switch (baud) {
-        case 50: return B50;
-        case 75: return B75;
-        case 110: return B110;
-        case 134: return B134;
-        case 150: return B150;
-        case 200: return B200;
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 1800: return B1800;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 500000: return B500000;
-        case 576000: return B576000;
-        case 921600: return B921600;
-        case 1000000: return B1000000;
-        case 1152000: return B1152000;
-        case 1500000: return B1500000;
-        case 2000000: return B2000000;
-        default: return B0;
+        case 50:
+            return B50;
+        case 75:
+            return B75;
+        case 110:
+            return B110;
+        case 134:
+            return B134;
+        case 150:
+            return B150;
+        case 200:
+            return B200;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 1800:
+            return B1800;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 500000:
+            return B500000;
+        case 576000:
+            return B576000;
+        case 921600:
+            return B921600;
+        case 1000000:
+            return B1000000;
+        case 1152000:
+            return B1152000;
+        case 1500000:
+            return B1500000;
+        case 2000000:
+            return B2000000;
+        default:
+            return B0;
     }
 }
 
@@ -148,12 +175,27 @@ Status CSerialLine::Configure(const LineSettings& s) {
     tio.c_cflag |= sizes[s.dataBits - 5];
     if (s.stopBits == 2) tio.c_cflag |= CSTOPB;
     switch (s.parity) {
-        case 'n': case 'N': break;
-        case 'o': case 'O': tio.c_cflag |= PARENB | PARODD; break;
-        case 'e': case 'E': tio.c_cflag |= PARENB; break;
-        case 'm': case 'M': tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case 's': case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-        default: return Status::BadArgument(std::string("bad parity '") + s.parity + "'");
+        case 'n':
+        case 'N':
+            break;
+        case 'o':
+        case 'O':
+            tio.c_cflag |= PARENB | PARODD;
+            break;
+        case 'e':
+        case 'E':
+            tio.c_cflag |= PARENB;
+            break;
+        case 'm':
+        case 'M':
+            tio.c_cflag |= PARENB | PARODD | CMSPAR;
+            break;
+        case 's':
+        case 'S':
+            tio.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            return Status::BadArgument(std::string("bad parity '") + s.parity + "'");
     }
     // VMIN 1: a non-blocking read with nothing waiting fails with EAGAIN, so 0 means hang-up.
     tio.c_cc[VMIN] = 1;

@@ -6,13 +6,15 @@
 namespace orv {
 
 class Status {
-public:
+  public:
     enum class Kind { Ok, BadArgument, System, NotSupported };
 
     Status() = default;
     static Status Ok() { return {}; }
     static Status BadArgument(std::string what) { return {Kind::BadArgument, 0, std::move(what)}; }
-    static Status NotSupported(std::string what) { return {Kind::NotSupported, 0, std::move(what)}; }
+    static Status NotSupported(std::string what) {
+        return {Kind::NotSupported, 0, std::move(what)};
+    }
     // A failed system call: what was attempted, errno, and the system's text for it.
     static Status FromErrno(std::string what, int err);
 
@@ -22,7 +24,7 @@ public:
     int error() const { return error_; }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     Status(Kind kind, int error, std::string message)
         : kind_(kind), error_(error), message_(std::move(message)) {}
 

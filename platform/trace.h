@@ -22,7 +22,7 @@ TraceSink SetTraceSink(TraceSink sink);
 
 // Collects every trace call for its lifetime, one entry per call (tests).
 class TraceCapture {
-public:
+  public:
     TraceCapture();
     ~TraceCapture();
     TraceCapture(const TraceCapture&) = delete;
@@ -31,7 +31,7 @@ public:
     std::vector<std::string> Lines() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     TraceSink previous_;

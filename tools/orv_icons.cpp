@@ -28,7 +28,8 @@ bool Save(const QDir& root, int side, const char* id, const QImage& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "orv-icons", kUsage)) return *status;
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "orv-icons", kUsage))
+        return *status;
     if (argc != 2) {
         std::fputs(kUsage, stderr);
         return 2;

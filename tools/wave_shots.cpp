@@ -49,7 +49,8 @@ bool Save(orv::CDrawWaveWnd& view, const QDir& dir, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "wave-shots", kUsage)) return *status;
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "wave-shots", kUsage))
+        return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));

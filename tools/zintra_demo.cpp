@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QThread>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,9 +36,13 @@ constexpr const char* kUsage =
 
 // Message boxes become lines on stderr: nobody is there to press OK.
 class PrintPrompts : public orv::IPrompts {
-public:
-    void MessageBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override { return std::nullopt; }
+  public:
+    void MessageBox(const std::string& text) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
+        return std::nullopt;
+    }
 };
 
 void RunFor(int ms) {
@@ -56,7 +59,8 @@ QString Text(orv::CZintraDlg& dlg, int id) { return static_cast<QLineEdit*>(dlg.
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-demo", kUsage)) return *status;
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-demo", kUsage))
+        return *status;
     int com = 4;
     int seconds = 6;
     std::string shot = "zintra.png";

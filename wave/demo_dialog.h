@@ -16,23 +16,23 @@ struct AboutInfo {
 
 // The About box: the program's icon, its version, a note and an OK button.
 class CAboutDlg : public QDialog {
-public:
+  public:
     CAboutDlg(const AboutInfo& info, const QIcon& icon, QWidget* parent = nullptr);
 };
 
 class CDemoDialog : public QDialog {
-public:
+  public:
     CDemoDialog(const AboutInfo& about, QWidget* parent);
     void ShowAbout();
     // Only the exit button and the close box end a demo dialog.
     void accept() override {}
     void reject() override {}
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     AboutInfo about_;
 };
 

@@ -17,7 +17,8 @@ namespace {
 QWidget* StandardControl(const ControlSpec& c, QWidget* parent) {
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
-        case ControlKind::Group: return new QGroupBox(text, parent);
+        case ControlKind::Group:
+            return new QGroupBox(text, parent);
         case ControlKind::Frame: {
             auto* frame = new QFrame(parent);
             frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -43,7 +44,8 @@ QWidget* StandardControl(const ControlSpec& c, QWidget* parent) {
             edit->setReadOnly(true);
             return edit;
         }
-        case ControlKind::Check: return new QCheckBox(text, parent);
+        case ControlKind::Check:
+            return new QCheckBox(text, parent);
         case ControlKind::IconList: {
             auto* list = new QListWidget(parent);
             list->setViewMode(QListView::IconMode);
@@ -57,7 +59,8 @@ QWidget* StandardControl(const ControlSpec& c, QWidget* parent) {
         }
         case ControlKind::Picture:
         case ControlKind::Label:
-        case ControlKind::Custom: break;
+        case ControlKind::Custom:
+            break;
     }
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -10,7 +10,19 @@
 
 namespace orv {
 
-enum class ControlKind { Group, Label, Frame, Picture, DropList, DropCombo, Button, Edit, Check, IconList, Custom };
+enum class ControlKind {
+    Group,
+    Label,
+    Frame,
+    Picture,
+    DropList,
+    DropCombo,
+    Button,
+    Edit,
+    Check,
+    IconList,
+    Custom
+};
 
 struct ControlSpec {
     int id;  // 0 or -1 for controls the program never addresses
@@ -27,7 +39,8 @@ using ControlFactory = std::function<QWidget*(const ControlSpec&, QWidget* paren
 
 // Creates every control of specs on parent, in table order (so group boxes listed first lie
 // beneath what they frame), placed at its rectangle converted with base. Drop-down lists take
-// their style's height: their rectangle counts the open list. Controls with an id > 0 are returned by id and named by it.
+// their style's height: their rectangle counts the open list. Controls with an id > 0 are returned
+// by id and named by it.
 std::map<int, QWidget*> BuildDialogControls(QWidget* parent, std::span<const ControlSpec> specs,
                                             const DialogBaseUnits& base,
                                             const ControlFactory& factory = {});

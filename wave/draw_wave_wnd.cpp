@@ -132,7 +132,8 @@ void CDrawWaveWnd::Apply(const GatheredDamage& damage) {
     if (damage.stripRight > damage.stripLeft) {
         update(QRect(damage.stripLeft, 0, damage.stripRight - damage.stripLeft, height()));
     }
-    for (int i = 0; i < damage.areaCount; ++i) update(ToQRect(damage.areas[static_cast<size_t>(i)]));
+    for (int i = 0; i < damage.areaCount; ++i)
+        update(ToQRect(damage.areas[static_cast<size_t>(i)]));
 }
 
 void CDrawWaveWnd::AddSample(WaveSample v) { AddSamples(&v, 1); }

@@ -10,8 +10,8 @@
 //
 // Cost: the damage of every change is gathered (a column range and a few text rectangles,
 // nothing allocated) and handed to Qt at most once every two screen refreshes (33 ms), so a
-// burst of samples costs one paint. A paint draws only the wave segments and texts that meet what it
-// repaints; the texts stay laid out until their value changes.
+// burst of samples costs one paint. A paint draws only the wave segments and texts that meet what
+// it repaints; the texts stay laid out until their value changes.
 #include <QBasicTimer>
 #include <QFont>
 #include <QPen>
@@ -78,17 +78,17 @@ class CDrawWaveWnd : public QWidget {
 
     QThread* const guiThread_;
     mutable std::mutex mutex_;
-    WaveSweep sweep_;                // guarded by mutex_
-    GatheredDamage pending_;         // guarded by mutex_
-    bool flushScheduled_ = false;    // guarded by mutex_
-    QBasicTimer flushTimer_;         // GUI thread only, like everything below
+    WaveSweep sweep_;              // guarded by mutex_
+    GatheredDamage pending_;       // guarded by mutex_
+    bool flushScheduled_ = false;  // guarded by mutex_
+    QBasicTimer flushTimer_;       // GUI thread only, like everything below
     std::chrono::steady_clock::time_point lastFlush_{};
-    bool unseenDamage_ = false;      // the whole view was marked while nothing was shown
+    bool unseenDamage_ = false;  // the whole view was marked while nothing was shown
     WavePicture picture_;
-    std::vector<QPoint> run_;        // one unbroken stretch of the wave
+    std::vector<QPoint> run_;  // one unbroken stretch of the wave
     std::array<StaticText, kWaveTextSlots> texts_;
     QFont font_;
-    std::array<QPen, 4> pens_;       // white, red, blue, green
+    std::array<QPen, 4> pens_;  // white, red, blue, green
 };
 
 }  // namespace orv

@@ -22,8 +22,8 @@ QStringList ToQtNameFilters(const std::string& filter) {
 void CQtPrompts::MessageBox(const std::string& text) { MessageBoxDetail(text, {}); }
 
 void CQtPrompts::MessageBoxDetail(const std::string& text, const std::string& detail) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption_), QString::fromStdString(text),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption_),
+                    QString::fromStdString(text), QMessageBox::Ok);
     if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
     box.exec();
 }

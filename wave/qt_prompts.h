@@ -10,13 +10,13 @@ namespace orv {
 QStringList ToQtNameFilters(const std::string& filter);
 
 class CQtPrompts : public IPrompts {
-public:
+  public:
     explicit CQtPrompts(std::string caption) : caption_(std::move(caption)) {}
     void MessageBox(const std::string& text) override;
     void MessageBoxDetail(const std::string& text, const std::string& detail) override;
     std::optional<std::string> AskSavePath(const SaveFileRequest& request) override;
 
-private:
+  private:
     std::string caption_;
 };
 

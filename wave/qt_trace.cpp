@@ -12,7 +12,8 @@ Q_LOGGING_CATEGORY(lcTrace, "orv.trace", QtWarningMsg)
 void InstallQtTraceSink() {
     SetTraceSink([](std::string_view text) {
         if (lcTrace().isDebugEnabled())
-            qCDebug(lcTrace).noquote() << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            qCDebug(lcTrace).noquote()
+                << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     });
 }
 

@@ -13,7 +13,7 @@ using WaveSample = std::uint16_t;
 // Positions are cell indexes 0..2047. A new or reset ring has every position at cell 0.
 // Not thread-safe: its owner guards it.
 class SampleRing {
-public:
+  public:
     static constexpr int kCapacity = 2048;
 
     int oldest = 0;
@@ -45,7 +45,7 @@ public:
 
     WaveSample At(int pos) const { return cells_[static_cast<size_t>(pos % kCapacity)]; }
 
-private:
+  private:
     std::array<WaveSample, kCapacity> cells_{};
 };
 

@@ -155,7 +155,8 @@ void CKestrowCore::OnSelChange(int id) {
 
 void CKestrowCore::OnTimer() {
     const Tick now = GetTickCount();
-    if (link.RetryTick(now) == CCommandLink::TickAction::NoDevice) hint.ShowHint(kMsgNoDevice, 0, "");
+    if (link.RetryTick(now) == CCommandLink::TickAction::NoDevice)
+        hint.ShowHint(kMsgNoDevice, 0, "");
     hint.HintTick(now);
     auto reports = std::move(reports_);
     reports_.clear();
@@ -211,7 +212,9 @@ void CKestrowCore::Report(std::string text, std::string detail) {
     reports_.emplace_back(std::move(text), std::move(detail));
 }
 
-void CKestrowCore::ShowSerialNumber(const std::string& text) { view_.SetDlgItemText(IDC_SERIAL, text); }
+void CKestrowCore::ShowSerialNumber(const std::string& text) {
+    view_.SetDlgItemText(IDC_SERIAL, text);
+}
 
 void CKestrowCore::SetRunning(int running) {
     controls.running = running;
@@ -230,7 +233,9 @@ void CKestrowCore::RecordSample(int sample) {
     Report(kMsgRecordWriteFailed, recordFile.error().message());
 }
 
-int CKestrowCore::AutoAdjustGain() { return analysis.AutoAdjustGain(pipeline.sampleRing, decoder.is16Bit); }
+int CKestrowCore::AutoAdjustGain() {
+    return analysis.AutoAdjustGain(pipeline.sampleRing, decoder.is16Bit);
+}
 
 int CKestrowCore::CheckWaveQuality() {
     return analysis.CheckWaveQuality(pipeline.sampleRing, decoder.is16Bit) ? 1 : 0;

@@ -16,8 +16,8 @@
 #include "pulse/app/kestrow_settings.h"
 #include "pulse/app/kestrow_view.h"
 #include "pulse/app/record_file.h"
-#include "pulse/link/command_link.h"
 #include "pulse/link/comm_port.h"
+#include "pulse/link/command_link.h"
 #include "pulse/link/filter_binding.h"
 #include "pulse/link/receive_pipeline.h"
 #include "pulse/link/sensor_decoder.h"
@@ -34,7 +34,7 @@ struct KestrowParts {
 };
 
 class CKestrowCore : private IReceiveHost, private ICommandValues, private ICommandSender {
-public:
+  public:
     explicit CKestrowCore(KestrowParts parts);
     ~CKestrowCore() override;
     CKestrowCore(const CKestrowCore&) = delete;
@@ -76,7 +76,7 @@ public:
     int rateIndex = 0;
     std::string iniPath;
 
-private:
+  private:
     // IReceiveHost
     void ShowSerialNumber(const std::string& text) override;
     void SetScale(float x, float y) override { wave_.SetScale(x, y); }

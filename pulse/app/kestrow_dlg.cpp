@@ -23,7 +23,9 @@
 namespace orv {
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ void CKestrowDlg::BuildControls() {
         if (c.kind == ControlKind::Picture) {
             auto* pic = new QLabel(parent);
             pic->setAlignment(Qt::AlignCenter);
-            pic->setPixmap(QPixmap::fromImage(c.id == IDC_WRIST_PIC ? WristPicture(px) : FingerClipPicture(px)));
+            pic->setPixmap(QPixmap::fromImage(c.id == IDC_WRIST_PIC ? WristPicture(px)
+                                                                    : FingerClipPicture(px)));
             return pic;
         }
         if (c.kind != ControlKind::Custom) return nullptr;
@@ -75,7 +78,8 @@ void CKestrowDlg::BuildControls() {
     items_ = BuildDialogControls(this, KestrowControls(), base, make);
     // The banner keeps its 330 x 50 pixels at the lower left, whatever the font's size.
     const int margin = banner->x();
-    banner->setGeometry(QRect(QPoint(margin, height() - kBannerSize.height() - margin), kBannerSize));
+    banner->setGeometry(
+        QRect(QPoint(margin, height() - kBannerSize.height() - margin), kBannerSize));
     static_cast<QLabel*>(items_[IDC_INSTRUCTIONS])->setWordWrap(true);
     SetTextColor(items_[IDC_HINT], QColor(0, 0, 255));
     SetTextColor(items_[IDC_INSTRUCTIONS], QColor(255, 0, 0));
@@ -83,23 +87,27 @@ void CKestrowDlg::BuildControls() {
 
 void CKestrowDlg::Connect() {
     auto button = [this](int id, void (CKestrowCore::*handler)()) {
-        connect(static_cast<QAbstractButton*>(items_[id]), &QAbstractButton::clicked, this, [this, handler] {
-            (core_.*handler)();
-            SyncNotifier();
-        });
+        connect(static_cast<QAbstractButton*>(items_[id]), &QAbstractButton::clicked, this,
+                [this, handler] {
+                    (core_.*handler)();
+                    SyncNotifier();
+                });
     };
     button(IDC_OPEN, &CKestrowCore::OnOpenClose);
     button(IDC_SERIAL_BTN, &CKestrowCore::OnSerialNo);
     button(IDC_START, &CKestrowCore::OnStart);
     button(IDC_STOP, &CKestrowCore::OnStop);
     button(IDC_RECORD, &CKestrowCore::OnRecord);
-    connect(static_cast<QPushButton*>(items_[IDC_EXIT]), &QPushButton::clicked, this, [this] { EndDialog(); });
+    connect(static_cast<QPushButton*>(items_[IDC_EXIT]), &QPushButton::clicked, this,
+            [this] { EndDialog(); });
     for (int id : {IDC_BAUD, IDC_PORT, IDC_DEVICE, IDC_RATE}) {
         connect(static_cast<QComboBox*>(items_[id]), &QComboBox::activated, this,
                 [this, id] { core_.OnSelChange(id); });
     }
     static_cast<CUpDown*>(items_[IDC_GAIN_SPIN])->onDelta = [this](int d) { core_.OnGainSpin(d); };
-    static_cast<CUpDown*>(items_[IDC_BASELINE_SPIN])->onDelta = [this](int d) { core_.OnBaselineSpin(d); };
+    static_cast<CUpDown*>(items_[IDC_BASELINE_SPIN])->onDelta = [this](int d) {
+        core_.OnBaselineSpin(d);
+    };
     connect(&timer_, &QTimer::timeout, this, [this] { core_.OnTimer(); });
 }
 
@@ -158,21 +166,31 @@ void CKestrowDlg::CheckDlgButton(int id, bool checked) {
 
 void CKestrowDlg::SetDlgItemText(int id, std::string_view text) {
     QWidget* w = item(id);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Q(text));
-    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
-    else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setEditText(Q(text));
-    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(Q(text));
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(Q(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(Q(text));
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(Q(text));
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->setEditText(Q(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(Q(text));
 }
 
 std::string CKestrowDlg::GetDlgItemText(int id) const {
     const QWidget* w = item(id);
     QString text;
-    if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
-    else if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
-    else if (auto* edit = qobject_cast<const QLineEdit*>(w)) text = edit->text();
-    else if (auto* combo = qobject_cast<const QComboBox*>(w)) text = combo->currentText();
-    else if (auto* group = qobject_cast<const QGroupBox*>(w)) text = group->title();
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        text = edit->text();
+    else if (auto* combo = qobject_cast<const QComboBox*>(w))
+        text = combo->currentText();
+    else if (auto* group = qobject_cast<const QGroupBox*>(w))
+        text = group->title();
     return text.toStdString();
 }
 
@@ -212,7 +230,9 @@ void CKestrowDlg::SetSpinRange(int id, int lower, int upper) {
 void CKestrowDlg::SetWindowText(std::string_view caption) { setWindowTitle(Q(caption)); }
 
 void CKestrowDlg::SetFrozen(int flag) { wave_->SetFrozen(flag); }
-void CKestrowDlg::SetSamples(const WaveSample* samples, int count) { wave_->SetSamples(samples, count); }
+void CKestrowDlg::SetSamples(const WaveSample* samples, int count) {
+    wave_->SetSamples(samples, count);
+}
 void CKestrowDlg::SetPulseRate(int rate) { wave_->SetPulseRate(rate); }
 void CKestrowDlg::SetAmplitude(int amplitude) { wave_->SetAmplitude(amplitude); }
 void CKestrowDlg::AddSamples(const WaveSample* v, int count) { wave_->AddSamples(v, count); }

@@ -3,7 +3,6 @@
 // controls from the dialog-unit layout, implements the views the core talks to and forwards
 // the buttons, lists, spins, the 50 ms timer and the port's receive notification.
 // GUI thread only; the port's notification arrives on it through a QSocketNotifier.
-#include "wave/demo_dialog.h"
 #include <QPointer>
 #include <QTimer>
 #include <map>
@@ -11,6 +10,7 @@
 
 #include "pulse/app/kestrow_core.h"
 #include "pulse/app/kestrow_view.h"
+#include "wave/demo_dialog.h"
 
 class QSocketNotifier;
 
@@ -19,7 +19,7 @@ namespace orv {
 class CDrawWaveWnd;
 
 class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWave {
-public:
+  public:
     // The dialog builds itself and runs its start-up; port and prompts must outlive it.
     CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent = nullptr);
     ~CKestrowDlg() override;
@@ -34,11 +34,11 @@ public:
     // Ends the dialog as button 1016 and the close box do.
     void EndDialog();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void Connect();
     void PlaceWaveView(int inset);

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "wave/demo_dialog.h"
-
 #include "wave/dialog_template.h"
 
 namespace orv {
@@ -17,8 +16,8 @@ inline constexpr const char* kTemplateCaption = "Orvane系列传感器演示";
 // The text of the banner, a Custom control with no id that the dialog draws itself.
 inline constexpr const char* kBannerText = "banner";
 
-inline constexpr AboutInfo kKestrowAbout{"关于 Kestrow(&A)...", "关于 Kestrow", "Kestrow 2.0.0.2 版",
-                                         "脉搏传感器演示程序"};
+inline constexpr AboutInfo kKestrowAbout{"关于 Kestrow(&A)...", "关于 Kestrow",
+                                         "Kestrow 2.0.0.2 版", "脉搏传感器演示程序"};
 
 std::span<const ControlSpec> KestrowControls();
 

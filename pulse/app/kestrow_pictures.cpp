@@ -76,9 +76,11 @@ QPainterPath PulseLine(QRectF r, int beats) {
     for (int i = 0; i < beats; ++i) {
         const qreal x = r.left() + i * w;
         path.cubicTo(x + w * 0.10, r.bottom(), x + w * 0.12, r.top(), x + w * 0.22, r.top());
-        path.cubicTo(x + w * 0.32, r.top(), x + w * 0.38, r.center().y(), x + w * 0.46, r.center().y());
+        path.cubicTo(x + w * 0.32, r.top(), x + w * 0.38, r.center().y(), x + w * 0.46,
+                     r.center().y());
         path.cubicTo(x + w * 0.52, r.center().y() - r.height() * 0.15, x + w * 0.60,
-                     r.center().y() + r.height() * 0.05, x + w * 0.70, r.bottom() - r.height() * 0.2);
+                     r.center().y() + r.height() * 0.05, x + w * 0.70,
+                     r.bottom() - r.height() * 0.2);
         path.cubicTo(x + w * 0.80, r.bottom(), x + w * 0.90, r.bottom(), x + w, r.bottom());
     }
     return path;
@@ -218,7 +220,8 @@ QImage KestrowIconImage(int side) {
 
 QIcon KestrowIcon() {
     QIcon icon;
-    for (int side : {16, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(KestrowIconImage(side)));
+    for (int side : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(KestrowIconImage(side)));
     return icon;
 }
 

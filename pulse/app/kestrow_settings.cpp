@@ -19,7 +19,8 @@ KestrowPaths KestrowPaths::For(const AppDirs& dirs, std::string_view programName
     if (!dirs.configDir.empty()) {
         paths.iniPath = dirs.configDir + "/kestrow.ini";
         // The program-named file: the program's own name with ".ini" after it.
-        if (!programName.empty()) paths.paramsPath = dirs.configDir + "/" + std::string(programName) + ".ini";
+        if (!programName.empty())
+            paths.paramsPath = dirs.configDir + "/" + std::string(programName) + ".ini";
     }
     if (!dirs.stateDir.empty()) paths.debugPath = dirs.stateDir + "/KestrowDlg.txt";
     return paths;

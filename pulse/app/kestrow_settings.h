@@ -19,8 +19,8 @@ inline constexpr const char* kKeyMaxZoom = "MAX_ZOOM";
 inline constexpr const char* kKeyMaxBase = "MAX_BASE";
 inline constexpr const char* kKeyBaseAutoAdjust = "BASE_AUTOADJUST";
 
-inline constexpr int kDefaultPortIndex = 2;  // COM3
-inline constexpr int kDefaultBaudIndex = 0;  // 9600
+inline constexpr int kDefaultPortIndex = 2;   // COM3
+inline constexpr int kDefaultBaudIndex = 0;   // 9600
 inline constexpr int kDefaultDeviceKind = 0;  // wrist series
 inline constexpr int kDefaultMaxGain = 10;
 inline constexpr int kDefaultMaxBase = 0;

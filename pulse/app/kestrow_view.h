@@ -10,7 +10,7 @@
 namespace orv {
 
 class IKestrowView : public IDialogItems {
-public:
+  public:
     // The text of a control; for a combo box with an edit field, what the field holds.
     virtual std::string GetDlgItemText(int id) const = 0;
     // Shown on screen: the control and the dialog are both visible.
@@ -27,7 +27,7 @@ public:
 
 // The wave view with the pulse layout: the analysis' operations plus the live feed.
 class IKestrowWave : public IPulseView {
-public:
+  public:
     virtual void AddSamples(const WaveSample* v, int count) = 0;
     virtual void SetScale(float x, float y) = 0;
 };

@@ -15,8 +15,8 @@ CRecordFile::Outcome CRecordFile::CreateNew(IPrompts& prompts) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const auto path =
-        prompts.AskSavePath({kRecordDialogTitle, DefaultRecordName(local), kRecordDialogFilter, true});
+    const auto path = prompts.AskSavePath(
+        {kRecordDialogTitle, DefaultRecordName(local), kRecordDialogFilter, true});
     if (!path) return Outcome::Cancelled;
     error_ = Open(*path);
     return error_ ? Outcome::Opened : Outcome::Failed;

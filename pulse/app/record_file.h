@@ -18,7 +18,7 @@ inline constexpr const char* kRecordDialogFilter =
 std::string DefaultRecordName(const std::tm& local);
 
 class CRecordFile {
-public:
+  public:
     enum class Outcome { Opened, Cancelled, Failed };
 
     CRecordFile() = default;
@@ -38,7 +38,7 @@ public:
     const std::string& Path() const { return path_; }
     const Status& error() const { return error_; }
 
-private:
+  private:
     COutFile file_;
     std::string path_;
     Status error_;

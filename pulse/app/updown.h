@@ -7,7 +7,7 @@
 namespace orv {
 
 class CUpDown : public QWidget {
-public:
+  public:
     explicit CUpDown(QWidget* parent = nullptr);
 
     void SetRange(int lower, int upper) {
@@ -19,7 +19,7 @@ public:
     // Called with +1 for the up arrow, -1 for the down arrow.
     std::function<void(int delta)> onDelta;
 
-private:
+  private:
     int lower_ = 0;
     int upper_ = 100;
 };

@@ -7,20 +7,21 @@
 namespace orv {
 namespace {
 
-constexpr double kQ = 0.70710678118654752;  // Butterworth
-constexpr double kLowCutHz = 0.5;           // below: baseline wander, breathing
-constexpr double kHighCutHz = 8.0;          // above: noise; the systolic rise lies between
-constexpr double kPeakSeconds = 0.111;      // about one systolic upstroke
-constexpr double kBeatSeconds = 0.667;      // about one beat
+constexpr double kQ = 0.70710678118654752;   // Butterworth
+constexpr double kLowCutHz = 0.5;            // below: baseline wander, breathing
+constexpr double kHighCutHz = 8.0;           // above: noise; the systolic rise lies between
+constexpr double kPeakSeconds = 0.111;       // about one systolic upstroke
+constexpr double kBeatSeconds = 0.667;       // about one beat
 constexpr double kRefractorySeconds = 0.24;  // 250 bpm
-constexpr double kMeanSeconds = 3.0;        // running mean of the squared wave
-constexpr double kOffset = 0.02;            // Elgendi's beta
+constexpr double kMeanSeconds = 3.0;         // running mean of the squared wave
+constexpr double kOffset = 0.02;             // Elgendi's beta
 constexpr int kResumEvery = 4096;
-constexpr double kMaxIntervalSeconds = 2.5; // longer: beats were missed; not a usual interval
-constexpr double kRippleShare = 0.3;        // of the usual beat's height: too small to be a beat...
-constexpr double kOverdue = 1.5;            // ...unless the usual interval is this far exceeded
-constexpr double kEarlyShare = 0.6;         // a wave this early in the usual interval...
-constexpr double kSmallShare = 0.6;         // ...and this much smaller than the last beat           // running sums are recomputed to keep them exact
+constexpr double kMaxIntervalSeconds = 2.5;  // longer: beats were missed; not a usual interval
+constexpr double kRippleShare = 0.3;  // of the usual beat's height: too small to be a beat...
+constexpr double kOverdue = 1.5;      // ...unless the usual interval is this far exceeded
+constexpr double kEarlyShare = 0.6;   // a wave this early in the usual interval...
+constexpr double kSmallShare = 0.6;   // ...and this much smaller than the last beat           //
+                                      // running sums are recomputed to keep them exact
 
 }  // namespace
 
@@ -72,8 +73,7 @@ CBeatDetector::CBeatDetector(int rateHz)
       refractory_(static_cast<int>(std::lround(kRefractorySeconds * rateHz_))),
       meanWeight_(1.0 / (kMeanSeconds * rateHz_)),
       highPass_(CBiquad::HighPass(kLowCutHz, rateHz_)),
-      lowPass_(CBiquad::LowPass(kHighCutHz, rateHz_)) {
-}
+      lowPass_(CBiquad::LowPass(kHighCutHz, rateHz_)) {}
 
 int CBeatDetector::Median3(int sample) {
     if (count_ == 0) held_[0] = held_[1] = sample;
@@ -143,7 +143,8 @@ bool CBeatDetector::Add(int sample) {
     const std::int64_t peakFirst = c - peakSpan_ / 2;
     sumBeat_ += y;
     if (u - beatSpan_ >= 0) sumBeat_ -= squared_[static_cast<size_t>(Wrap(u - beatSpan_))];
-    if (peakFirst + peakSpan_ - 1 >= 0) sumPeak_ += squared_[static_cast<size_t>(Wrap(peakFirst + peakSpan_ - 1))];
+    if (peakFirst + peakSpan_ - 1 >= 0)
+        sumPeak_ += squared_[static_cast<size_t>(Wrap(peakFirst + peakSpan_ - 1))];
     if (peakFirst - 1 >= 0) sumPeak_ -= squared_[static_cast<size_t>(Wrap(peakFirst - 1))];
     if (u % kResumEvery == kResumEvery - 1) Resum(c);
     ++count_;

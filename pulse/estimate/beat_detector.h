@@ -15,7 +15,7 @@
 namespace orv {
 
 class CBiquad {
-public:
+  public:
     // Second-order Butterworth sections by the bilinear transform.
     static CBiquad LowPass(double cutoffHz, double rateHz);
     static CBiquad HighPass(double cutoffHz, double rateHz);
@@ -24,13 +24,13 @@ public:
     void Settle(double x);
     double Step(double x);
 
-private:
+  private:
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
 class CBeatDetector {
-public:
+  public:
     // rateHz: the sensor's sample rate, 50..760 (the sensor offers 200, 250, 400 and 500).
     explicit CBeatDetector(int rateHz = 200);
 
@@ -44,7 +44,7 @@ public:
     std::int64_t Samples() const { return count_; }
     int RateHz() const { return rateHz_; }
 
-private:
+  private:
     static constexpr int kRing = 512;  // holds the long average's span up to 760 samples/s
     static int Wrap(std::int64_t i) { return static_cast<int>(i & (kRing - 1)); }
     int Median3(int sample);
@@ -52,10 +52,10 @@ private:
     bool Plausible(std::int64_t top, double value) const;
 
     int rateHz_;
-    int peakSpan_;   // samples of the short average (111 ms)
-    int beatSpan_;   // samples of the long average (667 ms)
-    int minBlock_;   // a stretch shorter than the short average is noise
-    int refractory_; // no second beat within 240 ms (250 bpm)
+    int peakSpan_;    // samples of the short average (111 ms)
+    int beatSpan_;    // samples of the long average (667 ms)
+    int minBlock_;    // a stretch shorter than the short average is noise
+    int refractory_;  // no second beat within 240 ms (250 bpm)
     double meanWeight_;
 
     CBiquad highPass_;

@@ -15,13 +15,15 @@ constexpr double kHighestBpm = 250.0;
 
 }  // namespace
 
-WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, std::int64_t end, int rateHz) {
+WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, std::int64_t end,
+                        int rateHz) {
     std::array<double, CRobustPulseRate::kBeatsKept> gaps{};
     int count = 0;
     std::int64_t first = -1, last = -1;
     for (int i = 0; i < n; ++i) {
         if (beats[i] < start || beats[i] >= end) continue;
-        if (last >= 0 && count < static_cast<int>(gaps.size())) gaps[static_cast<size_t>(count++)] = static_cast<double>(beats[i] - last);
+        if (last >= 0 && count < static_cast<int>(gaps.size()))
+            gaps[static_cast<size_t>(count++)] = static_cast<double>(beats[i] - last);
         if (first < 0) first = beats[i];
         last = beats[i];
     }
@@ -30,14 +32,17 @@ WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, st
     if (count == 0) return r;
     std::sort(gaps.begin(), gaps.begin() + count);
     const double median = count % 2 ? gaps[static_cast<size_t>(count / 2)]
-                                    : 0.5 * (gaps[static_cast<size_t>(count / 2 - 1)] + gaps[static_cast<size_t>(count / 2)]);
+                                    : 0.5 * (gaps[static_cast<size_t>(count / 2 - 1)] +
+                                             gaps[static_cast<size_t>(count / 2)]);
     r.bpm = 60.0 * rateHz / median;
-    const int agreeing = static_cast<int>(std::count_if(gaps.begin(), gaps.begin() + count, [median](double g) {
-        return std::abs(g - median) <= kAgreement * median;
-    }));
-    r.confident = count >= kMinIntervals && agreeing >= kMinAgreeing * count &&
-                  static_cast<double>(last - first) >= kMinSpan * static_cast<double>(end - start) &&
-                  r.bpm >= kLowestBpm && r.bpm <= kHighestBpm;
+    const int agreeing =
+        static_cast<int>(std::count_if(gaps.begin(), gaps.begin() + count, [median](double g) {
+            return std::abs(g - median) <= kAgreement * median;
+        }));
+    r.confident =
+        count >= kMinIntervals && agreeing >= kMinAgreeing * count &&
+        static_cast<double>(last - first) >= kMinSpan * static_cast<double>(end - start) &&
+        r.bpm >= kLowestBpm && r.bpm <= kHighestBpm;
     return r;
 }
 
@@ -53,9 +58,11 @@ WindowRate CRobustPulseRate::Rate(int window) const {
     // Oldest first, as RateOfWindow wants them.
     std::array<std::int64_t, kBeatsKept> ordered{};
     const int oldest = (next_ - kept_ + kBeatsKept) % kBeatsKept;
-    for (int i = 0; i < kept_; ++i) ordered[static_cast<size_t>(i)] = beats_[static_cast<size_t>((oldest + i) % kBeatsKept)];
+    for (int i = 0; i < kept_; ++i)
+        ordered[static_cast<size_t>(i)] = beats_[static_cast<size_t>((oldest + i) % kBeatsKept)];
     const std::int64_t end = detector_.Samples();
-    return RateOfWindow(ordered.data(), kept_, std::max<std::int64_t>(0, end - window), end, detector_.RateHz());
+    return RateOfWindow(ordered.data(), kept_, std::max<std::int64_t>(0, end - window), end,
+                        detector_.RateHz());
 }
 
 }  // namespace orv

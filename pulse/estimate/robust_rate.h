@@ -10,8 +10,8 @@
 namespace orv {
 
 struct WindowRate {
-    double bpm = 0;        // 0: fewer than two beats in the window
-    int intervals = 0;     // beat-to-beat intervals inside the window
+    double bpm = 0;     // 0: fewer than two beats in the window
+    int intervals = 0;  // beat-to-beat intervals inside the window
     bool confident = false;
 };
 
@@ -19,12 +19,13 @@ struct WindowRate {
 // window are ignored). Confident when the window holds at least 4 intervals, at least three in
 // four lie within 15 % of the median, the beats span at least half the window and the rate lies
 // within 25..250 bpm.
-WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, std::int64_t end, int rateHz);
+WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, std::int64_t end,
+                        int rateHz);
 
 class CRobustPulseRate {
-public:
-    static constexpr int kWindow = 1720;  // the dialog's analysis window: four 430-sample blocks
-    static constexpr int kBeatsKept = 64; // more than fit a window at 250 bpm and 500 samples/s
+  public:
+    static constexpr int kWindow = 1720;   // the dialog's analysis window: four 430-sample blocks
+    static constexpr int kBeatsKept = 64;  // more than fit a window at 250 bpm and 500 samples/s
 
     explicit CRobustPulseRate(int rateHz = 200) : detector_(rateHz) {}
 
@@ -36,7 +37,7 @@ public:
     // The rate of the last `window` samples given (fewer at the start).
     WindowRate Rate(int window = kWindow) const;
 
-private:
+  private:
     CBeatDetector detector_;
     std::array<std::int64_t, kBeatsKept> beats_{};
     int kept_ = 0;  // beats held, at most kBeatsKept

@@ -12,8 +12,8 @@ namespace orv {
 // What the dialog sets before opening: the COM number, the line settings text "%d,n,8,1",
 // buffer sizes and the modem lines.
 struct CommSettings {
-    int commPort = 0;            // 1 = COM1
-    std::string settings;        // e.g. "9600,n,8,1"
+    int commPort = 0;      // 1 = COM1
+    std::string settings;  // e.g. "9600,n,8,1"
     int inBufferSize = 2048;
     int outBufferSize = 512;
     bool dtrEnable = true;
@@ -24,7 +24,7 @@ struct CommSettings {
 enum class CommEvent { None, DataReceived, HangUp };
 
 class ICommPort {
-public:
+  public:
     virtual ~ICommPort() = default;
     // Opens the port with these settings; on failure the port stays closed and the Status
     // carries the system's reason.

@@ -88,7 +88,8 @@ int CCommandLink::OpenCommPort(int port, const std::string& baudText, IPrompts& 
 }
 
 CCommandLink::TickAction CCommandLink::RetryTick(Tick now) {
-    if (decoder_.pendingCmd != 0 && static_cast<Tick>(now - cmdTick) > 400 && decoder_.cmdCount < 3) {
+    if (decoder_.pendingCmd != 0 && static_cast<Tick>(now - cmdTick) > 400 &&
+        decoder_.cmdCount < 3) {
         SendCommand(decoder_.pendingCmd);
         return TickAction::Resent;
     }

@@ -28,7 +28,7 @@ inline constexpr const char* kMsgNoDevice = "未检测到传感器设备!";
 // The value byte of the commands that carry one ('4' gain, '5' baseline, '7' rate index),
 // read at the moment of sending so that a retry sends the current value.
 class ICommandValues {
-public:
+  public:
     virtual ~ICommandValues() = default;
     virtual int CommandValue(std::uint8_t code) const = 0;
 };
@@ -41,7 +41,7 @@ void DumpHex(const std::uint8_t* bytes, int length, const char* label);
 int BuildCommand(std::uint8_t code, int value, std::uint8_t out[3]);
 
 class CCommandLink {
-public:
+  public:
     // What a timer tick's retry rule did.
     enum class TickAction { None, Resent, NoDevice };
 
@@ -64,7 +64,7 @@ public:
 
     Tick cmdTick = 0;
 
-private:
+  private:
     CSensorDecoder& decoder_;
     ICommPort& port_;
     const ICommandValues& values_;

@@ -12,7 +12,7 @@ inline constexpr const char* kFilterLibraryName = "libOrvFilter.so";
 inline constexpr const char* kFilterEntryName = "OrvAPI_WaveFilter50";
 
 class CFilterBinding {
-public:
+  public:
     CFilterBinding() = default;
     ~CFilterBinding() { Release(); }
     CFilterBinding(const CFilterBinding&) = delete;

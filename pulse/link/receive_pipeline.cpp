@@ -57,8 +57,10 @@ void CReceivePipeline::Act(const SensorItem& item) {
         return;
     }
     if (item.kind != SensorItem::Kind::Sample) return;
-    if (decoder_.is16Bit) Sample16(item.sample);
-    else Sample8(item.sample);
+    if (decoder_.is16Bit)
+        Sample16(item.sample);
+    else
+        Sample8(item.sample);
     StoreAndWindow();
 }
 

@@ -19,7 +19,7 @@ inline constexpr int kSpikeStep = 25;
 
 // What the receive handler asks of the dialog it runs in.
 class IReceiveHost {
-public:
+  public:
     virtual ~IReceiveHost() = default;
     // Reply '1': the serial number as 8 hex digits for edit 1009.
     virtual void ShowSerialNumber(const std::string& text) = 0;
@@ -44,8 +44,9 @@ public:
 };
 
 class CReceivePipeline {
-public:
-    CReceivePipeline(CSensorDecoder& decoder, IReceiveHost& host) : decoder_(decoder), host_(host) {}
+  public:
+    CReceivePipeline(CSensorDecoder& decoder, IReceiveHost& host)
+        : decoder_(decoder), host_(host) {}
 
     // Takes n received bytes, in pieces no larger than the decoder's free room, and acts on
     // every item they complete. The software-filter box is read once per call.
@@ -61,7 +62,7 @@ public:
     int middlePoint = -1;
     SampleRing sampleRing;
 
-private:
+  private:
     static constexpr int kViewBatch = 256;
 
     void Drain();

@@ -33,7 +33,8 @@ SensorItem CSensorDecoder::NextItem() {
                     pendingCmd = 0;
                     cmdCount = 0;
                     recvRing.Skip(2);
-                    for (int i = 0; i < 4; ++i) serialNo[static_cast<size_t>(i)] = recvRing.PeekAt(i);
+                    for (int i = 0; i < 4; ++i)
+                        serialNo[static_cast<size_t>(i)] = recvRing.PeekAt(i);
                     recvRing.Skip(4);
                     is16Bit = serialNo[3] < 0x20 ? 0 : 1;
                     return {Kind::Reply, code, 0};

@@ -9,7 +9,7 @@ namespace orv {
 
 // Received bytes waiting to be decoded. Empty when read equals write: at most 1023 unread bytes.
 class RecvRing {
-public:
+  public:
     static constexpr int kSize = 1024;
 
     int read = 0;
@@ -23,7 +23,7 @@ public:
     std::uint8_t PeekAt(int k) const { return storage_[static_cast<unsigned>(read + k) % kSize]; }
     void Skip(int n) { read = (read + n) % kSize; }
 
-private:
+  private:
     std::array<std::uint8_t, kSize> storage_{};
 };
 
@@ -31,14 +31,14 @@ private:
 struct SensorItem {
     enum class Kind { None, Reply, Sample };
     Kind kind = Kind::None;
-    std::uint8_t code = 0;       // reply code '1'..'7'
-    std::uint16_t sample = 0;    // raw sample 0..255 or 0..511
+    std::uint8_t code = 0;     // reply code '1'..'7'
+    std::uint16_t sample = 0;  // raw sample 0..255 or 0..511
 };
 
 // Decoder state of the pulse demo. A reply is a space (0x20) and a code byte '1'..'7';
 // the serial-number reply 20 31 s0 s1 s2 s3 selects 16-bit samples when s3 >= 0x20.
 class CSensorDecoder {
-public:
+  public:
     RecvRing recvRing;
     int is16Bit = 0;
     std::uint8_t pendingCmd = 0;  // code of the last command sent, 0 = none

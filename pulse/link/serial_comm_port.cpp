@@ -12,7 +12,8 @@ bool ParseCommSettings(const std::string& text, LineSettings& out) {
     int baud = 0, dataBits = 0, stopBits = 0;
     char parity = 0;
     int used = 0;
-    if (std::sscanf(text.c_str(), "%d,%c,%d,%d%n", &baud, &parity, &dataBits, &stopBits, &used) != 4 ||
+    if (std::sscanf(text.c_str(), "%d,%c,%d,%d%n", &baud, &parity, &dataBits, &stopBits, &used) !=
+            4 ||
         used != static_cast<int>(text.size()) || baud <= 0)
         return false;
     out.baud = static_cast<unsigned>(baud);
@@ -28,8 +29,7 @@ Status CSerialCommPort::Open(const CommSettings& settings) {
     if (!ParseCommSettings(settings.settings, line))
         return Status::BadArgument("bad line settings \"" + settings.settings + "\"");
     const std::string device = ResolveComPort(settings.commPort);
-    if (device.empty())
-        return Status::FromErrno("COM" + std::to_string(settings.commPort), ENOENT);
+    if (device.empty()) return Status::FromErrno("COM" + std::to_string(settings.commPort), ENOENT);
     if (Status st = line_.Open(device); !st) return st;
     Status st = line_.Configure(line);
     if (st) st = line_.SetModemLines(settings.dtrEnable, settings.rtsEnable);

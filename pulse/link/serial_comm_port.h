@@ -13,7 +13,7 @@ namespace orv {
 bool ParseCommSettings(const std::string& text, LineSettings& out);
 
 class CSerialCommPort : public ICommPort {
-public:
+  public:
     Status Open(const CommSettings& settings) override;
     bool IsOpen() const override { return line_.IsOpen(); }
     void Close() override;
@@ -23,7 +23,7 @@ public:
     Status Output(const std::uint8_t* data, int n) override;
     int NotifyFd() const override { return line_.Fd(); }
 
-private:
+  private:
     CSerialLine line_;
     bool hungUp_ = false;
     // A byte read while telling a wake-up with data from a hang-up, handed out first.

@@ -21,7 +21,8 @@ double Gain(double freq) {
     const double amplitude = 200.0;
     int lo = 1 << 30, hi = -(1 << 30);
     for (int i = 0; i < 2000; ++i) {
-        const int in = static_cast<int>(std::lround(256 + amplitude * std::sin(2 * kPi * freq * i / kRate)));
+        const int in =
+            static_cast<int>(std::lround(256 + amplitude * std::sin(2 * kPi * freq * i / kRate)));
         const int out = f.Filter(in);
         if (i >= 1000) lo = std::min(lo, out), hi = std::max(hi, out);
     }
@@ -29,7 +30,9 @@ double Gain(double freq) {
 }
 
 TEST(WaveFilter, FrequencyResponse) {
-    struct Band { double freq, minGain, maxGain; } bands[] = {
+    struct Band {
+        double freq, minGain, maxGain;
+    } bands[] = {
         {1.2, 0.99, 1.01},   // 72 bpm
         {5.0, 0.95, 1.01},   // the pulse's upstroke
         {50.0, 0.0, 0.01},   // mains hum

@@ -25,16 +25,25 @@ TEST(AppDirs, TheRuleChoosesBesideTheProgramOnlyWithTheMarker) {
     const std::string rel = "../lib/x86_64-linux-gnu/orv";
     const std::string filter = "/usr/bin/../lib/x86_64-linux-gnu/orv";
     const DirsCase cases[] = {
-        {"build tree", {"/src/build/default/bin", true, "/cfg", "/st", "/home/u", rel},
-         {true, "/src/build/default/bin", "/src/build/default/bin", "/src/build/default/bin", "/src/build/default/bin"}},
-        {"installed, XDG folders set", {bin, false, "/cfg", "/st", "/home/u", rel},
+        {"build tree",
+         {"/src/build/default/bin", true, "/cfg", "/st", "/home/u", rel},
+         {true, "/src/build/default/bin", "/src/build/default/bin", "/src/build/default/bin",
+          "/src/build/default/bin"}},
+        {"installed, XDG folders set",
+         {bin, false, "/cfg", "/st", "/home/u", rel},
          {false, bin, filter, "/cfg/orv", "/st/orv"}},
-        {"installed, XDG folders unset", {bin, false, "", "", "/home/u", rel},
+        {"installed, XDG folders unset",
+         {bin, false, "", "", "/home/u", rel},
          {false, bin, filter, "/home/u/.config/orv", "/home/u/.local/state/orv"}},
-        {"relative XDG values are ignored", {bin, false, "cfg", "st", "/home/u", rel},
+        {"relative XDG values are ignored",
+         {bin, false, "cfg", "st", "/home/u", rel},
          {false, bin, filter, "/home/u/.config/orv", "/home/u/.local/state/orv"}},
-        {"no home folder: nothing to write to", {bin, false, "", "", "", rel}, {false, bin, filter, "", ""}},
-        {"unknown program path: no files at all", {"", true, "/cfg", "/st", "/home/u", rel}, {false, "", "", "", ""}},
+        {"no home folder: nothing to write to",
+         {bin, false, "", "", "", rel},
+         {false, bin, filter, "", ""}},
+        {"unknown program path: no files at all",
+         {"", true, "/cfg", "/st", "/home/u", rel},
+         {false, "", "", "", ""}},
     };
     for (const DirsCase& c : cases) {
         SCOPED_TRACE(c.what);

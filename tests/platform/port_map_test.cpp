@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // A temporary config folder for the port map, and fake adapters that tests plug and pull.
 class PortMapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
                 ("orv-ports-" + std::to_string(::getpid()) + "-" +
@@ -28,8 +28,10 @@ protected:
         ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
     }
     void TearDown() override {
-        if (oldXdg_.empty()) ::unsetenv("XDG_CONFIG_HOME");
-        else ::setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+        if (oldXdg_.empty())
+            ::unsetenv("XDG_CONFIG_HOME");
+        else
+            ::setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
         fs::remove_all(root_);
     }
 
@@ -69,8 +71,9 @@ protected:
 };
 
 TEST_F(PortMapTest, ComNamesParseOnlyWhenWellFormed) {
-    const std::pair<const char*, int> cases[] = {{"COM1", 1}, {"COM12", 12}, {"COM0", 0}, {"COM", 0},
-                                                 {"com3", 0}, {"COM3x", 0}, {"COM03", 0}, {".COM3.12", 0}};
+    const std::pair<const char*, int> cases[] = {{"COM1", 1},  {"COM12", 12},  {"COM0", 0},
+                                                 {"COM", 0},   {"com3", 0},    {"COM3x", 0},
+                                                 {"COM03", 0}, {".COM3.12", 0}};
     for (const auto& [name, n] : cases) EXPECT_EQ(ParseComName(name), n) << name;
 }
 

@@ -11,7 +11,7 @@ namespace orv {
 namespace {
 
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("orv-profile-" + std::to_string(::getpid()) + "-" +
@@ -46,8 +46,11 @@ TEST_F(ProfileTest, SectionsAndKeysAreCaseInsensitive) {
 }
 
 TEST(ProfileParse, SignDigitsAndPrefixesLikeThePlatform) {
-    struct Case { const char* text; int value; } cases[] = {
-        {"42", 42}, {"  -7", -7}, {"+9", 9}, {"12abc", 12}, {"abc", 0},
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"42", 42},   {"  -7", -7}, {"+9", 9},          {"12abc", 12}, {"abc", 0},
         {"0x1F", 31}, {"0b101", 5}, {"4294967295", -1}, {"-", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;

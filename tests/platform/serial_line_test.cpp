@@ -1,7 +1,7 @@
 #include "platform/serial_line.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,13 +76,15 @@ TEST(SerialLine, EveryFrameFormatIsAccepted) {
     Pty pty;
     CSerialLine line;
     ASSERT_TRUE(line.Open(pty.name));
-    const LineSettings good[] = {{9600, 'n', 8, 1}, {19200, 'e', 7, 1}, {38400, 'o', 8, 2},
-                                 {57600, 'm', 8, 1}, {1200, 's', 5, 2}, {2000000, 'N', 6, 1},
+    const LineSettings good[] = {{9600, 'n', 8, 1},  {19200, 'e', 7, 1},  {38400, 'o', 8, 2},
+                                 {57600, 'm', 8, 1}, {1200, 's', 5, 2},   {2000000, 'N', 6, 1},
                                  {31250, 'n', 8, 1}, {1234567, 'n', 8, 1}};
     for (const LineSettings& s : good)
         EXPECT_TRUE(line.Configure(s)) << s.baud << ' ' << s.parity << s.dataBits << s.stopBits;
-    const LineSettings bad[] = {{0, 'n', 8, 1}, {9600, 'n', 9, 1}, {9600, 'n', 4, 1}, {9600, 'n', 8, 3}};
-    for (const LineSettings& s : bad) EXPECT_FALSE(line.Configure(s)) << s.baud << ' ' << s.dataBits;
+    const LineSettings bad[] = {
+        {0, 'n', 8, 1}, {9600, 'n', 9, 1}, {9600, 'n', 4, 1}, {9600, 'n', 8, 3}};
+    for (const LineSettings& s : bad)
+        EXPECT_FALSE(line.Configure(s)) << s.baud << ' ' << s.dataBits;
 }
 
 TEST(SerialLine, PurgeDropsWhatWaits) {
@@ -118,7 +120,8 @@ std::string RefusalAsNobody(const Pty& pty, gid_t gid, mode_t mode) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
         CSerialLine line;
         const std::string msg = line.Open(pty.name).message();
         ::write(pipeFds[1], msg.data(), msg.size());
@@ -127,7 +130,8 @@ std::string RefusalAsNobody(const Pty& pty, gid_t gid, mode_t mode) {
     ::close(pipeFds[1]);
     std::string msg;
     char buf[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) msg.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        msg.append(buf, static_cast<size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

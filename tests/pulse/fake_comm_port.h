@@ -11,10 +11,11 @@
 namespace orv::testing {
 
 class FakeCommPort : public ICommPort {
-public:
+  public:
     Status Open(const CommSettings& s) override {
         opens.push_back(s);
-        if (failOpenErrno != 0) return Status::FromErrno("open COM" + std::to_string(s.commPort), failOpenErrno);
+        if (failOpenErrno != 0)
+            return Status::FromErrno("open COM" + std::to_string(s.commPort), failOpenErrno);
         open = true;
         return Status::Ok();
     }
@@ -28,7 +29,9 @@ public:
         if (hungUp) return CommEvent::HangUp;
         return incoming.empty() ? CommEvent::None : CommEvent::DataReceived;
     }
-    int InBufferCount() override { return static_cast<int>(std::min<size_t>(incoming.size(), 2048)); }
+    int InBufferCount() override {
+        return static_cast<int>(std::min<size_t>(incoming.size(), 2048));
+    }
     int Input(std::uint8_t* buf, int max) override {
         int n = 0;
         while (n < max && !incoming.empty()) {
@@ -44,8 +47,12 @@ public:
     }
     int NotifyFd() const override { return -1; }
 
-    void Queue(std::initializer_list<std::uint8_t> bytes) { incoming.insert(incoming.end(), bytes); }
-    void Queue(const std::vector<std::uint8_t>& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+    void Queue(std::initializer_list<std::uint8_t> bytes) {
+        incoming.insert(incoming.end(), bytes);
+    }
+    void Queue(const std::vector<std::uint8_t>& bytes) {
+        incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+    }
 
     bool open = false;
     bool hungUp = false;

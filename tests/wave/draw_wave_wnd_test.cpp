@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>

@@ -42,7 +42,8 @@ DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& p
         core.OnRecord();
     }
     Click(dlg, IDC_START);
-    if (!WaitFor([&] { return core.Running() != 0; }, 5000)) return Fail(r, "sampling did not start");
+    if (!WaitFor([&] { return core.Running() != 0; }, 5000))
+        return Fail(r, "sampling did not start");
     if (!WaitFor([&] { return core.Running() == 0; }, plan.timeoutMs))
         return Fail(r, "no automatic stop in time");
     // The sensor's answer to the stop ends the stream; let its last samples in.

@@ -12,17 +12,18 @@ namespace orv {
 
 struct DemoResult {
     bool ok = false;
-    std::string error;     // what did not happen in time
-    std::string serial;    // edit 1009
-    int pulseRate = 0;     // the rate the wave view shows
-    int amplitude = 0;     // the amplitude the wave view shows
+    std::string error;      // what did not happen in time
+    std::string serial;     // edit 1009
+    int pulseRate = 0;      // the rate the wave view shows
+    int amplitude = 0;      // the amplitude the wave view shows
     bool stopSent = false;  // command '3' went to the sensor
-    int gain = 0;          // the amplification at the end
+    int gain = 0;           // the amplification at the end
 };
 
 struct DemoPlan {
     int com = 3;
-    bool record = false;   // start recording before sampling (the save dialog's answer is the caller's)
+    bool record =
+        false;  // start recording before sampling (the save dialog's answer is the caller's)
     int timeoutMs = 90000;
 };
 

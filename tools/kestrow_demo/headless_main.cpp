@@ -27,29 +27,33 @@ constexpr const char* kUsage =
 
 // Message boxes go to stderr; the save dialog is answered with the record path, if any.
 class ConsolePrompts : public orv::IPrompts {
-public:
+  public:
     explicit ConsolePrompts(std::string recordPath) : recordPath_(std::move(recordPath)) {}
-    void MessageBox(const std::string& text) override { std::fprintf(stderr, "[message] %s\n", text.c_str()); }
+    void MessageBox(const std::string& text) override {
+        std::fprintf(stderr, "[message] %s\n", text.c_str());
+    }
     std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
         if (recordPath_.empty()) return std::nullopt;
         return recordPath_;
     }
 
-private:
+  private:
     std::string recordPath_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage)) return *status;
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage))
+        return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOptions({{"com", "COM number of the sensor (default 3).", "n", "3"},
-                    {"png", "Where to save the screenshot.", "file", "kestrow.png"},
-                    {"record", "Record the samples to this file.", "file"},
-                    {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"}});
+    cli.addOptions(
+        {{"com", "COM number of the sensor (default 3).", "n", "3"},
+         {"png", "Where to save the screenshot.", "file", "kestrow.png"},
+         {"record", "Record the samples to this file.", "file"},
+         {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"}});
     cli.process(app);
 
     orv::CSerialCommPort serial;
@@ -70,7 +74,8 @@ int main(int argc, char** argv) {
     std::printf("gain:          %d\n", r.gain);
     std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
     std::printf("hint line:     %s\n", dlg.ItemText(orv::IDC_HINT).c_str());
-    std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(), saved ? "" : " (could not be saved)");
+    std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
+                saved ? "" : " (could not be saved)");
     dlg.EndDialog();
     if (!r.ok) {
         std::fprintf(stderr, "kestrow-headless: %s\n", r.error.c_str());

@@ -10,7 +10,7 @@
 namespace orv {
 
 class CWatchedPort : public ICommPort {
-public:
+  public:
     explicit CWatchedPort(ICommPort& inner) : inner_(inner) {}
     Status Open(const CommSettings& s) override { return inner_.Open(s); }
     bool IsOpen() const override { return inner_.IsOpen(); }
@@ -38,7 +38,7 @@ public:
     std::vector<std::uint8_t> commands;
     long long bytesIn = 0;
 
-private:
+  private:
     ICommPort& inner_;
 };
 

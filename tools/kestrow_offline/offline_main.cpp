@@ -37,28 +37,35 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage)) return *status;
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
+        return *status;
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath;
     orv::PlotRange range;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--8bit") options.is16Bit = 0;
-        else if (arg == "--16bit") options.is16Bit = 1;
-        else if (arg == "--no-auto-gain") options.autoGain = false;
-        else if (arg == "--no-auto-stop") options.autoStop = false;
-        else if (arg == "--restart") options.restart = true;
+        if (arg == "--8bit")
+            options.is16Bit = 0;
+        else if (arg == "--16bit")
+            options.is16Bit = 1;
+        else if (arg == "--no-auto-gain")
+            options.autoGain = false;
+        else if (arg == "--no-auto-stop")
+            options.autoStop = false;
+        else if (arg == "--restart")
+            options.restart = true;
         else if ((arg == "--gain" || arg == "--max-gain") && i + 1 < argc)
             (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(argv[++i]);
         else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
             (arg == "--csv" ? csvPath : plotPath) = argv[++i];
         else if (arg == "--plot-range" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%lf:%lf", &range.fromS, &range.toS) != 2 || range.fromS < 0 ||
-                range.toS <= range.fromS)
+            if (std::sscanf(argv[++i], "%lf:%lf", &range.fromS, &range.toS) != 2 ||
+                range.fromS < 0 || range.toS <= range.fromS)
                 return Usage();
-        }
-        else if (!arg.empty() && arg[0] != '-' && path.empty()) path = arg;
-        else return Usage();
+        } else if (!arg.empty() && arg[0] != '-' && path.empty())
+            path = arg;
+        else
+            return Usage();
     }
     if (path.empty()) return Usage();
     std::vector<int> samples;

@@ -43,14 +43,16 @@ struct Panel {
             if (!timeLabels) continue;
             p.setPen(Qt::black);
             const QString t = QString::number(x, 'g', 6);
-            p.drawText(QPointF(X(x) - fm.horizontalAdvance(t) / 2.0, area.bottom() + fm.height()), t);
+            p.drawText(QPointF(X(x) - fm.horizontalAdvance(t) / 2.0, area.bottom() + fm.height()),
+                       t);
         }
         for (double y = std::ceil(y0 / ys) * ys; y <= y1 + 1e-9; y += ys) {
             p.setPen(kGridColor);
             p.drawLine(QPointF(area.left(), Y(y)), QPointF(area.right(), Y(y)));
             p.setPen(Qt::black);
             const QString t = QString::number(y, 'g', 6);
-            p.drawText(QPointF(area.left() - fm.horizontalAdvance(t) - 6, Y(y) + fm.ascent() / 2.0), t);
+            p.drawText(QPointF(area.left() - fm.horizontalAdvance(t) - 6, Y(y) + fm.ascent() / 2.0),
+                       t);
         }
         p.setPen(Qt::black);
         p.drawRect(area);
@@ -61,21 +63,25 @@ struct Panel {
         p.restore();
         if (timeLabels) {
             const QString t = QStringLiteral("time (s)");
-            p.drawText(QPointF(area.center().x() - fm.horizontalAdvance(t) / 2.0, area.bottom() + 2.2 * fm.height()), t);
+            p.drawText(QPointF(area.center().x() - fm.horizontalAdvance(t) / 2.0,
+                               area.bottom() + 2.2 * fm.height()),
+                       t);
         }
     }
 };
 
 // The wave over samples [first, last) as one vertical stroke per pixel column (lowest to highest
 // sample in it), so an hour draws as fast as a minute.
-void DrawWave(QPainter& p, const Panel& w, const std::vector<int>& samples, std::int64_t first, std::int64_t last) {
+void DrawWave(QPainter& p, const Panel& w, const std::vector<int>& samples, std::int64_t first,
+              std::int64_t last) {
     p.setPen(QPen(kWaveColor, 1));
     const int columns = static_cast<int>(w.area.width());
     const auto span = static_cast<double>(last - first);
     QPainterPath path;
     for (int c = 0; c < columns; ++c) {
         const auto from = first + static_cast<std::int64_t>(c * span / columns);
-        const auto to = std::min(last, std::max(from + 1, first + static_cast<std::int64_t>((c + 1) * span / columns)));
+        const auto to = std::min(
+            last, std::max(from + 1, first + static_cast<std::int64_t>((c + 1) * span / columns)));
         if (from >= to) continue;
         const auto [lo, hi] = std::minmax_element(samples.begin() + from, samples.begin() + to);
         const double x = w.area.left() + c + 0.5;
@@ -88,16 +94,19 @@ void DrawWave(QPainter& p, const Panel& w, const std::vector<int>& samples, std:
 
 // A mark on every beat in [first, last), on the highest sample close before it: the estimate
 // times a beat on the filtered wave, a little after the recorded peak.
-void DrawBeats(QPainter& p, const Panel& w, const std::vector<int>& samples, const std::vector<std::int64_t>& beats,
-               std::int64_t first, std::int64_t last) {
+void DrawBeats(QPainter& p, const Panel& w, const std::vector<int>& samples,
+               const std::vector<std::int64_t>& beats, std::int64_t first, std::int64_t last) {
     p.setPen(QPen(kBeatColor, 1.5));
     p.setBrush(kBeatColor);
     for (std::int64_t b : beats) {
         if (b < first) continue;
         if (b >= last) break;
         const auto from = samples.begin() + std::max<std::int64_t>(first, b - kOfflineRateHz / 6);
-        const auto top = std::max_element(from, samples.begin() + std::min(last, b + kOfflineRateHz / 40 + 1));
-        p.drawEllipse(QPointF(w.X(static_cast<double>(top - samples.begin()) / kOfflineRateHz), w.Y(*top)), 2.5, 2.5);
+        const auto top =
+            std::max_element(from, samples.begin() + std::min(last, b + kOfflineRateHz / 40 + 1));
+        p.drawEllipse(
+            QPointF(w.X(static_cast<double>(top - samples.begin()) / kOfflineRateHz), w.Y(*top)),
+            2.5, 2.5);
     }
     p.setBrush(Qt::NoBrush);
 }
@@ -140,13 +149,14 @@ void DrawLegend(QPainter& p, QPointF at, bool beatsMarked) {
         QColor color;
         int kind;  // 0 line, 1 filled dot, 2 open dot, 3 beat mark
     };
-    const Item items[] = {{QStringLiteral("wave (samples)"), kWaveColor, 0},
-                          {beatsMarked ? QStringLiteral("beat found by the robust estimate")
-                                       : QStringLiteral("beats: too many to mark here (--plot-range)"),
-                           kBeatColor, 3},
-                          {QStringLiteral("pulse rate shown by the dialog (described rule)"), kShownColor, 0},
-                          {QStringLiteral("robust rate of the 1720-sample window, trusted"), kRobustColor, 1},
-                          {QStringLiteral("robust rate, not trusted"), kUntrustedColor, 2}};
+    const Item items[] = {
+        {QStringLiteral("wave (samples)"), kWaveColor, 0},
+        {beatsMarked ? QStringLiteral("beat found by the robust estimate")
+                     : QStringLiteral("beats: too many to mark here (--plot-range)"),
+         kBeatColor, 3},
+        {QStringLiteral("pulse rate shown by the dialog (described rule)"), kShownColor, 0},
+        {QStringLiteral("robust rate of the 1720-sample window, trusted"), kRobustColor, 1},
+        {QStringLiteral("robust rate, not trusted"), kUntrustedColor, 2}};
     double width = 0;
     for (const Item& i : items) width = std::max<double>(width, fm.horizontalAdvance(i.text));
     const QRectF box(at.x() - width - 50, at.y(), width + 44, line * 5 + 8);
@@ -159,8 +169,10 @@ void DrawLegend(QPainter& p, QPointF at, bool beatsMarked) {
         const QPointF mark(box.left() + 18, y);
         p.setPen(QPen(i.color, i.kind == 0 ? 2 : 1.5));
         p.setBrush(i.kind == 1 || i.kind == 3 ? QBrush(i.color) : Qt::NoBrush);
-        if (i.kind == 0) p.drawLine(mark - QPointF(10, 0), mark + QPointF(10, 0));
-        else p.drawEllipse(mark, 3.5, 3.5);
+        if (i.kind == 0)
+            p.drawLine(mark - QPointF(10, 0), mark + QPointF(10, 0));
+        else
+            p.drawEllipse(mark, 3.5, 3.5);
         p.setPen(Qt::black);
         p.drawText(QPointF(box.left() + 36, y + fm.ascent() / 2.0 - 1), i.text);
     }
@@ -169,13 +181,15 @@ void DrawLegend(QPainter& p, QPointF at, bool beatsMarked) {
 
 }  // namespace
 
-bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, const std::string& title,
-               const std::string& path, std::string& error, PlotRange range) {
+bool WritePlot(const std::vector<int>& samples, const OfflineResult& result,
+               const std::string& title, const std::string& path, std::string& error,
+               PlotRange range) {
     QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const std::int64_t used = std::clamp<std::int64_t>(result.samplesUsed, 0, static_cast<std::int64_t>(samples.size()));
+    const std::int64_t used =
+        std::clamp<std::int64_t>(result.samplesUsed, 0, static_cast<std::int64_t>(samples.size()));
     const auto At = [used](double s) {
         return std::clamp<std::int64_t>(static_cast<std::int64_t>(s * kOfflineRateHz), 0, used);
     };
@@ -210,8 +224,10 @@ bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, con
     p.restore();
 
     double top = 120;
-    for (const OfflineBlock& b : result.blocks) top = std::max({top, static_cast<double>(b.pulseRate), b.robust.bpm});
-    const Panel rates{QRectF(90, 500, kPlotWidth - 120, 330), x0, x1, 20, std::min(260.0, top + 20)};
+    for (const OfflineBlock& b : result.blocks)
+        top = std::max({top, static_cast<double>(b.pulseRate), b.robust.bpm});
+    const Panel rates{QRectF(90, 500, kPlotWidth - 120, 330), x0, x1, 20,
+                      std::min(260.0, top + 20)};
     rates.DrawAxes(p, QStringLiteral("pulse rate (bpm)"), true);
     p.save();
     p.setClipRect(rates.area);

@@ -22,7 +22,8 @@ struct PlotRange {
 // Draws samples[0, result.samplesUsed) within range and writes a PNG to path; false with the
 // reason in error when the file cannot be written. Beats are marked where they lie at least 4
 // pixels apart on average.
-bool WritePlot(const std::vector<int>& samples, const OfflineResult& result, const std::string& title,
-               const std::string& path, std::string& error, PlotRange range = {});
+bool WritePlot(const std::vector<int>& samples, const OfflineResult& result,
+               const std::string& title, const std::string& path, std::string& error,
+               PlotRange range = {});
 
 }  // namespace orv

@@ -15,23 +15,31 @@ namespace orv {
 namespace {
 
 // Stands in for the dialog: the view's figures, the check boxes, the sensor's replies.
-class OfflineDialog : public IReceiveHost, public IPulseView, public ICommandSender, public IDialogItems,
+class OfflineDialog : public IReceiveHost,
+                      public IPulseView,
+                      public ICommandSender,
+                      public IDialogItems,
                       public IHintLine {
-public:
+  public:
     OfflineDialog(const OfflineOptions& options, OfflineResult& result, std::ostream& out)
-        : options_(options), result_(result), out_(out), analysis({*this, *this, *this, *this}, ""),
+        : options_(options),
+          result_(result),
+          out_(out),
+          analysis({*this, *this, *this, *this}, ""),
           pipeline(decoder, *this) {
         analysis.Gain = options.gain;
         analysis.MaxGain = options.maxGain;
     }
 
     void Run(const std::vector<int>& samples, int is16Bit) {
-        Command(kCmdSerialNo, {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
+        Command(kCmdSerialNo,
+                {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
         Command(kCmdStart, {0x20, 0x32});
         result_.beats.reserve(samples.size() / 40);
         for (int s : samples) {
             if (robust_.Add(s)) result_.beats.push_back(robust_.LastBeat());
-            std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF), static_cast<std::uint8_t>((s >> 8) & 1)};
+            std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF),
+                                     static_cast<std::uint8_t>((s >> 8) & 1)};
             pipeline.ReceiveBytes(bytes, is16Bit ? 2 : 1);
             ++decoded_;
             // The sensor answers a command before its next sample.
@@ -54,13 +62,15 @@ public:
         }
         result_.samplesUsed = decoded_;
         result_.pulseRateShown = pulseRate_;
-        out_ << "end: " << decoded_ << " samples, " << blocks_ << " blocks, pulse rate shown " << pulseRate_;
+        out_ << "end: " << decoded_ << " samples, " << blocks_ << " blocks, pulse rate shown "
+             << pulseRate_;
         if (options_.restart)
-            out_ << ", " << result_.measurements << (result_.measurements == 1 ? " measurement" : " measurements");
+            out_ << ", " << result_.measurements
+                 << (result_.measurements == 1 ? " measurement" : " measurements");
         out_ << "\n";
     }
 
-private:
+  private:
     void Command(std::uint8_t code, std::initializer_list<std::uint8_t> reply) {
         decoder.pendingCmd = code;
         const std::vector<std::uint8_t> bytes(reply);
@@ -70,7 +80,8 @@ private:
     // What 开始采样 does once sampling has stopped; the sensor answers before its next sample.
     void Restart() {
         ++result_.measurements;
-        out_ << "measurement " << result_.measurements << " starts at sample " << decoded_ + 1 << "\n";
+        out_ << "measurement " << result_.measurements << " starts at sample " << decoded_ + 1
+             << "\n";
         pipeline.ResetSpikeFilter();
         analysis.pulseRate.Reset();
         decoder.cmdCount += 1;
@@ -100,10 +111,12 @@ private:
         b.amplitude = amplitude_;
         b.pulseRate = pulseRate_;
         b.robust = robust_.Rate();
-        out_ << "block " << b.block << " (to sample " << b.endSample << "): amplitude " << amplitude_
-             << ", pulse rate " << pulseRate_ << ", gain " << b.gainBefore;
-        if (b.gainAfter != b.gainBefore) out_ << " -> " << b.gainAfter;
-        else if (r != 0) out_ << " (out of range)";
+        out_ << "block " << b.block << " (to sample " << b.endSample << "): amplitude "
+             << amplitude_ << ", pulse rate " << pulseRate_ << ", gain " << b.gainBefore;
+        if (b.gainAfter != b.gainBefore)
+            out_ << " -> " << b.gainAfter;
+        else if (r != 0)
+            out_ << " (out of range)";
         if (!warning_.empty()) out_ << ", hint \"" << warning_ << "\"";
         char robust[64];
         if (b.robust.bpm > 0)
@@ -116,7 +129,8 @@ private:
         return r;
     }
     int CheckWaveQuality() override {
-        const int window = SampleRing::Distance(pipeline.sampleRing.windowStart, pipeline.sampleRing.windowEnd);
+        const int window =
+            SampleRing::Distance(pipeline.sampleRing.windowStart, pipeline.sampleRing.windowEnd);
         const bool good = analysis.CheckWaveQuality(pipeline.sampleRing, decoder.is16Bit);
         out_ << "quality of " << window << " samples: " << (good ? "good" : "not good");
         if (good) out_ << ", pulse rate " << pulseRate_ << ", sampling stops";
@@ -139,7 +153,9 @@ private:
     void SetPulseRate(int rate) override { pulseRate_ = rate; }
     void SetAmplitude(int amplitude) override { amplitude_ = amplitude; }
     // IDialogItems
-    bool IsDlgButtonChecked(int id) const override { return id == kIdAutoAdjustCheck && options_.autoGain; }
+    bool IsDlgButtonChecked(int id) const override {
+        return id == kIdAutoAdjustCheck && options_.autoGain;
+    }
     void SetDlgItemText(int, std::string_view) override {}
     void ShowDlgItem(int, bool) override {}
     void EnableDlgItem(int, bool) override {}
@@ -175,7 +191,8 @@ bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::str
     for (int n = 1; std::getline(in, line); ++n) {
         const char* first = line.data() + std::min(line.find_first_not_of(" \t"), line.size());
         const char* last = line.data() + line.size();
-        if (first + 1 < last && *first == '+' && first[1] >= '0' && first[1] <= '9') ++first;  // as stream input takes "+12"
+        if (first + 1 < last && *first == '+' && first[1] >= '0' && first[1] <= '9')
+            ++first;  // as stream input takes "+12"
         int v = 0;
         if (std::from_chars(first, last, v).ec == std::errc()) {
             samples.push_back(v);
@@ -202,7 +219,8 @@ int ChooseSampleWidth(const std::vector<int>& samples, int asked, std::string& l
     return 1;
 }
 
-OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options, std::ostream& out) {
+OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options,
+                         std::ostream& out) {
     OfflineResult result;
     result.is16Bit = ChooseSampleWidth(samples, options.is16Bit, result.modeLine);
     out << result.modeLine << "\n" << samples.size() << " samples\n";
@@ -212,18 +230,23 @@ OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& 
 }
 
 void WriteCsv(const OfflineResult& result, std::ostream& out) {
-    out << "block,end_sample,time_s,amplitude,pulse_rate_shown,gain_step,verdict,robust_rate,confident\n";
+    out << "block,end_sample,time_s,amplitude,pulse_rate_shown,gain_step,verdict,robust_rate,"
+           "confident\n";
     char line[160];
     for (const OfflineBlock& b : result.blocks) {
         char gain[24], robust[24];
-        if (b.gainAfter != b.gainBefore) std::snprintf(gain, sizeof gain, "%d->%d", b.gainBefore, b.gainAfter);
-        else std::snprintf(gain, sizeof gain, "%d", b.gainBefore);
-        if (b.robust.bpm > 0) std::snprintf(robust, sizeof robust, "%.1f", b.robust.bpm);
-        else robust[0] = '\0';
+        if (b.gainAfter != b.gainBefore)
+            std::snprintf(gain, sizeof gain, "%d->%d", b.gainBefore, b.gainAfter);
+        else
+            std::snprintf(gain, sizeof gain, "%d", b.gainBefore);
+        if (b.robust.bpm > 0)
+            std::snprintf(robust, sizeof robust, "%.1f", b.robust.bpm);
+        else
+            robust[0] = '\0';
         const char* verdict = b.verdict < 0 ? "" : (b.verdict ? "good" : "not good");
         std::snprintf(line, sizeof line, "%d,%lld,%.3f,%d,%d,%s,%s,%s,%d\n", b.block,
-                      static_cast<long long>(b.endSample), b.Seconds(), b.amplitude, b.pulseRate, gain, verdict,
-                      robust, b.robust.confident ? 1 : 0);
+                      static_cast<long long>(b.endSample), b.Seconds(), b.amplitude, b.pulseRate,
+                      gain, verdict, robust, b.robust.confident ? 1 : 0);
         out << line;
     }
 }

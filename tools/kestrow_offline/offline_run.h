@@ -14,26 +14,26 @@ namespace orv {
 inline constexpr int kOfflineRateHz = 200;
 
 struct OfflineOptions {
-    int is16Bit = -1;       // -1: 16-bit when any sample is above 255
-    bool autoGain = true;   // check box 1020
-    bool autoStop = true;   // check box 1012
-    bool restart = false;   // after an automatic stop, start again as 开始采样 would
-    int gain = 3;           // the amplification the recording started with
-    int maxGain = 10;       // MAX_ZOOM
+    int is16Bit = -1;      // -1: 16-bit when any sample is above 255
+    bool autoGain = true;  // check box 1020
+    bool autoStop = true;  // check box 1012
+    bool restart = false;  // after an automatic stop, start again as 开始采样 would
+    int gain = 3;          // the amplification the recording started with
+    int maxGain = 10;      // MAX_ZOOM
 };
 
 // One 430-sample block as the dialog saw it, with the robust estimate of the analysis window
 // (the 1720 samples of the file up to the block's last one).
 struct OfflineBlock {
-    int block = 0;              // 1, 2, ... over the whole run
-    int measurement = 1;        // 1, 2, ... with --restart
-    std::int64_t endSample = 0; // line of the block's last sample in the file, from 1
+    int block = 0;               // 1, 2, ... over the whole run
+    int measurement = 1;         // 1, 2, ... with --restart
+    std::int64_t endSample = 0;  // line of the block's last sample in the file, from 1
     int amplitude = 0;
-    int pulseRate = 0;          // shown once the block (and its verdict) is through; 0 for none
+    int pulseRate = 0;  // shown once the block (and its verdict) is through; 0 for none
     int gainBefore = 0;
     int gainAfter = 0;
-    bool outOfRange = false;    // judged out of range, whether or not the gain could move
-    int verdict = -1;           // quality check at this block: -1 none, 0 not good, 1 good
+    bool outOfRange = false;  // judged out of range, whether or not the gain could move
+    int verdict = -1;         // quality check at this block: -1 none, 0 not good, 1 good
     WindowRate robust;
     double Seconds() const { return static_cast<double>(endSample) / kOfflineRateHz; }
 };
@@ -44,7 +44,7 @@ struct OfflineResult {
     std::int64_t samplesUsed = 0;  // fewer than given when sampling stopped
     int pulseRateShown = 0;        // last rate the view showed; 0 for none
     int measurements = 1;
-    bool stopped = false;          // an automatic stop ended the run before the file did
+    bool stopped = false;  // an automatic stop ended the run before the file did
     std::vector<OfflineBlock> blocks;
     std::vector<std::int64_t> beats;  // file indexes (from 0) of the beats the estimate found
 };
@@ -60,7 +60,8 @@ int ChooseSampleWidth(const std::vector<int>& samples, int asked, std::string& l
 // step and the quality check, as the dialog would: sampling ends at an automatic stop unless
 // options.restart starts a new measurement there. Prints the mode line, one line per block and
 // per verdict and a summary to out.
-OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options, std::ostream& out);
+OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options,
+                         std::ostream& out);
 
 // The blocks as a table with a header row: block, end sample, time in seconds, amplitude, shown
 // pulse rate, gain step ("3" or "3->5"), verdict ("", "good", "not good"), robust rate (one

@@ -92,15 +92,26 @@ void CPulseSensorSim::Answer(const PulseCommand& cmd, std::vector<std::uint8_t>&
     out.push_back(kSpace);
     out.push_back(cmd.code);
     switch (cmd.code) {
-        case '1': out.insert(out.end(), settings_.serial.begin(), settings_.serial.end()); break;
-        case '2': sampling_ = true; break;
-        case '3': sampling_ = false; break;
-        case '4': gain_ = cmd.value; break;
-        case '5': baseline_ = static_cast<std::int8_t>(cmd.value); break;
+        case '1':
+            out.insert(out.end(), settings_.serial.begin(), settings_.serial.end());
+            break;
+        case '2':
+            sampling_ = true;
+            break;
+        case '3':
+            sampling_ = false;
+            break;
+        case '4':
+            gain_ = cmd.value;
+            break;
+        case '5':
+            baseline_ = static_cast<std::int8_t>(cmd.value);
+            break;
         case '7':
             if (cmd.value < std::size(kRates)) rateHz_ = kRates[cmd.value];
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -22,10 +22,10 @@ struct PulseCommand {
 
 // Cuts commands out of the bytes the program sends; anything else is skipped.
 class CPulseCommandParser {
-public:
+  public:
     std::optional<PulseCommand> Feed(std::uint8_t b);
 
-private:
+  private:
     enum class State { Idle, Space, Value };
     State state_ = State::Idle;
     std::uint8_t code_ = 0;
@@ -33,14 +33,14 @@ private:
 
 // Samples replayed from a record file (one integer per line), looping.
 class CSampleReplay {
-public:
+  public:
     // Reads the file; false when it cannot be read or holds no sample.
     bool Load(const std::string& path);
     void LoadText(const std::string& text);
     bool Empty() const { return samples_.empty(); }
     int Next();
 
-private:
+  private:
     std::vector<int> samples_;
     size_t next_ = 0;
 };
@@ -48,17 +48,18 @@ private:
 struct PulseSensorSettings {
     std::array<std::uint8_t, 4> serial{0x78, 0x56, 0x34, 0x12};  // in wire order
     int gain = kReferenceGain;
-    int rateHz = 200;             // samples per second at power-up: 200, 250, 400 or 500
+    int rateHz = 200;              // samples per second at power-up: 200, 250, 400 or 500
     bool samplingAtStart = false;  // sends samples before any start command
     WaveSettings wave;
 };
 
 class CPulseSensorSim {
-public:
+  public:
     explicit CPulseSensorSim(const PulseSensorSettings& settings, CSampleReplay* replay = nullptr);
 
     // Takes bytes from the program, appends the replies to out and returns the commands handled.
-    std::vector<PulseCommand> Receive(const std::uint8_t* data, size_t n, std::vector<std::uint8_t>& out);
+    std::vector<PulseCommand> Receive(const std::uint8_t* data, size_t n,
+                                      std::vector<std::uint8_t>& out);
     // Appends the next sample's bytes to out and returns its value.
     int EmitSample(std::vector<std::uint8_t>& out);
 
@@ -68,7 +69,7 @@ public:
     int Gain() const { return gain_; }
     int Baseline() const { return baseline_; }
 
-private:
+  private:
     void Answer(const PulseCommand& cmd, std::vector<std::uint8_t>& out);
 
     PulseSensorSettings settings_;

@@ -42,7 +42,9 @@ double Scaled(double raw) {
 }  // namespace
 
 CPulseWave::CPulseWave(const WaveSettings& settings)
-    : settings_(settings), rng_(settings.seed), realRng_(settings.seed ^ 0x5EEDu),
+    : settings_(settings),
+      rng_(settings.seed),
+      realRng_(settings.seed ^ 0x5EEDu),
       beatSeconds_(60.0 / settings.bpm) {}
 
 double CPulseWave::Shape(double phase) { return Scaled(RawShape(phase, kCleanEcho)); }
@@ -70,7 +72,8 @@ void CPulseWave::StartBeat(double bpm) {
 double CPulseWave::RealisticPart(double amp, double rateHz) {
     const WaveRealism& r = settings_.real;
     double v = r.wander * amp *
-               (0.7 * std::sin(kTwoPi * breath_ + 0.5) + 0.5 * std::sin(kTwoPi * seconds_ / kSlowWanderPeriodS));
+               (0.7 * std::sin(kTwoPi * breath_ + 0.5) +
+                0.5 * std::sin(kTwoPi * seconds_ / kSlowWanderPeriodS));
     if (motionLeft_ <= 0 && uniform_(realRng_) < r.motionPerMinute / (60.0 * rateHz)) {
         motionLength_ = motionLeft_ = 1.0 + 2.0 * uniform_(realRng_);
         motionSize_ = amp * (1.0 + 2.0 * uniform_(realRng_));
@@ -81,7 +84,8 @@ double CPulseWave::RealisticPart(double amp, double rateHz) {
         const double elapsed = motionLength_ - motionLeft_;
         const double envelope = std::sin(std::numbers::pi * elapsed / motionLength_);
         const double t = kTwoPi * (motionHz_ * elapsed + motionPhase_);
-        v += motionSize_ * envelope * (0.6 * std::sin(t) + 0.4 * std::sin(2.3 * t) + 0.15 * noise_(realRng_));
+        v += motionSize_ * envelope *
+             (0.6 * std::sin(t) + 0.4 * std::sin(2.3 * t) + 0.15 * noise_(realRng_));
         motionLeft_ -= 1.0 / rateHz;
     }
     return v;
@@ -98,7 +102,8 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     double v = 0;
     if (real) {
         const double breathing = std::sin(kTwoPi * breath_);
-        v = centre + r.offset * scale + amp * (1.0 + r.swing * breathing) * (Scaled(RawShape(ShapePhase(), echo_)) - 0.5) +
+        v = centre + r.offset * scale +
+            amp * (1.0 + r.swing * breathing) * (Scaled(RawShape(ShapePhase(), echo_)) - 0.5) +
             RealisticPart(amp, rateHz) + settings_.noise * scale * noise_(rng_);
     } else {
         v = centre + amp * (Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);

@@ -17,14 +17,14 @@ namespace orv {
 // What real recordings add to the clean wave. All off by default, so the clean wave stays as it
 // was; Typical() gives a sensible range for each.
 struct WaveRealism {
-    double driftBpm = 0;          // slow swing of the rate, +- this many bpm over about 90 s
-    double jitter = 0;            // beat-to-beat variation: standard deviation, fraction of the interval
-    double breathsPerMinute = 15; // pace of the breathing the next three follow
-    double wander = 0;            // baseline wander, fraction of the pulse (peak to peak)
-    double swing = 0;             // amplitude swing with breathing, fraction of the pulse
-    double notch = 0;             // 0..1: how much the dicrotic wave varies beat to beat
-    double motionPerMinute = 0;   // bursts of motion artefact (1-3 s, 1-3 times the pulse)
-    double offset = 0;            // wave centre moved up (8-bit units), so tops clip at the rail
+    double driftBpm = 0;  // slow swing of the rate, +- this many bpm over about 90 s
+    double jitter = 0;    // beat-to-beat variation: standard deviation, fraction of the interval
+    double breathsPerMinute = 15;  // pace of the breathing the next three follow
+    double wander = 0;             // baseline wander, fraction of the pulse (peak to peak)
+    double swing = 0;              // amplitude swing with breathing, fraction of the pulse
+    double notch = 0;              // 0..1: how much the dicrotic wave varies beat to beat
+    double motionPerMinute = 0;    // bursts of motion artefact (1-3 s, 1-3 times the pulse)
+    double offset = 0;             // wave centre moved up (8-bit units), so tops clip at the rail
 
     bool Any() const {
         return driftBpm != 0 || jitter != 0 || wander != 0 || swing != 0 || notch != 0 ||
@@ -37,9 +37,9 @@ struct WaveRealism {
 
 struct WaveSettings {
     double bpm = 72.0;
-    double amplitude = 60.0;      // peak-to-peak in 8-bit units at gain 3
-    double noise = 1.0;           // standard deviation in 8-bit units
-    double spikesPerMinute = 6.0; // 16-bit mode only
+    double amplitude = 60.0;       // peak-to-peak in 8-bit units at gain 3
+    double noise = 1.0;            // standard deviation in 8-bit units
+    double spikesPerMinute = 6.0;  // 16-bit mode only
     std::uint32_t seed = 1;
     WaveRealism real;
 };
@@ -49,7 +49,7 @@ constexpr double kGainStepFactor = 1.25;
 constexpr int kBaselineStep8 = 12;  // 8-bit units per baseline step
 
 class CPulseWave {
-public:
+  public:
     explicit CPulseWave(const WaveSettings& settings);
 
     // The shape of one beat over its phase 0..1, scaled to 0..1 (dicrotic wave of the clean beat).
@@ -65,7 +65,7 @@ public:
     // the truth that estimates are measured against.
     bool BeatStarted() const { return beatStarted_; }
 
-private:
+  private:
     double RealisticPart(double amp, double rateHz);
     void StartBeat(double bpm);
     double ShapePhase() const;

@@ -23,7 +23,12 @@ std::vector<std::uint8_t> BuildSensorFrame(const SensorConfig& sensor, std::uint
                                            const std::uint8_t* samples, int n) {
     n = std::clamp(n, 0, kMaxSamples);
     std::vector<std::uint8_t> f(static_cast<size_t>(n) + 8);
-    const std::uint8_t header[] = {kSync0, kSync1, sensor.addr, sensor.gain, sensor.battery, counter,
+    const std::uint8_t header[] = {kSync0,
+                                   kSync1,
+                                   sensor.addr,
+                                   sensor.gain,
+                                   sensor.battery,
+                                   counter,
                                    static_cast<std::uint8_t>(n)};
     std::copy(std::begin(header), std::end(header), f.begin());
     std::copy(samples, samples + n, f.begin() + 7);
@@ -58,11 +63,12 @@ std::int64_t CReceiverSim::NextDueUs() const {
 
 CReceiverSim::Output CReceiverSim::Next(std::int64_t nowUs) {
     Output out;
-    auto it = std::min_element(sensors_.begin(), sensors_.end(), [&](const Sensor& a, const Sensor& b) {
-        const std::int64_t da = Silent(a, a.dueUs) ? kNever : a.dueUs;
-        const std::int64_t db = Silent(b, b.dueUs) ? kNever : b.dueUs;
-        return da < db;
-    });
+    auto it =
+        std::min_element(sensors_.begin(), sensors_.end(), [&](const Sensor& a, const Sensor& b) {
+            const std::int64_t da = Silent(a, a.dueUs) ? kNever : a.dueUs;
+            const std::int64_t db = Silent(b, b.dueUs) ? kNever : b.dueUs;
+            return da < db;
+        });
     if (it == sensors_.end() || Silent(*it, it->dueUs)) return out;
     Sensor& s = *it;
     const int n = std::clamp(s.config.samples, 0, kMaxSamples);
@@ -75,7 +81,8 @@ CReceiverSim::Output CReceiverSim::Next(std::int64_t nowUs) {
     if (settings_.junkEvery > 0 && framesSent_ % settings_.junkEvery == 0) {
         // Noise never holds the first sync byte, so it cannot swallow the frame behind it.
         std::uniform_int_distribution<int> count(1, kMaxJunk), byte(0, 0xEF);
-        for (int i = count(rng_); i > 0; --i) out.bytes.push_back(static_cast<std::uint8_t>(byte(rng_)));
+        for (int i = count(rng_); i > 0; --i)
+            out.bytes.push_back(static_cast<std::uint8_t>(byte(rng_)));
     }
     out.frameOffset = out.bytes.size();
     out.addr = s.config.addr;

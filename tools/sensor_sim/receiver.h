@@ -17,8 +17,8 @@ struct SensorConfig {
     std::uint8_t battery = 90;
     std::uint8_t gain = 3;
     int periodMs = 20;
-    int samples = 4;            // sample bytes per frame, 0..80
-    int silentAfterMs = -1;     // stops sending after this long; -1 never
+    int samples = 4;         // sample bytes per frame, 0..80
+    int silentAfterMs = -1;  // stops sending after this long; -1 never
 };
 
 struct ReceiverSettings {
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> BuildSensorFrame(const SensorConfig& sensor, std::uint
                                            const std::uint8_t* samples, int n);
 
 class CReceiverSim {
-public:
+  public:
     static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
     struct Output {
@@ -50,7 +50,7 @@ public:
     // frames it missed rather than sending a backlog.
     Output Next(std::int64_t nowUs);
 
-private:
+  private:
     struct Sensor {
         SensorConfig config;
         std::int64_t dueUs = 0;

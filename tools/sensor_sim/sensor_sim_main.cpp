@@ -43,7 +43,8 @@ int WriteRecording(const orv::SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "sensor-sim", orv::SimUsage())) return *status;
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "sensor-sim", orv::SimUsage()))
+        return *status;
     orv::SimOptions options;
     std::string error;
     if (!orv::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

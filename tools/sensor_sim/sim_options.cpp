@@ -18,7 +18,8 @@ bool ToNumber(const std::string& text, double lo, double hi, double& out) {
 template <class T>
 bool ToInt(const std::string& text, long lo, long hi, T& out) {
     double v = 0;
-    if (!ToNumber(text, static_cast<double>(lo), static_cast<double>(hi), v) || v != static_cast<long>(v))
+    if (!ToNumber(text, static_cast<double>(lo), static_cast<double>(hi), v) ||
+        v != static_cast<long>(v))
         return false;
     out = static_cast<T>(v);
     return true;
@@ -45,49 +46,80 @@ bool ParseSensor(const std::string& text, SensorConfig& s) {
         if (eq == std::string::npos) return false;
         const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
         bool ok = false;
-        if (key == "addr") ok = ToInt(value, 0, 255, s.addr);
-        else if (key == "battery") ok = ToInt(value, 0, 255, s.battery);
-        else if (key == "gain") ok = ToInt(value, 0, 255, s.gain);
-        else if (key == "period") ok = ToInt(value, 1, 60000, s.periodMs);
-        else if (key == "samples") ok = ToInt(value, 0, 80, s.samples);
-        else if (key == "silent-after") ok = ToInt(value, 0, 86400000, s.silentAfterMs);
+        if (key == "addr")
+            ok = ToInt(value, 0, 255, s.addr);
+        else if (key == "battery")
+            ok = ToInt(value, 0, 255, s.battery);
+        else if (key == "gain")
+            ok = ToInt(value, 0, 255, s.gain);
+        else if (key == "period")
+            ok = ToInt(value, 1, 60000, s.periodMs);
+        else if (key == "samples")
+            ok = ToInt(value, 0, 80, s.samples);
+        else if (key == "silent-after")
+            ok = ToInt(value, 0, 86400000, s.silentAfterMs);
         if (!ok) return false;
     }
     return true;
 }
 
 // One option with its value; false with error set when the option is unknown or bad.
-bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o, std::string& error) {
+bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o,
+                 std::string& error) {
     WaveSettings& w = o.pulse.wave;
     bool ok = false;
-    if (opt == "--com") ok = ToInt(value, 1, 9999, o.com);
-    else if (opt == "--baud") ok = ToInt(value, 300, 4000000, o.baud);
-    else if (opt == "--duration") ok = ToNumber(value, 0, 1e6, o.durationS);
-    else if (opt == "--seed") ok = ToInt(value, 0, 0xFFFFFFFFL, w.seed) && ToInt(value, 0, 0xFFFFFFFFL, o.receiver.seed);
-    else if (opt == "--serial") ok = ParseSerial(value, o.pulse.serial);
-    else if (opt == "--gain") ok = ToInt(value, 0, 255, o.pulse.gain);
-    else if (opt == "--bpm") ok = ToNumber(value, 10, 300, w.bpm);
+    if (opt == "--com")
+        ok = ToInt(value, 1, 9999, o.com);
+    else if (opt == "--baud")
+        ok = ToInt(value, 300, 4000000, o.baud);
+    else if (opt == "--duration")
+        ok = ToNumber(value, 0, 1e6, o.durationS);
+    else if (opt == "--seed")
+        ok = ToInt(value, 0, 0xFFFFFFFFL, w.seed) && ToInt(value, 0, 0xFFFFFFFFL, o.receiver.seed);
+    else if (opt == "--serial")
+        ok = ParseSerial(value, o.pulse.serial);
+    else if (opt == "--gain")
+        ok = ToInt(value, 0, 255, o.pulse.gain);
+    else if (opt == "--bpm")
+        ok = ToNumber(value, 10, 300, w.bpm);
     else if (opt == "--rate") {
         ok = ToInt(value, 200, 500, o.pulse.rateHz) &&
-             (o.pulse.rateHz == 200 || o.pulse.rateHz == 250 || o.pulse.rateHz == 400 || o.pulse.rateHz == 500);
-    }
-    else if (opt == "--amplitude") ok = ToNumber(value, 0, 1000, w.amplitude);
-    else if (opt == "--noise") ok = ToNumber(value, 0, 100, w.noise);
-    else if (opt == "--spikes") ok = ToNumber(value, 0, 6000, w.spikesPerMinute);
-    else if (opt == "--drift") ok = ToNumber(value, 0, 100, w.real.driftBpm);
-    else if (opt == "--jitter") ok = ToNumber(value, 0, 0.3, w.real.jitter);
-    else if (opt == "--breathing") ok = ToNumber(value, 1, 60, w.real.breathsPerMinute);
-    else if (opt == "--wander") ok = ToNumber(value, 0, 10, w.real.wander);
-    else if (opt == "--swing") ok = ToNumber(value, 0, 0.9, w.real.swing);
-    else if (opt == "--notch") ok = ToNumber(value, 0, 1, w.real.notch);
-    else if (opt == "--motion") ok = ToNumber(value, 0, 60, w.real.motionPerMinute);
-    else if (opt == "--offset") ok = ToNumber(value, -255, 255, w.real.offset);
-    else if (opt == "--replay") ok = !(o.replayFile = value).empty();
-    else if (opt == "--sample-log") ok = !(o.sampleLog = value).empty();
-    else if (opt == "--write") ok = !(o.writeFile = value).empty();
-    else if (opt == "--frame-log") ok = !(o.frameLog = value).empty();
-    else if (opt == "--junk-every") ok = ToInt(value, 0, 1000000, o.receiver.junkEvery);
-    else if (opt == "--corrupt-every") ok = ToInt(value, 0, 1000000, o.receiver.corruptEvery);
+             (o.pulse.rateHz == 200 || o.pulse.rateHz == 250 || o.pulse.rateHz == 400 ||
+              o.pulse.rateHz == 500);
+    } else if (opt == "--amplitude")
+        ok = ToNumber(value, 0, 1000, w.amplitude);
+    else if (opt == "--noise")
+        ok = ToNumber(value, 0, 100, w.noise);
+    else if (opt == "--spikes")
+        ok = ToNumber(value, 0, 6000, w.spikesPerMinute);
+    else if (opt == "--drift")
+        ok = ToNumber(value, 0, 100, w.real.driftBpm);
+    else if (opt == "--jitter")
+        ok = ToNumber(value, 0, 0.3, w.real.jitter);
+    else if (opt == "--breathing")
+        ok = ToNumber(value, 1, 60, w.real.breathsPerMinute);
+    else if (opt == "--wander")
+        ok = ToNumber(value, 0, 10, w.real.wander);
+    else if (opt == "--swing")
+        ok = ToNumber(value, 0, 0.9, w.real.swing);
+    else if (opt == "--notch")
+        ok = ToNumber(value, 0, 1, w.real.notch);
+    else if (opt == "--motion")
+        ok = ToNumber(value, 0, 60, w.real.motionPerMinute);
+    else if (opt == "--offset")
+        ok = ToNumber(value, -255, 255, w.real.offset);
+    else if (opt == "--replay")
+        ok = !(o.replayFile = value).empty();
+    else if (opt == "--sample-log")
+        ok = !(o.sampleLog = value).empty();
+    else if (opt == "--write")
+        ok = !(o.writeFile = value).empty();
+    else if (opt == "--frame-log")
+        ok = !(o.frameLog = value).empty();
+    else if (opt == "--junk-every")
+        ok = ToInt(value, 0, 1000000, o.receiver.junkEvery);
+    else if (opt == "--corrupt-every")
+        ok = ToInt(value, 0, 1000000, o.receiver.corruptEvery);
     else if (opt == "--sensor") {
         SensorConfig s;
         ok = ParseSensor(value, s);
@@ -115,11 +147,16 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
             return true;
         }
         if (a == "--realistic") continue;
-        if (a == "-v" || a == "--verbose") o.verbose = true;
-        else if (a == "--16bit") o.pulse.serial[3] = 0x40;
-        else if (a == "--sampling") o.pulse.samplingAtStart = true;
-        else if (a == "pulse") o.mode = SimOptions::Mode::Pulse;
-        else if (a == "wireless") o.mode = SimOptions::Mode::Wireless;
+        if (a == "-v" || a == "--verbose")
+            o.verbose = true;
+        else if (a == "--16bit")
+            o.pulse.serial[3] = 0x40;
+        else if (a == "--sampling")
+            o.pulse.samplingAtStart = true;
+        else if (a == "pulse")
+            o.mode = SimOptions::Mode::Pulse;
+        else if (a == "wireless")
+            o.mode = SimOptions::Mode::Wireless;
         else if (a.rfind("--", 0) == 0 && i + 1 < args.size()) {
             if (!ParseOption(a, args[++i], o, error)) return false;
         } else {

@@ -11,16 +11,16 @@ namespace orv {
 struct SimOptions {
     enum class Mode { Pulse, Wireless };
     Mode mode = Mode::Pulse;
-    int com = 0;               // 0: COM3 for pulse, COM4 for wireless
-    unsigned baud = 115200;    // the line rate the bytes are paced at
-    double durationS = 0;      // 0: until Ctrl-C or SIGTERM
+    int com = 0;             // 0: COM3 for pulse, COM4 for wireless
+    unsigned baud = 115200;  // the line rate the bytes are paced at
+    double durationS = 0;    // 0: until Ctrl-C or SIGTERM
     bool verbose = false;
     bool help = false;
 
     PulseSensorSettings pulse;
     std::string replayFile;
     std::string sampleLog;
-    std::string writeFile;     // pulse mode: write a recording there instead of opening a port
+    std::string writeFile;  // pulse mode: write a recording there instead of opening a port
 
     std::vector<SensorConfig> sensors;
     ReceiverSettings receiver;

@@ -63,7 +63,8 @@ bool CSimRunner::Setup() {
     // Signals arrive as readable data, so the loop ends cleanly and removes its link.
     sigprocmask(SIG_BLOCK, &set, nullptr);
     signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    const std::string& logPath = options_.mode == SimOptions::Mode::Pulse ? options_.sampleLog : options_.frameLog;
+    const std::string& logPath =
+        options_.mode == SimOptions::Mode::Pulse ? options_.sampleLog : options_.frameLog;
     if (!logPath.empty() && !(log_ = std::fopen(logPath.c_str(), "wb"))) {
         std::fprintf(stderr, "sensor-sim: cannot write %s\n", logPath.c_str());
         return false;
@@ -85,7 +86,8 @@ bool CSimRunner::Setup() {
 }
 
 bool CSimRunner::Ended(std::int64_t nowNs) {
-    if (options_.durationS > 0 && nowNs - startNs_ >= static_cast<std::int64_t>(options_.durationS * kNsPerS))
+    if (options_.durationS > 0 &&
+        nowNs - startNs_ >= static_cast<std::int64_t>(options_.durationS * kNsPerS))
         stop_ = true;
     // Waits shorter than kExactSleepNs sleep without watching for signals, and a fast line
     // waits only so: look for one now and then, or Ctrl-C and SIGTERM would go unheard.
@@ -103,7 +105,8 @@ void CSimRunner::TakeSignal() {
 
 void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
     if (options_.durationS > 0)
-        deadlineNs = std::min(deadlineNs, startNs_ + static_cast<std::int64_t>(options_.durationS * kNsPerS));
+        deadlineNs = std::min(deadlineNs,
+                              startNs_ + static_cast<std::int64_t>(options_.durationS * kNsPerS));
     const std::int64_t left = deadlineNs - NowNs();
     if (left <= 0) return;
     if (left <= kExactSleepNs) {
@@ -112,8 +115,9 @@ void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
         }
         return;
     }
-    pollfd fds[2] = {{pty_.MasterFd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
-                     {signalFd_, POLLIN, 0}};
+    pollfd fds[2] = {
+        {pty_.MasterFd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
+        {signalFd_, POLLIN, 0}};
     const timespec timeout = ToTimespec(left - kExactSleepNs / 2);
     if (::ppoll(fds, 2, &timeout, nullptr) <= 0) return;
     if (fds[1].revents & POLLIN) TakeSignal();
@@ -157,7 +161,9 @@ void CSimRunner::NoteLateness(std::int64_t lateNs) {
 
 void CSimRunner::PrintSummary() const {
     const double mean = timed_ ? latenessSumUs_ / static_cast<double>(timed_) : 0.0;
-    std::fprintf(stderr, "sensor-sim: %ld writes, %ld dropped (nobody reading), lateness mean %.0f us, max %.0f us\n",
+    std::fprintf(stderr,
+                 "sensor-sim: %ld writes, %ld dropped (nobody reading), lateness mean %.0f us, max "
+                 "%.0f us\n",
                  sent_, dropped_, mean, latenessMaxUs_);
 }
 
@@ -177,7 +183,8 @@ void CSimRunner::RunPulse() {
         if (const auto in = TakeInput(); !in.empty()) {
             out.clear();
             for (const PulseCommand& c : sensor.Receive(in.data(), in.size(), out)) {
-                if (options_.verbose) std::fprintf(stderr, "sensor-sim: command '%c' %02X\n", c.code, c.value);
+                if (options_.verbose)
+                    std::fprintf(stderr, "sensor-sim: command '%c' %02X\n", c.code, c.value);
             }
             Send(out, now);
         }
@@ -200,17 +207,20 @@ void CSimRunner::RunWireless() {
     CReceiverSim receiver(options_.sensors, options_.receiver);
     while (!Ended(NowNs())) {
         const std::int64_t due = receiver.NextDueUs();
-        const std::int64_t dueNs = due == CReceiverSim::kNever ? NowNs() + kNsPerS : startNs_ + due * 1000;
+        const std::int64_t dueNs =
+            due == CReceiverSim::kNever ? NowNs() + kNsPerS : startNs_ + due * 1000;
         WaitUntil(std::max(dueNs, lineFreeNs_));
         const std::vector<std::uint8_t> in = TakeInput();
-        if (options_.verbose && !in.empty()) std::fprintf(stderr, "sensor-sim: ignored %zu bytes\n", in.size());
+        if (options_.verbose && !in.empty())
+            std::fprintf(stderr, "sensor-sim: ignored %zu bytes\n", in.size());
         std::int64_t now = NowNs();
-        while (receiver.NextDueUs() != CReceiverSim::kNever && startNs_ + receiver.NextDueUs() * 1000 <= now &&
-               lineFreeNs_ <= now) {
+        while (receiver.NextDueUs() != CReceiverSim::kNever &&
+               startNs_ + receiver.NextDueUs() * 1000 <= now && lineFreeNs_ <= now) {
             NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
             const CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
             if (Send(o.bytes, now) && o.intact && log_)
-                WriteFrameLine(log_, o.bytes.data() + o.frameOffset, o.bytes.size() - o.frameOffset);
+                WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
+                               o.bytes.size() - o.frameOffset);
             now = NowNs();
         }
     }

@@ -14,7 +14,7 @@
 namespace orv {
 
 class CSimRunner {
-public:
+  public:
     explicit CSimRunner(const SimOptions& options) : options_(options) {}
     ~CSimRunner();
     CSimRunner(const CSimRunner&) = delete;
@@ -23,7 +23,7 @@ public:
     // Runs until told to end; returns the process exit code.
     int Run();
 
-private:
+  private:
     bool Setup();
     void RunPulse();
     void RunWireless();

@@ -34,7 +34,8 @@ void TellFault(const CaptureFault& fault) {
         return;
     }
     // The reason names the file ("write pro.txt: No space left on device").
-    Tell(fault.log == kProtocolLog ? kZintraProtocolLogFailed : kZintraDataLogFailed, fault.why.message());
+    Tell(fault.log == kProtocolLog ? kZintraProtocolLogFailed : kZintraDataLogFailed,
+         fault.why.message());
 }
 
 void ListPorts() {
@@ -57,9 +58,12 @@ int BlockStopSignals() {
 
 const char* StopReason(unsigned sig) {
     switch (sig) {
-        case SIGINT: return "stopped by Ctrl-C";
-        case SIGTERM: return "stopped by SIGTERM";
-        default: return "stopped by SIGHUP";
+        case SIGINT:
+            return "stopped by Ctrl-C";
+        case SIGTERM:
+            return "stopped by SIGTERM";
+        default:
+            return "stopped by SIGHUP";
     }
 }
 
@@ -68,8 +72,10 @@ void PrintStart(const CaptureOptions& o) {
     if (!o.protocolLog.empty()) std::printf("; protocol log %s", o.protocolLog.c_str());
     if (!o.dataLog.empty()) {
         std::printf("; data log %s", o.dataLog.c_str());
-        if (o.address != 0) std::printf(" (sensor %02X)", o.address);
-        else std::printf(" (the first sensor heard)");
+        if (o.address != 0)
+            std::printf(" (sensor %02X)", o.address);
+        else
+            std::printf(" (the first sensor heard)");
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -123,8 +129,7 @@ int Capture(const CaptureOptions& o) {
     const std::string how = RunCapture(capture, o, signalFd);
     const double elapsedS = SecondsSince(start);
     capture.Stop();
-    std::fputs(FormatSummary(how, elapsedS, capture.Sensors(), capture.OverrunBytes())
-                   .c_str(),
+    std::fputs(FormatSummary(how, elapsedS, capture.Sensors(), capture.OverrunBytes()).c_str(),
                stdout);
     if (o.address != 0 && !o.dataLog.empty() && !capture.Heard(o.address))
         std::printf("sensor %02X was not heard: the data log is empty\n", o.address);
@@ -144,7 +149,8 @@ int Capture(const CaptureOptions& o) {
 int main(int argc, char** argv) {
     orv::CaptureOptions options;
     std::string error;
-    if (!orv::ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (!orv::ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options,
+                                  error)) {
         std::fprintf(stderr, "zintra-capture: %s (see --help)\n", error.c_str());
         return 2;
     }

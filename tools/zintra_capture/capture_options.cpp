@@ -30,8 +30,8 @@ bool ToSeconds(const std::string& text, double& out) {
 }
 
 bool IsValueOption(const std::string& opt) {
-    for (const char* known : {"--com", "--baud", "--protocol-log", "--data-log", "--address",
-                              "--seconds", "--report"})
+    for (const char* known :
+         {"--com", "--baud", "--protocol-log", "--data-log", "--address", "--seconds", "--report"})
         if (opt == known) return true;
     return false;
 }
@@ -40,13 +40,20 @@ bool IsValueOption(const std::string& opt) {
 bool ParseOption(const std::string& opt, const std::string& value, CaptureOptions& o,
                  std::string& error) {
     bool ok = false;
-    if (opt == "--com") ok = ToInt(value, 1, 9999, o.com);
-    else if (opt == "--baud") ok = ToInt(value, 1201, 4000000, o.baud);
-    else if (opt == "--protocol-log") ok = !(o.protocolLog = value).empty();
-    else if (opt == "--data-log") ok = !(o.dataLog = value).empty();
-    else if (opt == "--address") ok = ToInt(value, 1, 255, o.address);
-    else if (opt == "--seconds") ok = ToSeconds(value, o.seconds);
-    else if (opt == "--report") ok = ToInt(value, 1, 3600, o.reportEveryS);
+    if (opt == "--com")
+        ok = ToInt(value, 1, 9999, o.com);
+    else if (opt == "--baud")
+        ok = ToInt(value, 1201, 4000000, o.baud);
+    else if (opt == "--protocol-log")
+        ok = !(o.protocolLog = value).empty();
+    else if (opt == "--data-log")
+        ok = !(o.dataLog = value).empty();
+    else if (opt == "--address")
+        ok = ToInt(value, 1, 255, o.address);
+    else if (opt == "--seconds")
+        ok = ToSeconds(value, o.seconds);
+    else if (opt == "--report")
+        ok = ToInt(value, 1, 3600, o.reportEveryS);
     if (!ok) error = "bad value '" + value + "' for " + opt;
     return ok;
 }
@@ -57,9 +64,12 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
                          std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--list") o.list = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--list")
+            o.list = true;
         else if (IsValueOption(a)) {
             if (i + 1 == args.size()) {
                 error = "missing value for " + a;

@@ -6,13 +6,13 @@
 namespace orv {
 
 struct CaptureOptions {
-    int com = 0;             // required unless --help, --version or --list
-    int baud = 115200;       // the dialog's default; more than 1200, as the dialog asks
+    int com = 0;              // required unless --help, --version or --list
+    int baud = 115200;        // the dialog's default; more than 1200, as the dialog asks
     std::string protocolLog;  // empty: no protocol log
     std::string dataLog;      // empty: no data log
-    int address = 0;         // the sensor whose samples the data log gets; 0: the first heard
-    double seconds = 0;      // 0: until Ctrl-C or SIGTERM
-    int reportEveryS = 5;    // the per-sensor lines come this often
+    int address = 0;          // the sensor whose samples the data log gets; 0: the first heard
+    double seconds = 0;       // 0: until Ctrl-C or SIGTERM
+    int reportEveryS = 5;     // the per-sensor lines come this often
     bool help = false;
     bool version = false;
     bool list = false;

@@ -23,7 +23,8 @@ const char* Plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
 std::string FormatSensorLine(const SensorReport& s) {
     char interval[32] = "    -- ms";
-    if (s.meanIntervalMs > 0) std::snprintf(interval, sizeof interval, "%6.1f ms", s.meanIntervalMs);
+    if (s.meanIntervalMs > 0)
+        std::snprintf(interval, sizeof interval, "%6.1f ms", s.meanIntervalMs);
     char line[128];
     std::snprintf(line, sizeof line, "  %02X  frames %8llu  battery %3d%%  interval %s%s%s\n",
                   s.addr, static_cast<unsigned long long>(s.frames), s.battery, interval,

@@ -22,7 +22,8 @@ struct SensorCount {
     }
     // Mean time between its frames in milliseconds; 0 before the second frame.
     double MeanIntervalMs() const {
-        return frames < 2 ? 0.0 : static_cast<double>(last - first) / static_cast<double>(frames - 1);
+        return frames < 2 ? 0.0
+                          : static_cast<double>(last - first) / static_cast<double>(frames - 1);
     }
 };
 

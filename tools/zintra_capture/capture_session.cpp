@@ -18,12 +18,12 @@ bool IsIntact(const std::uint8_t* frame, int length) {
 
 // The save prompt answered with the path given on the command line.
 class CGivenPath : public IPrompts {
-public:
+  public:
     explicit CGivenPath(std::string path) : path_(std::move(path)) {}
     void MessageBox(const std::string&) override {}
     std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -31,7 +31,7 @@ struct CaptureFault {
 };
 
 class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink {
-public:
+  public:
     // address: the sensor whose samples the data log gets; 0 for the first heard.
     explicit CZintraCapture(int address);
     ~CZintraCapture() override;
@@ -59,7 +59,7 @@ public:
     // Bytes the link had to drop because frame handling fell a ring behind the line.
     using CCommMgr::OverrunBytes;
 
-private:
+  private:
     // CCommMgr, on the manager thread.
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
     // The adapter was pulled or the receiver's end closed: after every frame received before.

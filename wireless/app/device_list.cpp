@@ -43,14 +43,23 @@ void WaveCaption(int addr, char (&out)[64]) {
 int KeyNavigationIndex(int vk, int index, int count) {
     switch (vk) {
         case kVkPageUp:
-        case kVkHome: index = 0; break;
+        case kVkHome:
+            index = 0;
+            break;
         case kVkPageDown:
-        case kVkEnd: index = count - 1; break;
+        case kVkEnd:
+            index = count - 1;
+            break;
         case kVkLeft:
-        case kVkUp: index -= 1; break;
+        case kVkUp:
+            index -= 1;
+            break;
         case kVkRight:
-        case kVkDown: index += 1; break;
-        default: break;
+        case kVkDown:
+            index += 1;
+            break;
+        default:
+            break;
     }
     if (index < 0) index = 0;
     if (index >= count) index = count - 1;

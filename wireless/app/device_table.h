@@ -26,7 +26,7 @@ struct _Sensor_Dev {
 
 // Records move when the table changes, so a pointer is valid only until the next Add/Remove.
 class CDeviceTable {
-public:
+  public:
     static constexpr int kMaxDevices = 256;
 
     CDeviceTable() { devices_.reserve(kMaxDevices); }
@@ -43,7 +43,7 @@ public:
     _Sensor_Dev& At(int index) { return devices_[static_cast<size_t>(index)]; }
     const _Sensor_Dev& At(int index) const { return devices_[static_cast<size_t>(index)]; }
 
-private:
+  private:
     std::vector<_Sensor_Dev> devices_;
 };
 

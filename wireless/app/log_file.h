@@ -22,7 +22,7 @@ inline constexpr const char* kLogPromptFilter =
     "Wave Data File (*.txt;*.csv)|*.txt;*.csv|*.txt|*.csv|All Files (*.*)|*.*||";
 
 class CLogFile {
-public:
+  public:
     static const char* Prefix(int kind) { return kind == kProtocolLog ? "Pro" : "Data"; }
     // "<prefix>_YYYYMMDDhhmmss_mmm.txt", e.g. Pro_20250314093005_042.txt.
     static std::string SuggestedName(int kind, const LocalTime& t);
@@ -50,7 +50,7 @@ public:
     static void FormatFrameLine(const std::uint8_t* bytes, int count, std::string& out);
     static void FormatSampleLine(const std::uint32_t* values, int count, std::string& out);
 
-private:
+  private:
     bool WriteLine();
 
     COutFile file_;

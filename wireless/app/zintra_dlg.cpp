@@ -74,9 +74,7 @@ int BaudFromText(const QString& text) { return std::atoi(text.trimmed().toUtf8()
 }  // namespace
 
 CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
-    : CDemoDialog(kZintraAbout, parent),
-      env_(std::move(env)),
-      model_(*this, *this) {
+    : CDemoDialog(kZintraAbout, parent), env_(std::move(env)), model_(*this, *this) {
     setFont(SongFont(kZintraFontPixels));
     setWindowTitle(Q(kZintraCaption));
     setWindowIcon(ZintraIcon());
@@ -137,7 +135,8 @@ void CZintraDlg::BuildControls() {
     // Drawn once: an item refreshed by a frame then gets the same icon, which the list takes as
     // no change.
     for (int i = 0; i < 3; ++i)
-        icons_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(i))));
+        icons_[static_cast<size_t>(i)] =
+            QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(i))));
     list.setSpacing(2);
     list.installEventFilter(this);
 }
@@ -306,7 +305,8 @@ void CZintraDlg::OnWake() {
     }
     // The event stays set until the flush resets it: stop watching it until then.
     wakeNotifier_->setEnabled(false);
-    pendingTimer_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    pendingTimer_.start(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
 }
 
 // No message box here: a box's event loop would run inside this work (see Report).
@@ -317,7 +317,8 @@ void CZintraDlg::FlushPending() {
     pending_.Take(batch_);
     ApplyStrip();
     if (batch_.show) {
-        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(QString::fromUtf8(batch_.caption));
+        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))
+            ->setTitle(QString::fromUtf8(batch_.caption));
         if (QListWidgetItem* li = FindListItem(batch_.showAddr)) DeviceList().setCurrentItem(li);
     }
     if (batch_.details) ApplyDetails();

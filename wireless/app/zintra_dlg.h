@@ -24,9 +24,9 @@
 #include "platform/port_map.h"
 #include "platform/prompts.h"
 #include "pulse/link/filter_binding.h"
+#include "wave/demo_dialog.h"
 #include "wireless/app/zintra_model.h"
 #include "wireless/app/zintra_pending.h"
-#include "wave/demo_dialog.h"
 #include "wireless/engine/comm_event.h"
 #include "wireless/engine/comm_mgr.h"
 
@@ -128,7 +128,7 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     static constexpr std::chrono::milliseconds kPendingInterval{33};
     QTimer pendingTimer_;  // a wake-up that came too soon after the last flush waits for it
     std::chrono::steady_clock::time_point lastFlush_;
-    ViewBatch batch_;             // GUI thread: the work taken out of pending_
+    ViewBatch batch_;            // GUI thread: the work taken out of pending_
     DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
     std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail
     // Counts the links opened, so a loss reported late is not taken for a later link's.

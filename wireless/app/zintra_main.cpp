@@ -5,9 +5,9 @@
 #include "platform/command_line.h"
 #include "platform/program_path.h"
 #include "wave/qt_prompts.h"
+#include "wave/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
-#include "wave/qt_trace.h"
 
 namespace {
 

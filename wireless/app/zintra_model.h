@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "pulse/link/filter_binding.h"
 #include "wave/sample_ring.h"
 #include "wireless/app/device_list.h"
 #include "wireless/app/device_table.h"
 #include "wireless/app/log_file.h"
-#include "pulse/link/filter_binding.h"
 #include "wireless/app/zintra_view.h"
 
 namespace orv {
 
 class CZintraModel {
-public:
+  public:
     CZintraModel(IZintraView& view, IWaveSink& waveView);
     CZintraModel(const CZintraModel&) = delete;
     CZintraModel& operator=(const CZintraModel&) = delete;
@@ -68,7 +68,7 @@ public:
     }
     std::mutex& Mutex() const { return mutex_; }
 
-private:
+  private:
     struct ListItem {
         int addr;
         bool silent;

@@ -51,8 +51,11 @@ void DrawClip(QPainter& p, QRectF area, QColor shell) {
     p.drawRoundedRect(QRectF(area.left(), area.center().y() - 5, area.width() * 0.8, 10), 5, 5);
     p.setPen(QPen(shell.darker(150), 1.2));
     p.setBrush(shell);
-    p.drawRoundedRect(QRectF(area.left() + area.width() * 0.35, area.top(), area.width() * 0.45, 11), 4, 4);
-    p.drawRoundedRect(QRectF(area.left() + area.width() * 0.35, area.bottom() - 11, area.width() * 0.45, 11), 4, 4);
+    p.drawRoundedRect(
+        QRectF(area.left() + area.width() * 0.35, area.top(), area.width() * 0.45, 11), 4, 4);
+    p.drawRoundedRect(
+        QRectF(area.left() + area.width() * 0.35, area.bottom() - 11, area.width() * 0.45, 11), 4,
+        4);
 }
 
 }  // namespace
@@ -93,14 +96,15 @@ QImage ZintraLogo(QSize size) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const double h = size.height();
-    DrawSensor(p, QRectF(3, h * 0.15, h * 1.3, h * 0.7), QColor(40, 110, 200), QColor(60, 200, 90), true);
+    DrawSensor(p, QRectF(3, h * 0.15, h * 1.3, h * 0.7), QColor(40, 110, 200), QColor(60, 200, 90),
+               true);
     QFont f("Sans");
     f.setBold(true);
     f.setPixelSize(static_cast<int>(h * 0.45));
     p.setFont(f);
     p.setPen(QColor(30, 70, 140));
-    p.drawText(QRectF(h * 1.3 + 26, 0, size.width() - h * 1.3 - 26, h), Qt::AlignVCenter | Qt::AlignLeft,
-               "Orv Wireless");
+    p.drawText(QRectF(h * 1.3 + 26, 0, size.width() - h * 1.3 - 26, h),
+               Qt::AlignVCenter | Qt::AlignLeft, "Orv Wireless");
     return img;
 }
 

@@ -16,7 +16,7 @@ namespace orv {
 
 // The icon strip, the wave's group box, the detail fields and the log check boxes.
 class IZintraView {
-public:
+  public:
     virtual ~IZintraView() = default;
     // Appends item as the strip's last icon.
     virtual void InsertDeviceItem(const DeviceItem& item) = 0;
@@ -39,7 +39,7 @@ public:
 // The wave view's samples (CDrawWaveWnd in its wireless layout). It only stores points here;
 // painting happens on the GUI thread, which reads the points under the model lock.
 class IWaveSink {
-public:
+  public:
     virtual ~IWaveSink() = default;
     // The n samples of one frame, oldest first.
     virtual void AddSamples(const WaveSample* v, int n) = 0;

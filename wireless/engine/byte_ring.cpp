@@ -7,7 +7,8 @@
 namespace orv {
 
 void ByteRing::Allocate(int size) {
-    storage_.reset(size > 0 ? new (std::nothrow) std::uint8_t[static_cast<size_t>(size)]() : nullptr);
+    storage_.reset(size > 0 ? new (std::nothrow) std::uint8_t[static_cast<size_t>(size)]()
+                            : nullptr);
     size_ = storage_ ? size : 0;
     read_ = write_ = 0;
 }

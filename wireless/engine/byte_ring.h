@@ -7,7 +7,7 @@
 namespace orv {
 
 class ByteRing {
-public:
+  public:
     ByteRing() = default;
     explicit ByteRing(int size) { Allocate(size); }
 
@@ -39,7 +39,7 @@ public:
     // Drops n bytes from the read position (n <= Count()).
     void Skip(int n) { read_ = (read_ + n) % size_; }
 
-private:
+  private:
     std::unique_ptr<std::uint8_t[]> storage_;
     int size_ = 0;
     int read_ = 0;

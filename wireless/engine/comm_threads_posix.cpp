@@ -98,7 +98,8 @@ int CCommReadThread::Run() {
         }
         const int request = room > 0 ? std::min(room, NextRequest()) : NextRequest();
         const ReadResult r = port_->Read(buffer.data(), static_cast<size_t>(request));
-        if (r.state == ReadResult::State::Data) DeliverChunk(buffer.data(), static_cast<int>(r.count));
+        if (r.state == ReadResult::State::Data)
+            DeliverChunk(buffer.data(), static_cast<int>(r.count));
         if (r.state == ReadResult::State::HangUp) {
             TraceF("serial port hung up; reader ends\n");
             lostError = r.error;

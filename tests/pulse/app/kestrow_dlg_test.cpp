@@ -22,9 +22,9 @@
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_layout.h"
 #include "pulse/app/updown.h"
+#include "tests/wave/qt_app.h"
 #include "wave/draw_wave_wnd.h"
 #include "wave/qt_prompts.h"
-#include "tests/wave/qt_app.h"
 
 namespace orv {
 namespace {
@@ -57,11 +57,12 @@ std::string ReadAll(const std::string& path) {
 }
 
 class KestrowDlgTest : public ::testing::Test {
-protected:
+  protected:
     KestrowDlgTest() : scoped(clock) { App(); }
 
     void Make(bool show = true) {
-        dlg = std::make_unique<CKestrowDlg>(port, prompts, KestrowPaths::In(dir.path().toStdString()));
+        dlg = std::make_unique<CKestrowDlg>(port, prompts,
+                                            KestrowPaths::In(dir.path().toStdString()));
         dlg->StopTimer();
         dlg->core().link.SetWait([this](unsigned ms) { clock.Advance(ms); });
         if (show) dlg->show();
@@ -118,9 +119,10 @@ TEST_F(KestrowDlgTest, FirstStartWithoutSettingsFiles) {
     EXPECT_EQ(Text(IDC_GAIN), "3");
     EXPECT_TRUE(dlg->item(IDC_WRIST_PIC)->isVisible());
     EXPECT_FALSE(dlg->item(IDC_FINGER_PIC)->isVisible());
-    for (int id : {IDC_PORT, IDC_BAUD, IDC_DEVICE, IDC_OPEN, IDC_EXIT}) EXPECT_TRUE(Enabled(id)) << id;
-    for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_RATE, IDC_GAIN_SPIN, IDC_BASELINE_SPIN,
-                   IDC_START, IDC_STOP, IDC_RECORD})
+    for (int id : {IDC_PORT, IDC_BAUD, IDC_DEVICE, IDC_OPEN, IDC_EXIT})
+        EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_RATE, IDC_GAIN_SPIN,
+                   IDC_BASELINE_SPIN, IDC_START, IDC_STOP, IDC_RECORD})
         EXPECT_FALSE(Enabled(id)) << id;
     // No filter library in the settings folder: the filter box stays off.
     EXPECT_FALSE(Enabled(IDC_FILTER));
@@ -137,7 +139,8 @@ TEST_F(KestrowDlgTest, FilterBoxIsEnabledWhenTheLibraryIsBesideTheProgram) {
 
 TEST_F(KestrowDlgTest, WaveViewCoversThePlaceholderUntilASizeChangeInsetsIt) {
     Make(false);
-    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, WaveSweep::kMaxPoints) << "before the first show";
+    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, WaveSweep::kMaxPoints)
+        << "before the first show";
     dlg->show();
     const QRect frame = dlg->item(IDC_WAVE_FRAME)->geometry();
     EXPECT_EQ(dlg->waveView()->geometry(), frame);
@@ -146,10 +149,12 @@ TEST_F(KestrowDlgTest, WaveViewCoversThePlaceholderUntilASizeChangeInsetsIt) {
     QResizeEvent resized(dlg->size(), dlg->size());
     QCoreApplication::sendEvent(dlg.get(), &resized);
     EXPECT_EQ(dlg->waveView()->geometry(), frame.adjusted(2, 2, -2, -2));
-    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, std::min(frame.width() - 4, WaveSweep::kMaxPoints));
+    EXPECT_EQ(dlg->waveView()->Snapshot().capacity,
+              std::min(frame.width() - 4, WaveSweep::kMaxPoints));
     EXPECT_GE(dlg->waveView()->height(), 260) << "the full sample range fits";
     EXPECT_EQ(W<QLabel>(IDC_HINT)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_EQ(W<QLabel>(IDC_INSTRUCTIONS)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(W<QLabel>(IDC_INSTRUCTIONS)->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
 }
 
 TEST_F(KestrowDlgTest, DeviceKindChangeIsShownAndStored) {
@@ -180,7 +185,8 @@ TEST_F(KestrowDlgTest, ParametersFileRaisesTheGainLimitButNotTheSpinRange) {
                               dir.filePath("kestrow.ini").toStdString());
     Make();
     EXPECT_EQ(dlg->core().analysis.MaxGain, 20);
-    EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10) << "the range was set before the file was read";
+    EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10)
+        << "the range was set before the file was read";
 }
 
 TEST_F(KestrowDlgTest, StoredValuesAtTheEdgesOfTheirRangesAreKept) {
@@ -271,7 +277,8 @@ TEST_F(KestrowDlgTest, Baud1200IsRefusedAnd1201Accepted) {
     EXPECT_EQ(port.opens[0].settings, "1201,n,8,1");
     EXPECT_EQ(port.sent, (std::vector<Bytes>{{0x20, 0x31}}));
     EXPECT_EQ(Text(IDC_OPEN), kTextClose);
-    for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_GAIN_SPIN, IDC_START}) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_GAIN_SPIN, IDC_START})
+        EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {IDC_STOP, IDC_RECORD}) EXPECT_FALSE(Enabled(id)) << id;
     // Closing sends nothing and goes back.
     Click(IDC_OPEN);
@@ -286,7 +293,8 @@ TEST_F(KestrowDlgTest, PortThatCannotOpenIsReportedWithItsReason) {
     port.failOpenErrno = EBUSY;
     Click(IDC_OPEN);
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgOpenFailed});
-    EXPECT_NE(prompts.details[0].find(std::strerror(EBUSY)), std::string::npos) << prompts.details[0];
+    EXPECT_NE(prompts.details[0].find(std::strerror(EBUSY)), std::string::npos)
+        << prompts.details[0];
     EXPECT_EQ(Text(IDC_OPEN), kTextOpen);
     EXPECT_FALSE(Enabled(IDC_START));
 }
@@ -327,7 +335,9 @@ TEST_F(KestrowDlgTest, SixteenBitRecordingAndSpikeFilter) {
     EXPECT_EQ(ReadAll(*prompts.savePath), "12 \r\n300 \r\n7 \r\n");
     EXPECT_EQ(Wave().pointCount, 0) << "the 300 is dropped, the 12 waits for its neighbours";
     const auto lines = trace.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Abnormal point: 300**************************\n"), lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Abnormal point: 300**************************\n"),
+        lines.end());
     Receive({8, 0});
     EXPECT_EQ(Wave().pointCount, 1);
     EXPECT_EQ(Wave().points[0], 12);
@@ -354,7 +364,8 @@ TEST_F(KestrowDlgTest, GainReplyResetsTheSampleRing) {
 // A weak 8-bit wave: a triangle between 100 and 130, period 50.
 Bytes WeakWave(int n) {
     Bytes b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<std::uint8_t>(100 + std::abs(i % 50 - 25));
+    for (int i = 0; i < n; ++i)
+        b[static_cast<size_t>(i)] = static_cast<std::uint8_t>(100 + std::abs(i % 50 - 25));
     return b;
 }
 

@@ -15,8 +15,8 @@
 #include "platform/port_map.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
-#include "tools/kestrow_demo/demo_driver.h"
 #include "tests/wave/qt_app.h"
+#include "tools/kestrow_demo/demo_driver.h"
 
 namespace orv {
 namespace {
@@ -32,7 +32,7 @@ struct SavePrompts : IPrompts {
 
 // The simulator as a child process, ended with SIGTERM so that it flushes its log.
 class Simulator {
-public:
+  public:
     explicit Simulator(std::vector<std::string> args) {
         args.insert(args.begin(), ORV_SENSOR_SIM);
         pid_ = fork();
@@ -52,7 +52,7 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

@@ -1,13 +1,13 @@
-#include "pulse/app/kestrow_settings.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/app_dirs.h"
+#include "pulse/app/kestrow_settings.h"
 
 namespace orv {
 namespace {
 
-// Both layouts of the rule in platform/app_dirs.h, as kestrow and kestrow-headless name their files.
+// Both layouts of the rule in platform/app_dirs.h, as kestrow and kestrow-headless name their
+// files.
 TEST(KestrowPaths, BuildTreeKeepsEverythingBesideTheProgramInstalledUsesTheUsersFolders) {
     AppDirsInput in{"/src/build/default/bin", true, "/home/u/.config", "", "/home/u", "../lib/orv"};
     const KestrowPaths tree = KestrowPaths::For(ChooseAppDirs(in), "kestrow-headless");

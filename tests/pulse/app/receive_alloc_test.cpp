@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "tests/counting_new.h"
 #include "../fake_comm_port.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
+#include "tests/counting_new.h"
 #include "tests/wave/qt_app.h"
 #include "wave/draw_wave_wnd.h"
 

@@ -23,7 +23,7 @@ struct FakePrompts : IPrompts {
 };
 
 class RecordFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("orv-rec-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);

@@ -16,7 +16,8 @@ struct Recording {
 // seconds of samples at 200 per second from a sensor held at one gain step, or, with gainSteps,
 // moved every 2150 samples (five blocks) through steps 3, 6, 2, 8, 4, 10, 1, 5: what kestrow
 // records while its automatic gain works.
-inline Recording Record(const WaveSettings& settings, bool is16Bit, double seconds, bool gainSteps = false) {
+inline Recording Record(const WaveSettings& settings, bool is16Bit, double seconds,
+                        bool gainSteps = false) {
     static constexpr int kSteps[] = {3, 6, 2, 8, 4, 10, 1, 5};
     CPulseWave wave(settings);
     Recording r;

@@ -1,14 +1,14 @@
 // The robust pulse-rate estimate on generated recordings with known true rates: the share of
 // analysis windows within 5 bpm of the truth, and no window trusted that is more than 10 bpm off.
 // The described rule (the dialog's shown rate) is measured on the same recordings for comparison.
+#include "pulse/estimate/robust_rate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-
 #include <sstream>
 
-#include "pulse/estimate/robust_rate.h"
 #include "tests/pulse/estimate/recordings.h"
 #include "tools/kestrow_offline/offline_run.h"
 
@@ -24,13 +24,15 @@ constexpr int kBlock = 430;
 
 struct Score {
     int windows = 0;
-    int within5 = 0;       // an estimate within 5 bpm
+    int within5 = 0;  // an estimate within 5 bpm
     int confident = 0;
-    int confidentOff10 = 0;  // trusted, yet more than 10 bpm off
+    int confidentOff10 = 0;    // trusted, yet more than 10 bpm off
     int describedWindows = 0;  // fewer in 16-bit: the spike filter drops samples from blocks
     int describedWithin5 = 0;
     double Share(int n) const { return windows ? static_cast<double>(n) / windows : 0.0; }
-    double DescribedShare() const { return describedWindows ? static_cast<double>(describedWithin5) / describedWindows : 0.0; }
+    double DescribedShare() const {
+        return describedWindows ? static_cast<double>(describedWithin5) / describedWindows : 0.0;
+    }
 };
 
 // Every 430 samples, once a whole window is in: the robust estimate of the last 1720 samples,
@@ -69,12 +71,12 @@ struct Case {
     const char* name;
     bool is16Bit;
     WaveSettings wave;
-    double minWithin5;  // the bound this recording must reach
+    double minWithin5;       // the bound this recording must reach
     bool gainSteps = false;  // recorded while the automatic gain moved the amplification
 };
 
-WaveSettings Wave(double bpm, double amplitude, WaveRealism real, double noise = 1.0, double spikes = 6.0,
-                  std::uint32_t seed = 7) {
+WaveSettings Wave(double bpm, double amplitude, WaveRealism real, double noise = 1.0,
+                  double spikes = 6.0, std::uint32_t seed = 7) {
     WaveSettings w;
     w.bpm = bpm;
     w.amplitude = amplitude;
@@ -106,8 +108,8 @@ TEST(BeatDetector, SameBeatsAtAnyScaleAndLevel) {
     };
     const std::vector<std::int64_t> plain = beats(1, 0);
     EXPECT_NEAR(static_cast<double>(plain.size()), static_cast<double>(rec.beatStarts.size()), 1.0);
-    EXPECT_EQ(beats(2, 0), plain);     // 8-bit units in a 16-bit sensor
-    EXPECT_EQ(beats(1, 200), plain);   // another baseline
+    EXPECT_EQ(beats(2, 0), plain);    // 8-bit units in a 16-bit sensor
+    EXPECT_EQ(beats(1, 200), plain);  // another baseline
     EXPECT_EQ(beats(100, -5000), plain);
 }
 
@@ -122,16 +124,28 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
         {"exercise, 185 bpm", true, Wave(185, 60, typical), 0.95},
         {"weak 16-bit wave, 20 units", true, Wave(80, 10, typical), 0.95},
         {"weak 8-bit wave, 10 units", false, Wave(66, 10, typical), 0.95},
-        {"strong wave clipped at the top rail", false, Wave(90, 150, With([](WaveRealism& r) { r.offset = 60; })), 0.95},
-        {"deep varying notch", true, Wave(75, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
-        {"heavy baseline wander", false, Wave(70, 40, With([](WaveRealism& r) { r.wander = 1.5; r.swing = 0.4; })), 0.95},
-        {"irregular beats, 8 % variation", false, Wave(78, 60, With([](WaveRealism& r) { r.jitter = 0.08; })), 0.95},
+        {"strong wave clipped at the top rail", false,
+         Wave(90, 150, With([](WaveRealism& r) { r.offset = 60; })), 0.95},
+        {"deep varying notch", true, Wave(75, 60, With([](WaveRealism& r) { r.notch = 1.0; })),
+         0.95},
+        {"heavy baseline wander", false, Wave(70, 40, With([](WaveRealism& r) {
+                                                  r.wander = 1.5;
+                                                  r.swing = 0.4;
+                                              })),
+         0.95},
+        {"irregular beats, 8 % variation", false,
+         Wave(78, 60, With([](WaveRealism& r) { r.jitter = 0.08; })), 0.95},
         {"16-bit spikes, 60 per minute", true, Wave(70, 60, typical, 1.0, 60.0), 0.95},
-        {"one motion burst a minute", false, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 1; })), 0.90},
-        {"four motion bursts a minute", true, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 4; })), 0.70},
-        {"deep notch at 120 bpm", false, Wave(120, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
-        {"deep notch at 45 bpm, 16-bit", true, Wave(45, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
-        {"wave clipped hard at the top rail", false, Wave(72, 250, With([](WaveRealism& r) { r.offset = 100; })), 0.95},
+        {"one motion burst a minute", false,
+         Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 1; })), 0.90},
+        {"four motion bursts a minute", true,
+         Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 4; })), 0.70},
+        {"deep notch at 120 bpm", false, Wave(120, 60, With([](WaveRealism& r) { r.notch = 1.0; })),
+         0.95},
+        {"deep notch at 45 bpm, 16-bit", true,
+         Wave(45, 60, With([](WaveRealism& r) { r.notch = 1.0; })), 0.95},
+        {"wave clipped hard at the top rail", false,
+         Wave(72, 250, With([](WaveRealism& r) { r.offset = 100; })), 0.95},
         {"8-bit wave of 4 units", false, Wave(72, 4, typical), 0.95},
         {"gain steps while recording, 8-bit", false, Wave(72, 30, typical), 0.95, true},
         {"gain steps while recording, 16-bit", true, Wave(90, 30, typical), 0.95, true},
@@ -139,15 +153,18 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
         // Where it falls short of 95 %; still no window trusted more than 10 bpm off.
         {"16-bit wave of 6 units, noise 4", true, Wave(72, 3, typical, 2.0), 0.90},
         {"very slow heart, 32 bpm (few beats a window)", false, Wave(32, 60, typical), 0.95},
-        {"arrhythmia, 20 % variation", false, Wave(80, 60, With([](WaveRealism& r) { r.jitter = 0.2; })), 0.85},
-        {"ten motion bursts a minute", false, Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 10; })), 0.75},
+        {"arrhythmia, 20 % variation", false,
+         Wave(80, 60, With([](WaveRealism& r) { r.jitter = 0.2; })), 0.85},
+        {"ten motion bursts a minute", false,
+         Wave(72, 60, With([](WaveRealism& r) { r.motionPerMinute = 10; })), 0.75},
     };
     std::printf("%-46s %8s %10s %10s %12s %10s\n", "recording", "windows", "robust<=5", "confident",
                 "trusted>10", "rule<=5");
     for (const Case& c : cases) {
         const Score s = Evaluate(Record(c.wave, c.is16Bit, 300, c.gainSteps), c.is16Bit);
-        std::printf("%-46s %8d %9.1f%% %9.1f%% %12d %9.1f%%\n", c.name, s.windows, 100 * s.Share(s.within5),
-                    100 * s.Share(s.confident), s.confidentOff10, 100 * s.DescribedShare());
+        std::printf("%-46s %8d %9.1f%% %9.1f%% %12d %9.1f%%\n", c.name, s.windows,
+                    100 * s.Share(s.within5), 100 * s.Share(s.confident), s.confidentOff10,
+                    100 * s.DescribedShare());
         EXPECT_GE(s.Share(s.within5), c.minWithin5) << c.name;
         EXPECT_EQ(s.confidentOff10, 0) << c.name;
     }

@@ -27,7 +27,7 @@ struct Prompts : IPrompts {
 };
 
 class CommandLinkTest : public ::testing::Test {
-protected:
+  protected:
     CommandLinkTest() : scoped(clock), link(decoder, port, values) {
         link.SetWait([this](unsigned ms) {
             waited += ms;
@@ -66,7 +66,7 @@ TEST(DumpHex, LongBlocksGoOutInPiecesOf256Characters) {
 TEST_F(CommandLinkTest, CommandsCarryTheirValueBytes) {
     port.open = true;
     const std::pair<std::uint8_t, Bytes> cases[] = {
-        {kCmdSerialNo, {0x20, 0x31}}, {kCmdStart, {0x20, 0x32}},      {kCmdStop, {0x20, 0x33}},
+        {kCmdSerialNo, {0x20, 0x31}}, {kCmdStart, {0x20, 0x32}},       {kCmdStop, {0x20, 0x33}},
         {kCmdGain, {0x20, 0x34, 7}},  {kCmdBaseline, {0x20, 0x35, 0}}, {kCmdRate, {0x20, 0x37, 2}},
     };
     for (const auto& [code, bytes] : cases) {

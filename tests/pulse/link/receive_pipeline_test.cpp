@@ -56,7 +56,7 @@ struct Host : IReceiveHost {
 };
 
 class PipelineTest : public ::testing::Test {
-protected:
+  protected:
     PipelineTest() : pipe(decoder, host) { host.ring = &pipe.sampleRing; }
     void Feed(const Bytes& b) { pipe.ReceiveBytes(b.data(), static_cast<int>(b.size())); }
     // 16-bit samples, low byte first.
@@ -110,8 +110,10 @@ TEST_F(PipelineTest, SamplesReachTheViewInBatchesAndBeforeTheGainStep) {
     Feed({0x20, 0x32});
     Feed(Bytes(1000, 100));
     EXPECT_EQ(host.shown.size(), 1000u);
-    EXPECT_EQ(host.shownAtGain, (std::vector<size_t>{430, 860})) << "the view is current at each step";
-    EXPECT_LE(host.batches, 6) << "one receive event hands its samples over a few at a time, not one by one";
+    EXPECT_EQ(host.shownAtGain, (std::vector<size_t>{430, 860}))
+        << "the view is current at each step";
+    EXPECT_LE(host.batches, 6)
+        << "one receive event hands its samples over a few at a time, not one by one";
     // Samples before a reply reach the view before the reply acts.
     decoder.pendingCmd = kCmdSerialNo;
     Feed({7, 8, 0x20, 0x31, 0x78, 0x56, 0x34, 0x12, 9});

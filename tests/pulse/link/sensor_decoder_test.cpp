@@ -14,8 +14,10 @@ namespace {
 std::vector<std::string> Drain(CSensorDecoder& d) {
     std::vector<std::string> items;
     for (SensorItem it = d.NextItem(); it.kind != SensorItem::Kind::None; it = d.NextItem()) {
-        if (it.kind == SensorItem::Kind::Reply) items.push_back(std::string("R") + char(it.code));
-        else items.push_back(std::to_string(it.sample));
+        if (it.kind == SensorItem::Kind::Reply)
+            items.push_back(std::string("R") + char(it.code));
+        else
+            items.push_back(std::to_string(it.sample));
     }
     return items;
 }
@@ -39,15 +41,39 @@ struct StreamCase {
 
 TEST(SensorDecoder, StreamTable) {
     const StreamCase cases[] = {
-        {"8-bit, nothing pending: a reply's bytes are samples", 0, 0, 0, {0x20, 0x32}, {"32", "50"}, 0},
-        {"8-bit pending: the last single byte waits", 0, '3', 1, {7, 0x20, 0x38, 5}, {"7", "32", "56"}, 1},
+        {"8-bit, nothing pending: a reply's bytes are samples",
+         0,
+         0,
+         0,
+         {0x20, 0x32},
+         {"32", "50"},
+         0},
+        {"8-bit pending: the last single byte waits",
+         0,
+         '3',
+         1,
+         {7, 0x20, 0x38, 5},
+         {"7", "32", "56"},
+         1},
         {"8-bit pending: a reply is no sample", 0, '3', 1, {7, 0x20, 0x33, 9}, {"7", "R3", "9"}, 0},
-        {"8-bit, count only: replies seen, one byte a step", 0, 0, 1, {0x20, 0x35, 4}, {"R5", "4"}, 0},
+        {"8-bit, count only: replies seen, one byte a step",
+         0,
+         0,
+         1,
+         {0x20, 0x35, 4},
+         {"R5", "4"},
+         0},
         {"8-bit, count only: a lone space is a sample", 0, 0, 1, {0x20}, {"32"}, 0},
         {"16-bit: low byte first", 1, 0, 0, {0x05, 0x01, 0xFF, 0x00}, {"261", "255"}, 0},
         {"16-bit: bad high byte dropped", 1, 0, 0, {0x05, 0x02, 0x01}, {"258"}, 0},
         {"16-bit pending: stray space dropped", 1, '4', 1, {0x20, 0x00, 0x01}, {"256"}, 0},
-        {"16-bit pending: reply between samples", 1, '4', 1, {0x10, 0x01, 0x20, 0x34, 0x11, 0x00}, {"272", "R4", "17"}, 0},
+        {"16-bit pending: reply between samples",
+         1,
+         '4',
+         1,
+         {0x10, 0x01, 0x20, 0x34, 0x11, 0x00},
+         {"272", "R4", "17"},
+         0},
         {"20 36 is taken without effect", 0, '2', 1, {0x20, 0x36, 0x20, 0x32, 5}, {"R2", "5"}, 0},
     };
     for (const auto& c : cases) {
@@ -99,7 +125,8 @@ TEST(SensorDecoder, ResyncTracesEachDroppedByte) {
     CSensorDecoder d;
     d.is16Bit = 1;
     EXPECT_EQ(Feed(d, {0x05, 0x02, 0x03, 0x00, 0x01}), V{"3"});
-    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"filter first one\n", "filter first one\n"}));
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<std::string>{"filter first one\n", "filter first one\n"}));
     EXPECT_EQ(d.recvRing.Count(), 1);
 }
 

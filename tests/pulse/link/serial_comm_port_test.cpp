@@ -23,9 +23,10 @@ TEST(ParseCommSettings, ReadsTheSettingsText) {
 }
 
 class SerialCommPortTest : public ::testing::Test {
-protected:
+  protected:
     SerialCommPortTest() {
-        const auto dir = std::filesystem::temp_directory_path() / ("kestrow-port-" + std::to_string(getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("kestrow-port-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         config_ = dir.string();
         setenv("XDG_CONFIG_HOME", config_.c_str(), 1);

@@ -1,4 +1,6 @@
 // kestrow-offline --plot: a picture of the expected size, written without a display.
+#include "tools/kestrow_offline/offline_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,7 +9,6 @@
 
 #include "tests/pulse/estimate/recordings.h"
 #include "tests/wave/qt_app.h"
-#include "tools/kestrow_offline/offline_plot.h"
 
 namespace orv {
 namespace {
@@ -47,7 +48,8 @@ TEST(OfflinePlot, WritesAPictureOfTheExpectedSize) {
     ASSERT_TRUE(image.load(QString::fromStdString(part)));
     EXPECT_EQ(image.size(), QSize(kPlotWidth, kPlotHeight));
 
-    EXPECT_FALSE(WritePlot(samples, r, "run.txt", dir.filePath("missing/run.png").toStdString(), error));
+    EXPECT_FALSE(
+        WritePlot(samples, r, "run.txt", dir.filePath("missing/run.png").toStdString(), error));
     EXPECT_NE(error.find("missing/run.png"), std::string::npos);
 }
 

@@ -1,5 +1,7 @@
 // kestrow-offline's run over a recording: which sample width it uses and says so, where a
 // measurement ends, and the table of blocks.
+#include "tools/kestrow_offline/offline_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "tests/pulse/estimate/recordings.h"
-#include "tools/kestrow_offline/offline_run.h"
 
 namespace orv {
 namespace {
@@ -33,7 +34,8 @@ TEST(OfflineRun, FirstLineSaysWhichSampleWidthAndWhy) {
         int is16Bit;
     };
     const Case cases[] = {
-        {"no sample above 255", weak, -1, "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor", 0},
+        {"no sample above 255", weak, -1,
+         "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor", 0},
         {"a sample above 255", wide, -1, "16-bit assumed: sample 100 is 300, above 255", 1},
         {"--16bit", weak, 1, "16-bit, as asked (--16bit)", 1},
         {"--8bit", wide, 0, "8-bit, as asked (--8bit)", 0},
@@ -81,7 +83,8 @@ TEST(OfflineRun, AutomaticStopEndsTheRunUnlessRestartIsAsked) {
     OfflineOptions never;
     never.autoStop = false;
     std::ostringstream out3;
-    EXPECT_EQ(RunOffline(samples, never, out3).samplesUsed, static_cast<std::int64_t>(samples.size()));
+    EXPECT_EQ(RunOffline(samples, never, out3).samplesUsed,
+              static_cast<std::int64_t>(samples.size()));
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -106,7 +109,9 @@ TEST(OfflineRun, CsvHasAHeaderAndOneRowPerBlock) {
     std::istringstream lines(csv.str());
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_EQ(line, "block,end_sample,time_s,amplitude,pulse_rate_shown,gain_step,verdict,robust_rate,confident");
+    EXPECT_EQ(line,
+              "block,end_sample,time_s,amplitude,pulse_rate_shown,gain_step,verdict,robust_rate,"
+              "confident");
     std::vector<std::vector<std::string>> rows;
     while (std::getline(lines, line)) rows.push_back(Split(line));
     ASSERT_EQ(rows.size(), r.blocks.size());

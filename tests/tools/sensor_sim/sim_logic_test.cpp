@@ -144,7 +144,7 @@ TEST(PulseWave, SixteenBitStreamCarriesSingleSampleSpikes) {
         const int d1 = v[i + 1] - v[i], d2 = v[i - 1] - v[i];
         spikes += (d1 > 25 && d2 > 25) || (d1 < -25 && d2 < -25);
     }
-    EXPECT_GT(spikes, 50);   // about 100 expected at 600 per minute
+    EXPECT_GT(spikes, 50);  // about 100 expected at 600 per minute
     EXPECT_LT(spikes, 200);
 }
 
@@ -215,7 +215,9 @@ TEST(ReceiverSim, NoiseCorruptionAndSilenceAsAsked) {
     for (int i = 1; i <= 30; ++i) {
         const CReceiverSim::Output o = rx.Next(rx.NextDueUs());
         EXPECT_EQ(o.frameOffset > 0, i % 2 == 0) << i;
-        EXPECT_EQ(std::count(o.bytes.begin(), o.bytes.begin() + static_cast<long>(o.frameOffset), 0xF0), 0);
+        EXPECT_EQ(
+            std::count(o.bytes.begin(), o.bytes.begin() + static_cast<long>(o.frameOffset), 0xF0),
+            0);
         EXPECT_EQ(o.intact, i % 3 != 0) << i;
         intact += o.intact;
         if (i > 20) {
@@ -271,9 +273,10 @@ TEST(PulseWave, RealismIsOffUnlessAskedAndEachPartShows) {
 TEST(SimOptions, CommandLines) {
     SimOptions o;
     std::string error;
-    ASSERT_TRUE(ParseSimOptions({"wireless", "--com", "9", "--sensor", "addr=5,battery=80,period=25,samples=12",
-                                 "--sensor", "addr=6,silent-after=3000", "--corrupt-every", "4", "-v"},
-                                o, error))
+    ASSERT_TRUE(ParseSimOptions(
+        {"wireless", "--com", "9", "--sensor", "addr=5,battery=80,period=25,samples=12", "--sensor",
+         "addr=6,silent-after=3000", "--corrupt-every", "4", "-v"},
+        o, error))
         << error;
     EXPECT_EQ(o.mode, SimOptions::Mode::Wireless);
     EXPECT_EQ(o.ComNumber(), 9);
@@ -283,7 +286,8 @@ TEST(SimOptions, CommandLines) {
     EXPECT_TRUE(o.verbose);
 
     SimOptions p;
-    ASSERT_TRUE(ParseSimOptions({"pulse", "--serial", "0A0B0C2F", "--bpm", "90"}, p, error)) << error;
+    ASSERT_TRUE(ParseSimOptions({"pulse", "--serial", "0A0B0C2F", "--bpm", "90"}, p, error))
+        << error;
     EXPECT_EQ(p.pulse.serial, (std::array<std::uint8_t, 4>{0x0A, 0x0B, 0x0C, 0x2F}));
     EXPECT_EQ(p.ComNumber(), 3);
     EXPECT_FALSE(CPulseSensorSim(p.pulse).Sampling());
@@ -296,7 +300,9 @@ TEST(SimOptions, CommandLines) {
     EXPECT_EQ(CPulseSensorSim(q.pulse).RateHz(), 500);
 
     SimOptions r;
-    ASSERT_TRUE(ParseSimOptions({"pulse", "--motion", "2", "--realistic", "--write", "rec.txt"}, r, error)) << error;
+    ASSERT_TRUE(
+        ParseSimOptions({"pulse", "--motion", "2", "--realistic", "--write", "rec.txt"}, r, error))
+        << error;
     EXPECT_EQ(r.pulse.wave.real.motionPerMinute, 2.0);
     EXPECT_EQ(r.pulse.wave.real.jitter, WaveRealism::Typical().jitter);
     EXPECT_EQ(r.writeFile, "rec.txt");
@@ -305,9 +311,12 @@ TEST(SimOptions, CommandLines) {
     EXPECT_FALSE(plain.pulse.wave.real.Any());
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--jitter", "0.5"}, {"--notch", "2"}, {"--swing", "-1"},
-        {"--com", "0"}, {"--serial", "123"}, {"--bpm"}, {"--sensor", "addr=300"},
-        {"--sensor", "samples=81"}, {"--frobnicate", "1"}, {"extra"}, {"--gain", "x"}, {"--rate", "300"}};
+        {"--jitter", "0.5"},      {"--notch", "2"},
+        {"--swing", "-1"},        {"--com", "0"},
+        {"--serial", "123"},      {"--bpm"},
+        {"--sensor", "addr=300"}, {"--sensor", "samples=81"},
+        {"--frobnicate", "1"},    {"extra"},
+        {"--gain", "x"},          {"--rate", "300"}};
     for (const auto& args : bad) {
         SimOptions b;
         EXPECT_FALSE(ParseSimOptions(args, b, error)) << args[0];

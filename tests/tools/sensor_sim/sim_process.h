@@ -19,9 +19,10 @@
 namespace orv {
 
 class SimProcess {
-public:
+  public:
     explicit SimProcess(const std::string& tag)
-        : dir_(std::filesystem::temp_directory_path() / ("orv-sim-" + std::to_string(::getpid()) + "-" + tag)) {
+        : dir_(std::filesystem::temp_directory_path() /
+               ("orv-sim-" + std::to_string(::getpid()) + "-" + tag)) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
@@ -75,13 +76,14 @@ public:
         return ss.str();
     }
 
-private:
+  private:
     std::filesystem::path dir_;
     pid_t pid_ = -1;
 };
 
 // Reads from line into out until it holds at least want bytes or timeoutMs passes.
-inline void ReadAtLeast(CSerialLine& line, std::vector<std::uint8_t>& out, size_t want, int timeoutMs) {
+inline void ReadAtLeast(CSerialLine& line, std::vector<std::uint8_t>& out, size_t want,
+                        int timeoutMs) {
     std::uint8_t buf[512];
     for (const Deadline d(timeoutMs); out.size() < want && !d.Expired();) {
         pollfd p{line.Fd(), POLLIN, 0};

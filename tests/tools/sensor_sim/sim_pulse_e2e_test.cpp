@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 class PulseSimTest : public ::testing::Test {
-protected:
+  protected:
     PulseSimTest() : sim_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
     void Open(std::vector<std::string> args) {
@@ -41,7 +41,8 @@ protected:
         EXPECT_TRUE(line_.Write(stop.data(), stop.size()));
         // Nothing follows the stop reply, so the stream ends with it.
         for (const Deadline d(2000); !d.Expired();) {
-            if (stream.size() >= 2 && stream[stream.size() - 2] == 0x20 && stream.back() == 0x33) break;
+            if (stream.size() >= 2 && stream[stream.size() - 2] == 0x20 && stream.back() == 0x33)
+                break;
             const Bytes tail = ReadFor(line_, 50);
             stream.insert(stream.end(), tail.begin(), tail.end());
         }
@@ -118,7 +119,9 @@ TEST_P(PulseStreamTest, SamplesArriveAtTwoHundredHertzAsLogged) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, PulseStreamTest,
                          ::testing::Values(StreamCase{"78563412", 1}, StreamCase{"78563440", 2}),
-                         [](const auto& info) { return info.param.width == 1 ? "EightBit" : "SixteenBit"; });
+                         [](const auto& info) {
+                             return info.param.width == 1 ? "EightBit" : "SixteenBit";
+                         });
 
 TEST_F(PulseSimTest, GainChangesTheAmplitudeUpToClipping) {
     Open({"--noise", "0", "--gain", "2"});
@@ -153,7 +156,8 @@ TEST_F(PulseSimTest, RecordFileIsReplayedInALoop) {
 
 // --write: a record file straight from the sensor's samples, with no port and no program.
 TEST(PulseSimWrite, WritesARecordFileWithoutAPort) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orv-sim-write-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orv-sim-write-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream out(dir / "record.txt", std::ios::binary);
@@ -171,7 +175,8 @@ TEST(PulseSimWrite, WritesARecordFileWithoutAPort) {
         ++n;
     }
     EXPECT_EQ(n, 200);  // one second at 200 samples per second
-    const std::string refused = std::string("'") + ORV_SENSOR_SIM + "' pulse --duration 1 --write '" +
+    const std::string refused = std::string("'") + ORV_SENSOR_SIM +
+                                "' pulse --duration 1 --write '" +
                                 (dir / "missing" / "w.txt").string() + "' 2>/dev/null";
     EXPECT_NE(std::system(refused.c_str()), 0);
     std::filesystem::remove_all(dir);

@@ -25,7 +25,7 @@ std::string Hex(const Bytes& f) {
 }
 
 class WirelessSimTest : public ::testing::Test {
-protected:
+  protected:
     WirelessSimTest() : sim_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
     // Runs the simulator, reads for ms and returns every frame the assembler cut out.
@@ -42,11 +42,14 @@ protected:
         std::vector<Bytes> frames;
         for (std::uint8_t b : stream) {
             ring.Append(b);
-            AssembleFrames(ring, [&](const std::uint8_t* f, int n) { frames.emplace_back(f, f + n); });
+            AssembleFrames(ring,
+                           [&](const std::uint8_t* f, int n) { frames.emplace_back(f, f + n); });
         }
         return frames;
     }
-    static bool Intact(const Bytes& f) { return CheckSum(f.data(), static_cast<int>(f.size()) - 1) == f.back(); }
+    static bool Intact(const Bytes& f) {
+        return CheckSum(f.data(), static_cast<int>(f.size()) - 1) == f.back();
+    }
 
     // The intact frames received, in order, are a run of consecutive lines of the frame log
     // (frames sent before the port was opened are purged, so the run may start late).
@@ -71,9 +74,10 @@ protected:
 };
 
 TEST_F(WirelessSimTest, FramesCarryEachSensorsFieldsAndPassTheChecksum) {
-    const std::vector<Bytes> frames = Frames({"--sensor", "addr=5,battery=77,gain=6,period=10,samples=20",
-                                              "--sensor", "addr=9,battery=12,gain=2,period=25,samples=5"},
-                                             1500);
+    const std::vector<Bytes> frames =
+        Frames({"--sensor", "addr=5,battery=77,gain=6,period=10,samples=20", "--sensor",
+                "addr=9,battery=12,gain=2,period=25,samples=5"},
+               1500);
     std::map<int, int> perSensor;
     for (const Bytes& f : frames) {
         ASSERT_TRUE(Intact(f)) << Hex(f);
@@ -87,16 +91,18 @@ TEST_F(WirelessSimTest, FramesCarryEachSensorsFieldsAndPassTheChecksum) {
     EXPECT_GT(perSensor[5], 2 * perSensor[9]);  // 100 against 40 frames a second
     size_t inFrames = 0;
     for (const Bytes& f : frames) inFrames += f.size();
-    EXPECT_LT(received_ - inFrames, 2u * 88) << "no noise was asked for: at most a cut frame at each end";
+    EXPECT_LT(received_ - inFrames, 2u * 88)
+        << "no noise was asked for: at most a cut frame at each end";
     ExpectRunOfTheLog(frames);
 }
 
 TEST_F(WirelessSimTest, NoiseAndSpoiledChecksumsAsAsked) {
-    const std::vector<Bytes> frames = Frames({"--sensor", "addr=3,period=10,samples=8", "--junk-every", "2",
-                                              "--corrupt-every", "3"},
-                                             1500);
+    const std::vector<Bytes> frames = Frames(
+        {"--sensor", "addr=3,period=10,samples=8", "--junk-every", "2", "--corrupt-every", "3"},
+        1500);
     ASSERT_GT(frames.size(), 60u);
-    const auto spoiled = std::count_if(frames.begin(), frames.end(), [](const Bytes& f) { return !Intact(f); });
+    const auto spoiled =
+        std::count_if(frames.begin(), frames.end(), [](const Bytes& f) { return !Intact(f); });
     EXPECT_GT(spoiled, static_cast<long>(frames.size()) / 4);
     EXPECT_LT(spoiled, static_cast<long>(frames.size()) / 2);
     size_t inFrames = 0;
@@ -106,18 +112,22 @@ TEST_F(WirelessSimTest, NoiseAndSpoiledChecksumsAsAsked) {
 }
 
 TEST_F(WirelessSimTest, SilentSensorStopsSending) {
-    const std::vector<Bytes> frames = Frames({"--sensor", "addr=1,period=10,samples=4,silent-after=500",
-                                              "--sensor", "addr=2,period=10,samples=4"},
-                                             1500);
+    const std::vector<Bytes> frames =
+        Frames({"--sensor", "addr=1,period=10,samples=4,silent-after=500", "--sensor",
+                "addr=2,period=10,samples=4"},
+               1500);
     ASSERT_GT(frames.size(), 40u);
-    EXPECT_LE(std::count_if(frames.begin(), frames.end(), [](const Bytes& f) { return f[2] == 1; }), 50);
-    EXPECT_TRUE(std::all_of(frames.end() - 40, frames.end(), [](const Bytes& f) { return f[2] == 2; }));
+    EXPECT_LE(std::count_if(frames.begin(), frames.end(), [](const Bytes& f) { return f[2] == 1; }),
+              50);
+    EXPECT_TRUE(
+        std::all_of(frames.end() - 40, frames.end(), [](const Bytes& f) { return f[2] == 2; }));
 }
 
 TEST_F(WirelessSimTest, StopsOnSignalWhileTheFastestLineIsFull) {
     std::vector<std::string> args;
     for (int addr = 1; addr <= 40; ++addr)
-        args.insert(args.end(), {"--sensor", "addr=" + std::to_string(addr) + ",period=1,samples=20"});
+        args.insert(args.end(),
+                    {"--sensor", "addr=" + std::to_string(addr) + ",period=1,samples=20"});
     args.insert(args.end(), {"--baud", "4000000"});
     const std::vector<Bytes> frames = Frames(args, 500);  // its Stop() must come back with 0
     EXPECT_GT(frames.size(), 500u);

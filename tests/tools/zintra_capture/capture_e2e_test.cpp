@@ -53,12 +53,14 @@ struct CaptureOnSim {
 };
 
 const std::vector<std::string> kFiveNoisySensors = {
-    "--sensor", "addr=0x11,battery=91,period=20,samples=20",         //
-    "--sensor", "addr=0x22,battery=72,gain=5,period=25,samples=10",  //
-    "--sensor", "addr=0x33,battery=53,period=40,samples=40",         //
-    "--sensor", "addr=0x44,battery=34,period=50,samples=30",         //
-    "--sensor", "addr=0x55,battery=15,period=100,samples=80",        //
-    "--junk-every", "7", "--corrupt-every", "11", "--duration", "60"};
+    "--sensor",        "addr=0x11,battery=91,period=20,samples=20",         //
+    "--sensor",        "addr=0x22,battery=72,gain=5,period=25,samples=10",  //
+    "--sensor",        "addr=0x33,battery=53,period=40,samples=40",         //
+    "--sensor",        "addr=0x44,battery=34,period=50,samples=30",         //
+    "--sensor",        "addr=0x55,battery=15,period=100,samples=80",        //
+    "--junk-every",    "7",
+    "--corrupt-every", "11",
+    "--duration",      "60"};
 
 // The sensor lines of the summary, which follows the line that starts with how.
 std::map<int, std::uint64_t> SummaryCounts(const std::string& out, const std::string& how) {
@@ -113,7 +115,8 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
     const std::vector<std::string> sent = ReadLines(run.FrameLog());
     const std::vector<std::string> logged = ReadLines(run.Pro());
     ASSERT_GT(logged.size(), 800u) << "about 130 intact frames a second for 8 s";
-    EXPECT_GE(FindRun(logged, sent), 0) << "the protocol log is not an unbroken run of the frames sent";
+    EXPECT_GE(FindRun(logged, sent), 0)
+        << "the protocol log is not an unbroken run of the frames sent";
 
     // The chosen sensor's samples, one line per frame, and no other sensor's.
     EXPECT_EQ(ReadLines(run.Data()), ExpectedData(logged, 0x33));
@@ -123,7 +126,8 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
     EXPECT_NE(out.find("\n  11  frames"), std::string::npos) << out;
     // About every eleventh frame is corrupt, so the 20 ms sensor's intact frames come some
     // 22 ms apart on average.
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(  11  frames +\d+  battery  91%  interval   2[0-3]\.\d ms)")))
+    EXPECT_TRUE(std::regex_search(
+        out, std::regex(R"(  11  frames +\d+  battery  91%  interval   2[0-3]\.\d ms)")))
         << out;
     EXPECT_NE(out.find("  data log\n"), std::string::npos) << out;
     EXPECT_EQ(SummaryCounts(out, "time up after"), LoggedCounts(logged)) << out;
@@ -155,15 +159,14 @@ TEST(ZintraCaptureEndToEnd, SigtermStopsCleanlyWithEveryHandledFrameLogged) {
 // An ended simulator hangs up its terminal as a pulled adapter does.
 TEST(ZintraCaptureEndToEnd, PulledAdapterIsToldWithItsReasonAndEndsTheCapture) {
     CaptureOnSim run("capture-pulled");
-    ASSERT_TRUE(run.StartSim({"--sensor", "addr=0x11,battery=91,period=20,samples=20",
-                              "--duration", "3"}));
+    ASSERT_TRUE(
+        run.StartSim({"--sensor", "addr=0x11,battery=91,period=20,samples=20", "--duration", "3"}));
     ASSERT_TRUE(run.StartCapture({"--protocol-log", run.Pro(), "--seconds", "30"}));
     EXPECT_EQ(run.capture.Wait(10000), 1) << "the capture did not end when the link died";
 
     const std::string err = run.capture.Err();
     // The dialog's text, and the system's reason on the line under it.
-    EXPECT_TRUE(std::regex_search(err, std::regex(std::string(kPortLost) + "\n  .*\\S")))
-        << err;
+    EXPECT_TRUE(std::regex_search(err, std::regex(std::string(kPortLost) + "\n  .*\\S"))) << err;
     const std::string out = run.capture.Out();
     EXPECT_NE(out.find("link lost after"), std::string::npos) << out;
     const std::vector<std::string> logged = ReadLines(run.Pro());
@@ -175,8 +178,8 @@ TEST(ZintraCaptureEndToEnd, PulledAdapterIsToldWithItsReasonAndEndsTheCapture) {
 
 TEST(ZintraCaptureEndToEnd, FailedLogWriteIsToldWithItsReasonAndEndsTheCapture) {
     CaptureOnSim run("capture-full");
-    ASSERT_TRUE(run.StartSim({"--sensor", "addr=0x11,battery=91,period=20,samples=20",
-                              "--duration", "60"}));
+    ASSERT_TRUE(run.StartSim(
+        {"--sensor", "addr=0x11,battery=91,period=20,samples=20", "--duration", "60"}));
     constexpr rlim_t kLimit = 4000;  // some 55 lines of 20 samples
     run.capture.LimitFileSize(kLimit);
     ASSERT_TRUE(run.StartCapture({"--protocol-log", run.Pro(), "--seconds", "20"}));
@@ -211,11 +214,14 @@ TEST(ZintraCaptureEndToEnd, RefusesToStartWithTheReason) {
         {{"--com", "75", "--protocol-log", "x", "--data-log", "x"}, 2, "must be different files"},
         {{"--com", "75", "extra"}, 2, "unexpected argument extra"},
         {{"--com", "75"}, 1, "通信端口打开失败!\n  COM75 does not exist"},
-        {{"--com", "75", "--protocol-log", dir.Path("missing/pro.txt")}, 1,
+        {{"--com", "75", "--protocol-log", dir.Path("missing/pro.txt")},
+         1,
          std::string(kProtocolLogFailed) + "\n  open " + dir.Path("missing/pro.txt")},
-        {{"--com", "75", "--data-log", dir.Path("missing/d.txt")}, 1,
+        {{"--com", "75", "--data-log", dir.Path("missing/d.txt")},
+         1,
          std::string(kDataLogFailed) + "\n  open " + dir.Path("missing/d.txt")},
-        {{"--com", "75", "--data-log", dir.Path("missing/d.txt"), "--address", "5"}, 1,
+        {{"--com", "75", "--data-log", dir.Path("missing/d.txt"), "--address", "5"},
+         1,
          std::string(kDataLogFailed) + "\n  open " + dir.Path("missing/d.txt")},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,8 @@ namespace {
 TEST(ZintraCaptureOptions, FullCommandLineIsTakenAndDefaultsFillTheRest) {
     CaptureOptions o;
     std::string error;
-    ASSERT_TRUE(ParseCaptureOptions({"--com", "4", "--protocol-log", "p.txt", "--data-log",
-                                     "d.txt", "--address", "0x1A", "--seconds", "2.5"},
+    ASSERT_TRUE(ParseCaptureOptions({"--com", "4", "--protocol-log", "p.txt", "--data-log", "d.txt",
+                                     "--address", "0x1A", "--seconds", "2.5"},
                                     o, error))
         << error;
     EXPECT_EQ(o.com, 4);
@@ -23,7 +23,8 @@ TEST(ZintraCaptureOptions, FullCommandLineIsTakenAndDefaultsFillTheRest) {
     EXPECT_EQ(o.reportEveryS, 5);
 
     CaptureOptions plain;
-    ASSERT_TRUE(ParseCaptureOptions({"--com", "7", "--address", "26", "--baud", "9600"}, plain, error));
+    ASSERT_TRUE(
+        ParseCaptureOptions({"--com", "7", "--address", "26", "--baud", "9600"}, plain, error));
     EXPECT_EQ(plain.address, 26) << "without 0x an address is decimal, as in the address field";
     EXPECT_EQ(plain.baud, 9600);
     EXPECT_EQ(plain.seconds, 0);

@@ -1,11 +1,10 @@
 #pragma once
 // Runs zintra-capture as a child process with its output in files, for end-to-end tests.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <fstream>
 #include <sstream>
@@ -17,7 +16,7 @@
 namespace orv::test {
 
 class CaptureProcess {
-public:
+  public:
     // outPrefix: the child's stdout and stderr go to outPrefix.out and outPrefix.err.
     explicit CaptureProcess(std::string outPrefix) : prefix_(std::move(outPrefix)) {}
     ~CaptureProcess() {
@@ -88,7 +87,7 @@ public:
         return ss.str();
     }
 
-private:
+  private:
     std::string prefix_;
     pid_t pid_ = -1;
     rlim_t fileSizeLimit_ = RLIM_INFINITY;

@@ -65,11 +65,10 @@ TEST(DeviceList, KeysMoveTheShownItemAndClampToTheList) {
         int vk, index, count, expected;
     };
     const Case cases[] = {
-        {kVkHome, -1, 0, -1},    {kVkPageUp, 2, 0, -1},  {'A', -1, 0, -1},
-        {kVkHome, 3, 5, 0},      {kVkPageUp, 3, 5, 0},   {kVkEnd, 1, 5, 4},
-        {kVkPageDown, -1, 5, 4}, {kVkUp, 0, 5, 0},       {kVkLeft, 3, 5, 2},
-        {kVkDown, 4, 5, 4},      {kVkRight, 1, 5, 2},    {kVkDown, -1, 5, 0},
-        {'A', -1, 5, 0},         {'A', 3, 5, 3},         {kVkEnd, -1, 1, 0},
+        {kVkHome, -1, 0, -1}, {kVkPageUp, 2, 0, -1}, {'A', -1, 0, -1},        {kVkHome, 3, 5, 0},
+        {kVkPageUp, 3, 5, 0}, {kVkEnd, 1, 5, 4},     {kVkPageDown, -1, 5, 4}, {kVkUp, 0, 5, 0},
+        {kVkLeft, 3, 5, 2},   {kVkDown, 4, 5, 4},    {kVkRight, 1, 5, 2},     {kVkDown, -1, 5, 0},
+        {'A', -1, 5, 0},      {'A', 3, 5, 3},        {kVkEnd, -1, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyNavigationIndex(c.vk, c.index, c.count), c.expected)

@@ -35,13 +35,15 @@ TEST(DeviceTable, RingKeepsTheNewest2047) {
     for (int k = 0; k < 25; ++k) d->samples->AppendBytes(bytes, 100);
     EXPECT_EQ(d->samples->Count(), 2047);
     WaveSample last = 0;
-    d->samples->CopyFrom(SampleRing::Advance(d->samples->write, SampleRing::kCapacity - 1), &last, 1);
+    d->samples->CopyFrom(SampleRing::Advance(d->samples->write, SampleRing::kCapacity - 1), &last,
+                         1);
     EXPECT_EQ(last, 99);
 }
 
 TEST(DeviceTable, RemovingFromTheMiddleMovesLaterRecordsDownWithTheirRings) {
     CDeviceTable t;
-    for (int addr : {1, 2, 3}) t.AddDevice(addr)->samples->Append(static_cast<WaveSample>(addr * 10));
+    for (int addr : {1, 2, 3})
+        t.AddDevice(addr)->samples->Append(static_cast<WaveSample>(addr * 10));
     _Sensor_Dev* second = t.FindDevice(2);
     t.RemoveDevice(2);
     ASSERT_EQ(t.Size(), 2);

@@ -29,7 +29,8 @@ TEST(ZintraAllocations, FramesOfFiveSensorsAllocateNothingPerFrame) {
     std::vector<std::vector<std::uint8_t>> frames;
     for (int i = 0; i < 2000; ++i) {
         std::vector<std::uint8_t> samples(20);
-        for (int k = 0; k < 20; ++k) samples[static_cast<size_t>(k)] = static_cast<std::uint8_t>(i + k);
+        for (int k = 0; k < 20; ++k)
+            samples[static_cast<size_t>(k)] = static_cast<std::uint8_t>(i + k);
         frames.push_back(test::SensorFrame(0x11 * (1 + i % 5), 3, 80, samples));
     }
     // The strip fills and the first sensor is shown: that allocates, once.

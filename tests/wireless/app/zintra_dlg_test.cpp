@@ -175,7 +175,8 @@ TEST_F(ZintraDlgTest, WaveViewCoversThePlaceholderUntilASizeChangeInsetsIt) {
     QResizeEvent resized(dlg.size(), dlg.size());
     QCoreApplication::sendEvent(&dlg, &resized);
     EXPECT_EQ(dlg.WaveView().geometry(), frame.adjusted(2, 2, -2, -2));
-    EXPECT_EQ(dlg.WaveView().Snapshot().capacity, std::min(frame.width() - 4, WaveSweep::kMaxPoints));
+    EXPECT_EQ(dlg.WaveView().Snapshot().capacity,
+              std::min(frame.width() - 4, WaveSweep::kMaxPoints));
 }
 
 TEST_F(ZintraDlgTest, EnterAndEscapeDoNothingTheExitButtonEnds) {
@@ -556,16 +557,16 @@ TEST_P(ZintraLogFails, BoxIsUntickedAndTheUserTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ZintraLogFails,
-    ::testing::Values(
-        LogFailCase{"ProtocolCannotBeCreated", IDC_Z_SAVE_PROTOCOL, "/nonexistent-folder/p.txt",
-                    "协议日志文件无法写入，该日志已关闭!",
-                    "open /nonexistent-folder/p.txt: No such file or directory"},
-        LogFailCase{"ProtocolWriteFails", IDC_Z_SAVE_PROTOCOL, "/dev/full",
-                    "协议日志文件无法写入，该日志已关闭!",
-                    "write /dev/full: No space left on device"},
-        LogFailCase{"DataWriteFails", IDC_Z_SAVE_DATA, "/dev/full",
-                    "数据日志文件无法写入，该日志已关闭!",
-                    "write /dev/full: No space left on device"}),
+    ::testing::Values(LogFailCase{"ProtocolCannotBeCreated", IDC_Z_SAVE_PROTOCOL,
+                                  "/nonexistent-folder/p.txt",
+                                  "协议日志文件无法写入，该日志已关闭!",
+                                  "open /nonexistent-folder/p.txt: No such file or directory"},
+                      LogFailCase{"ProtocolWriteFails", IDC_Z_SAVE_PROTOCOL, "/dev/full",
+                                  "协议日志文件无法写入，该日志已关闭!",
+                                  "write /dev/full: No space left on device"},
+                      LogFailCase{"DataWriteFails", IDC_Z_SAVE_DATA, "/dev/full",
+                                  "数据日志文件无法写入，该日志已关闭!",
+                                  "write /dev/full: No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a link that dies on its own, a box held up while frames pour in

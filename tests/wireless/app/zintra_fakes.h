@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "wireless/app/zintra_view.h"
 #include "wireless/app/log_file.h"
+#include "wireless/app/zintra_view.h"
 #include "wireless/engine/frame_assembly.h"
 
 namespace orv::test {
@@ -21,9 +21,12 @@ namespace orv::test {
 // A whole frame: F0 C0 addr gain battery 00 n samples checksum.
 inline std::vector<std::uint8_t> MakeFrame(int addr, int gain, int battery,
                                            const std::vector<std::uint8_t>& samples) {
-    std::vector<std::uint8_t> f = {0xF0, 0xC0, static_cast<std::uint8_t>(addr),
+    std::vector<std::uint8_t> f = {0xF0,
+                                   0xC0,
+                                   static_cast<std::uint8_t>(addr),
                                    static_cast<std::uint8_t>(gain),
-                                   static_cast<std::uint8_t>(battery), 0,
+                                   static_cast<std::uint8_t>(battery),
+                                   0,
                                    static_cast<std::uint8_t>(samples.size())};
     f.insert(f.end(), samples.begin(), samples.end());
     f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
@@ -40,7 +43,7 @@ struct ViewCall {
 };
 
 class RecordingView : public IZintraView {
-public:
+  public:
     void InsertDeviceItem(const DeviceItem& item) override {
         Record({"Insert", item.addr, item.text, item.image});
     }
@@ -75,7 +78,7 @@ public:
         calls_.clear();
     }
 
-private:
+  private:
     void Record(ViewCall c) {
         std::lock_guard lock(mutex_);
         calls_.push_back(std::move(c));
@@ -86,7 +89,7 @@ private:
 
 // Keeps the points the way the wave view would: cleared, replaced, appended.
 class RecordingWave : public IWaveSink {
-public:
+  public:
     void AddSamples(const WaveSample* v, int n) override { points.insert(points.end(), v, v + n); }
     void Clear() override {
         points.clear();
@@ -100,7 +103,7 @@ public:
 
 // Answers the save prompt with a fixed path, or cancels; remembers what it was asked.
 class AnswerPrompt : public IPrompts {
-public:
+  public:
     explicit AnswerPrompt(std::optional<std::string> answer) : answer_(std::move(answer)) {}
     void MessageBox(const std::string& text) override { messages.push_back(text); }
     std::optional<std::string> AskSavePath(const SaveFileRequest& request) override {
@@ -114,13 +117,13 @@ public:
     std::string lastTitle;
     std::string lastFilter;
 
-private:
+  private:
     std::optional<std::string> answer_;
 };
 
 // A fresh folder under the test temp dir, removed with the object.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zintra_test_XXXXXX").string();
@@ -132,7 +135,7 @@ public:
     bool Made() const { return !path_.empty(); }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -23,7 +23,7 @@ struct Figures {
 };
 
 class ZintraModelTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr Tick kStart = 100000;
 
     void Feed(const std::vector<std::uint8_t>& f) {
@@ -37,8 +37,9 @@ protected:
             for (int i = 0; i < t.Size(); ++i) {
                 const _Sensor_Dev& d = t.At(i);
                 if (d.addr != addr) continue;
-                return Figures{d.gain, d.battery, d.lastInterval, d.meanInterval,
-                               d.rateWindowFrames, d.samples->Count(), d.rateText};
+                return Figures{d.gain,         d.battery,          d.lastInterval,
+                               d.meanInterval, d.rateWindowFrames, d.samples->Count(),
+                               d.rateText};
             }
             return std::nullopt;
         });
@@ -149,7 +150,8 @@ TEST_F(ZintraModelTest, FirstSensorIsShownLaterOnesOnlyListed) {
     ASSERT_EQ(inserts.size(), 3u);
     EXPECT_EQ(inserts[0], (ViewCall{"Insert", 0x1A, "传感器_1A\n[85%]", kImageSensor}));
     EXPECT_EQ(inserts[2], (ViewCall{"Insert", 0x30, "传感器_30\n[40%]", kImageSensor}));
-    EXPECT_EQ(view.Calls("Show"), (std::vector<ViewCall>{{"Show", 0x1A, "采样波形[传感器_1A]", -1}}));
+    EXPECT_EQ(view.Calls("Show"),
+              (std::vector<ViewCall>{{"Show", 0x1A, "采样波形[传感器_1A]", -1}}));
     EXPECT_EQ(wave.points, (std::vector<WaveSample>{10, 11}));
 }
 
@@ -198,7 +200,8 @@ TEST_F(ZintraModelTest, SelectingShowsTheStoredSamplesFromTheOldest) {
     EXPECT_EQ(model.SelectedAddr(), 0x1A);
     EXPECT_EQ(wave.clears, clearsBefore + 1);
     EXPECT_EQ(wave.points, std::vector<WaveSample>(sent.end() - 2047, sent.end()));
-    EXPECT_EQ(view.Calls("Show"), (std::vector<ViewCall>{{"Show", 0x1A, "采样波形[传感器_1A]", -1}}));
+    EXPECT_EQ(view.Calls("Show"),
+              (std::vector<ViewCall>{{"Show", 0x1A, "采样波形[传感器_1A]", -1}}));
     EXPECT_EQ(view.Calls("Details").back().text, "26|0||3|85%");
 
     // Now shown: its frames feed the wave.
@@ -222,8 +225,8 @@ TEST_F(ZintraModelTest, KeysShowTheSensorOfTheItemTheyLeadTo) {
         int vk, fromAddr, shown;
     };
     const Case cases[] = {
-        {kVkEnd, 1, 3}, {kVkPageDown, -1, 3}, {kVkHome, 3, 1},  {kVkUp, 1, 1},
-        {kVkDown, 3, 3}, {kVkRight, 1, 2},    {'A', -1, 1},     {kVkLeft, 3, 2},
+        {kVkEnd, 1, 3},  {kVkPageDown, -1, 3}, {kVkHome, 3, 1}, {kVkUp, 1, 1},
+        {kVkDown, 3, 3}, {kVkRight, 1, 2},     {'A', -1, 1},    {kVkLeft, 3, 2},
     };
     for (const Case& c : cases) {
         model.SelectDevice(c.shown == 1 ? 2 : 1);  // so that the key's choice shows

@@ -76,14 +76,30 @@ TEST(ZintraThreads, FramesAndDialogHandlersShareTheModelSafely) {
     while (!done) {
         const int addr = static_cast<int>(rng() % 16);
         switch (rng() % 8) {
-            case 0: model.SelectDevice(addr); break;
-            case 1: model.OnListClick(addr); break;
-            case 2: model.OnListKey(kVkPageUp + static_cast<int>(rng() % 8), addr); break;
-            case 3: model.ToggleLog(kDataLog, dataAnswer); break;
-            case 4: model.ToggleLog(kProtocolLog, protoAnswer); break;
-            case 5: model.SetFilterOn(rng() % 2 == 0); break;
-            case 6: model.ClearOfflineDevices(); break;
-            default: model.OnTimer(); break;
+            case 0:
+                model.SelectDevice(addr);
+                break;
+            case 1:
+                model.OnListClick(addr);
+                break;
+            case 2:
+                model.OnListKey(kVkPageUp + static_cast<int>(rng() % 8), addr);
+                break;
+            case 3:
+                model.ToggleLog(kDataLog, dataAnswer);
+                break;
+            case 4:
+                model.ToggleLog(kProtocolLog, protoAnswer);
+                break;
+            case 5:
+                model.SetFilterOn(rng() % 2 == 0);
+                break;
+            case 6:
+                model.ClearOfflineDevices();
+                break;
+            default:
+                model.OnTimer();
+                break;
         }
         ++dialogTurns;
     }

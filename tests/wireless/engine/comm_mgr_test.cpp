@@ -2,10 +2,9 @@
 // thread, the link opened and closed, a vanished device, a manager that falls behind.
 #include "wireless/engine/comm_mgr.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-
-#include <errno.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -18,8 +17,8 @@ namespace orv {
 namespace {
 
 using test::Bytes;
-using test::WaitFor;
 using test::MakeFrame;
+using test::WaitFor;
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;

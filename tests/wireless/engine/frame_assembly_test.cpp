@@ -79,8 +79,9 @@ TEST(AssembleFrames, SplitFrameIsDeliveredOnceAfterSecondChunk) {
     const Bytes f = Frame({1, 2, 3, 4}, Bytes(30, 0x55));
     for (size_t cut = 1; cut < f.size(); ++cut) {
         std::vector<size_t> perChunk;
-        const auto frames = FeedChunks(ring, {Bytes(f.begin(), f.begin() + long(cut)),
-                                              Bytes(f.begin() + long(cut), f.end())}, &perChunk);
+        const auto frames = FeedChunks(
+            ring, {Bytes(f.begin(), f.begin() + long(cut)), Bytes(f.begin() + long(cut), f.end())},
+            &perChunk);
         ASSERT_EQ(frames.size(), 1u) << cut;
         EXPECT_EQ(perChunk, (std::vector<size_t>{0, 1})) << cut;
         EXPECT_EQ(frames[0], f);
@@ -95,8 +96,8 @@ TEST(AssembleFrames, TwoFramesInOneChunkComeInOrder) {
 
 TEST(AssembleFrames, FrameAcrossTheRingEndComesOutContiguous) {
     ByteRing ring(2048);
-    const Bytes filler = Frame({9, 0, 0, 0}, Bytes(80, 1));  // 88 bytes
-    for (int i = 0; i < 23; ++i) FeedChunks(ring, {filler});    // read position at 2024
+    const Bytes filler = Frame({9, 0, 0, 0}, Bytes(80, 1));   // 88 bytes
+    for (int i = 0; i < 23; ++i) FeedChunks(ring, {filler});  // read position at 2024
     ASSERT_EQ(ring.ReadPos(), 23 * 88);
     const Bytes f = Frame({7, 0, 0, 0}, Bytes(40, 3));
     const auto frames = FeedChunks(ring, {f});
@@ -115,8 +116,9 @@ TEST(AssembleFrames, LongestFrameAndOverlongHeader) {
     const Bytes inner = Frame({2, 2, 81, 2}, Bytes(79, 4));  // 87 bytes
     const Bytes stream = Cat({{0xF0, 0xC0}, inner});         // 89 bytes
     std::vector<size_t> perChunk;
-    const auto frames = FeedChunks(ring, {Bytes(stream.begin(), stream.end() - 1),
-                                          Bytes(stream.end() - 1, stream.end())}, &perChunk);
+    const auto frames = FeedChunks(
+        ring, {Bytes(stream.begin(), stream.end() - 1), Bytes(stream.end() - 1, stream.end())},
+        &perChunk);
     EXPECT_EQ(perChunk, (std::vector<size_t>{0, 1}));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], inner);
