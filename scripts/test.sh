@@ -24,6 +24,10 @@ run_ctest() {
   passed=$((passed + ${total:-0}))
 }
 
+step "formatting"
+scripts/format.sh --check
+echo "every C++ file is formatted"
+
 step "build (warnings as errors)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"

@@ -9,7 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "wave/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 
 namespace orv {
 namespace {

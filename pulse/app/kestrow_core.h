@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "filter/filter_binding.h"
 #include "platform/prompts.h"
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/app/control_states.h"
@@ -18,7 +19,6 @@
 #include "pulse/app/record_file.h"
 #include "pulse/link/comm_port.h"
 #include "pulse/link/command_link.h"
-#include "pulse/link/filter_binding.h"
 #include "pulse/link/receive_pipeline.h"
 #include "pulse/link/sensor_decoder.h"
 

@@ -16,8 +16,8 @@
 #include "pulse/app/kestrow_layout.h"
 #include "pulse/app/kestrow_pictures.h"
 #include "pulse/app/updown.h"
-#include "wave/dialog_font.h"
-#include "wave/dialog_template.h"
+#include "ui/qt/dialog_font.h"
+#include "ui/qt/dialog_template.h"
 #include "wave/draw_wave_wnd.h"
 
 namespace orv {

@@ -10,7 +10,7 @@
 
 #include "pulse/app/kestrow_core.h"
 #include "pulse/app/kestrow_view.h"
-#include "wave/demo_dialog.h"
+#include "ui/qt/demo_dialog.h"
 
 class QSocketNotifier;
 

@@ -3,8 +3,8 @@
 // id, kind, text and rectangle in dialog units. Plain data; the dialog builds it on the GUI thread.
 #include <span>
 
-#include "wave/demo_dialog.h"
-#include "wave/dialog_template.h"
+#include "ui/qt/demo_dialog.h"
+#include "ui/qt/dialog_template.h"
 
 namespace orv {
 

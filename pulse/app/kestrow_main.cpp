@@ -6,8 +6,8 @@
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
-#include "wave/qt_prompts.h"
-#include "wave/qt_trace.h"
+#include "ui/qt/qt_prompts.h"
+#include "ui/qt/qt_trace.h"
 
 namespace {
 

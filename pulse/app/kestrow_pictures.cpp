@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "wave/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pulse/link/filter_binding.h"
+#include "filter/filter_binding.h"
 #include "pulse/link/sensor_decoder.h"
 #include "wave/sample_ring.h"
 

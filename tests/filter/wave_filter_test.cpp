@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "pulse/link/filter_binding.h"
+#include "filter/filter_binding.h"
 
 namespace orv {
 namespace {

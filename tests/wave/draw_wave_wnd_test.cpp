@@ -17,7 +17,7 @@
 
 #include "platform/clock.h"
 #include "tests/wave/qt_app.h"
-#include "wave/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 
 namespace orv {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "platform/profile.h"
-#include "wave/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 #include "wave/draw_wave_wnd.h"
 #include "wireless/app/zintra_layout.h"
 #include "wireless/app/zintra_pictures.h"

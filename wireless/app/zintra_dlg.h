@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "filter/filter_binding.h"
 #include "platform/device_monitor.h"
 #include "platform/port_map.h"
 #include "platform/prompts.h"
-#include "pulse/link/filter_binding.h"
-#include "wave/demo_dialog.h"
+#include "ui/qt/demo_dialog.h"
 #include "wireless/app/zintra_model.h"
 #include "wireless/app/zintra_pending.h"
 #include "wireless/engine/comm_event.h"

@@ -3,8 +3,8 @@
 // its id, kind, text, rectangle and initial state. Plain data, any thread.
 #include <span>
 
-#include "wave/demo_dialog.h"
-#include "wave/dialog_template.h"
+#include "ui/qt/demo_dialog.h"
+#include "ui/qt/dialog_template.h"
 #include "wireless/app/zintra_messages.h"
 
 namespace orv {

@@ -4,8 +4,8 @@
 #include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "platform/program_path.h"
-#include "wave/qt_prompts.h"
-#include "wave/qt_trace.h"
+#include "ui/qt/qt_prompts.h"
+#include "ui/qt/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
 

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "filter/filter_binding.h"
 #include "platform/clock.h"
-#include "pulse/link/filter_binding.h"
 #include "wave/sample_ring.h"
 #include "wireless/app/device_list.h"
 #include "wireless/app/device_table.h"

@@ -23,8 +23,8 @@
 #include "pulse/app/kestrow_layout.h"
 #include "pulse/app/updown.h"
 #include "tests/wave/qt_app.h"
+#include "ui/qt/qt_prompts.h"
 #include "wave/draw_wave_wnd.h"
-#include "wave/qt_prompts.h"
 
 namespace orv {
 namespace {

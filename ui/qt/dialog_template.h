@@ -6,7 +6,7 @@
 #include <map>
 #include <span>
 
-#include "wave/dialog_units.h"
+#include "ui/dialog_units.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include <dlfcn.h>
 
-#include "pulse/link/filter_binding.h"
+#include "filter/filter_binding.h"
 
 namespace orv {
 

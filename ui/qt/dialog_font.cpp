@@ -1,4 +1,4 @@
-#include "wave/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 
 #include <QFontMetrics>
 #include <QStringList>

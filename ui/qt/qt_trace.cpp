@@ -1,4 +1,4 @@
-#include "wave/qt_trace.h"
+#include "ui/qt/qt_trace.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "wave/demo_dialog.h"
+#include "ui/qt/demo_dialog.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>

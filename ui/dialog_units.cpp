@@ -1,4 +1,4 @@
-#include "wave/dialog_units.h"
+#include "ui/dialog_units.h"
 
 #include <cstdint>
 

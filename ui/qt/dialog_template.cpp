@@ -1,4 +1,4 @@
-#include "wave/dialog_template.h"
+#include "ui/qt/dialog_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "wave/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 
 namespace orv {
 namespace {

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "wave/dialog_units.h"
+#include "ui/dialog_units.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "wave/qt_prompts.h"
+#include "ui/qt/qt_prompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
