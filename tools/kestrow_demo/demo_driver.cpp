@@ -47,13 +47,13 @@ DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& p
     if (!WaitFor([&] { return core.Running() == 0; }, plan.timeoutMs))
         return Fail(r, "no automatic stop in time");
     // The sensor's answer to the stop ends the stream; let its last samples in.
-    WaitFor([&] { return core.decoder.pendingCmd == 0; }, 2000);
+    WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
     WaitFor([] { return false; }, 300);
     const WaveSweep wave = dlg.waveView()->Snapshot();
     r.pulseRate = wave.pulseRate;
     r.amplitude = wave.amplitude;
     r.stopSent = port.Sent('3');
-    r.gain = core.analysis.Gain;
+    r.gain = core.analysis().Gain;
     r.ok = true;
     return r;
 }
