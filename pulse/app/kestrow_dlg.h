@@ -35,7 +35,7 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
         manualTicks_ = true;
         timer_.stop();
     }
-    // Ends the dialog as button 1016 and the close box do.
+    // Ends the dialog as the exit button (IDC_EXIT) and the close box do.
     void EndDialog();
 
   protected:
