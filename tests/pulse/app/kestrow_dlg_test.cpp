@@ -405,55 +405,66 @@ TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
     EXPECT_EQ(Wave().pointCount, 5000 % Wave().capacity);
 }
 
+// The event loop on the fake clock: a sample every 5 ms, a serial-number request answered
+// mid-stream, the port watched again when the pause a read asks for is over (plus the lateness
+// a busy scheduler adds), the 50 ms timer.
 TEST_F(KestrowDlgTest, SteadyStreamIsReadAtTheReadPaceInArrivalOrder) {
-    Make();
-    prompts.savePath = dir.filePath("rec.txt").toStdString();
-    OpenWithSerial(0x12);
-    StartSampling();
-    Click(IDC_RECORD);
-    // The event loop on the fake clock: a sample every 5 ms, a serial-number request answered
-    // mid-stream, the port watched again when the pause a read asks for is over, the 50 ms timer.
-    std::string expected;
-    bool watched = true;
-    orv::Tick watchAgainAt = 0, oldestWaiting = 0, longestWait = 0;
-    int reads = 0;
-    constexpr int kRunMs = 4000;
-    for (int ms = 1; ms <= kRunMs; ++ms) {
-        clock.Advance(1);
-        const orv::Tick now = clock.Now();
-        const bool wasEmpty = port.incoming.empty();
-        if (ms % 5 == 0) {
-            const auto v = static_cast<std::uint8_t>(40 + (ms / 5) % 150);  // never 0x20
-            port.Queue({v});
-            expected += std::to_string(v) + " \r\n";
+    struct Case {
+        const char* name;
+        std::vector<int> lateMs;  // added to successive pauses, in turn
+    } cases[] = {{"on time", {0}}, {"late by up to 3 ms", {0, 2, 3, 1, 0, 3, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port = FakeCommPort();
+        Make();
+        prompts.savePath = dir.filePath("rec.txt").toStdString();
+        OpenWithSerial(0x12);
+        StartSampling();
+        Click(IDC_RECORD);
+        std::string expected;
+        bool watched = true;
+        orv::Tick watchAgainAt = 0, oldestWaiting = 0, longestWait = 0;
+        int reads = 0;
+        constexpr int kRunMs = 4000;
+        for (int ms = 1; ms <= kRunMs; ++ms) {
+            clock.Advance(1);
+            const orv::Tick now = clock.Now();
+            const bool wasEmpty = port.incoming.empty();
+            if (ms % 5 == 0) {
+                const auto v = static_cast<std::uint8_t>(40 + (ms / 5) % 150);  // never 0x20
+                port.Queue({v});
+                expected += std::to_string(v) + " \r\n";
+            }
+            if (ms == 2001) {
+                Click(IDC_SERIAL_BTN);
+                port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x11});
+            }
+            if (wasEmpty && !port.incoming.empty()) oldestWaiting = now;
+            if (!watched && now >= watchAgainAt) watched = true;
+            if (watched && !port.incoming.empty()) {
+                longestWait = std::max<orv::Tick>(longestWait, now - oldestWaiting);
+                const int pause = dlg->core().OnCommEvent();
+                ASSERT_GE(pause, 0);
+                const int late = c.lateMs[static_cast<size_t>(reads) % c.lateMs.size()];
+                ++reads;
+                watched = false;
+                watchAgainAt = now + static_cast<orv::Tick>(pause + late);
+            }
+            if (ms % 50 == 0) dlg->core().OnTimer();
         }
-        if (ms == 2001) {
-            Click(IDC_SERIAL_BTN);
-            port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x11});
-        }
-        if (wasEmpty && !port.incoming.empty()) oldestWaiting = now;
-        if (!watched && now >= watchAgainAt) watched = true;
-        if (watched && !port.incoming.empty()) {
-            longestWait = std::max<orv::Tick>(longestWait, now - oldestWaiting);
-            const int pause = dlg->core().OnCommEvent();
-            ASSERT_GE(pause, 0);
-            ++reads;
-            watched = false;
-            watchAgainAt = now + static_cast<orv::Tick>(pause);
-        }
-        if (ms % 50 == 0) dlg->core().OnTimer();
+        EXPECT_GE(Wave().sampleRate, 199u);
+        EXPECT_LE(Wave().sampleRate, 201u);
+        clock.Advance(CKestrowCore::kReadPaceMs + 3);  // the last pause ends
+        dlg->core().OnCommEvent();
+        EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
+        EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
+        EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs + 3));
+        EXPECT_EQ(Text(IDC_SERIAL), "11345678");
+        EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x31}), 2)
+            << "the reply came in time: no request repeated";
+        EXPECT_FALSE(dlg->core().TimerNeeded());
+        dlg.reset();
     }
-    clock.Advance(CKestrowCore::kReadPaceMs);  // the last pause ends
-    dlg->core().OnCommEvent();
-    EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
-    EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
-    EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs));
-    EXPECT_GE(Wave().sampleRate, 199u);
-    EXPECT_LE(Wave().sampleRate, 201u);
-    EXPECT_EQ(Text(IDC_SERIAL), "11345678");
-    EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x31}), 2)
-        << "the reply came in time: no request repeated";
-    EXPECT_FALSE(dlg->core().TimerNeeded());
 }
 
 TEST_F(KestrowDlgTest, TimerHasWorkOnlyWhileAReplyOrTheHintLineWaits) {
