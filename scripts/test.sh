@@ -39,10 +39,14 @@ passed=$((passed + 1))
 
 step "address + undefined sanitizers"
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target tests_unit
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
+# The unit tests, and the dialog's threaded end-to-end test, which the sanitizers ran before it
+# got the e2e label.
+cmake --build --preset asan -j "$jobs" --target tests_unit zintra_dlg_threads_test
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
+run_ctest --test-dir build/asan --output-on-failure -R '^ZintraDlgThreads[.]'
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test #' || true)" ]; then
   step "thread sanitizer"

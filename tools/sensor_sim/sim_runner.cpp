@@ -18,6 +18,10 @@ constexpr std::int64_t kNsPerMs = 1000000;
 constexpr std::int64_t kNsPerS = 1000000000;
 // Output held back while nobody reads the port; beyond it new bytes are dropped whole.
 constexpr size_t kMaxPending = 4096;
+// More unread than this at the port and nobody listens: a receiver then drops what it hears
+// instead of keeping a backlog for whoever opens the port next. A listener's reader keeps the
+// port nearly empty; at 115200 baud this is over 150 ms of the line.
+constexpr size_t kUnheardBytes = 2048;
 // Closer than this to a deadline the loop stops watching input and sleeps to it exactly.
 constexpr std::int64_t kExactSleepNs = 2 * kNsPerMs;
 
@@ -116,7 +120,7 @@ void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
         return;
     }
     pollfd fds[2] = {
-        {pty_.MasterFd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
+        {pty_.Master().Fd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
         {signalFd_, POLLIN, 0}};
     const timespec timeout = ToTimespec(left - kExactSleepNs / 2);
     if (::ppoll(fds, 2, &timeout, nullptr) <= 0) return;
@@ -132,6 +136,10 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
 }
 
 bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
+    if (dropWhenUnheard_ && pty_.UnreadByPort() > kUnheardBytes) {
+        ++dropped_;
+        return false;
+    }
     Flush();
     if (pending_.size() + bytes.size() > kMaxPending) {
         ++dropped_;
@@ -205,6 +213,7 @@ void CSimRunner::RunPulse() {
 
 void CSimRunner::RunWireless() {
     CReceiverSim receiver(options_.sensors, options_.receiver);
+    dropWhenUnheard_ = true;
     while (!Ended(NowNs())) {
         const std::int64_t due = receiver.NextDueUs();
         const std::int64_t dueNs =

@@ -50,6 +50,8 @@ class CSimRunner {
     std::int64_t lineFreeNs_ = 0;
     std::int64_t signalCheckNs_ = 0;
     std::vector<std::uint8_t> pending_;
+    // Wireless: frames are dropped, not queued, while nobody reads the port.
+    bool dropWhenUnheard_ = false;
     std::FILE* log_ = nullptr;
 
     long sent_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@ namespace orv {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+constexpr int kCheckEveryMs = 100;
 
 double SecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -96,11 +98,13 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
             continue;
         }
         const double waitS = (endS >= 0 && endS < nextReportS ? endS : nextReportS) - nowS;
-        pollfd fds[2] = {{signalFd, POLLIN, 0}, {capture.FaultFd(), POLLIN, 0}};
-        if (poll(fds, 2, static_cast<int>(waitS * 1000) + 1) < 0) continue;  // EINTR
-        if (fds[1].revents & POLLIN) {
-            return capture.Fault()->kind == CaptureFault::Kind::LinkLost ? "link lost"
-                                                                         : "log failed";
+        // The link's periodic checks (a log whose writer failed) want a look now and then.
+        const int waitMs = std::min(static_cast<int>(waitS * 1000) + 1, kCheckEveryMs);
+        pollfd fds[2] = {{signalFd, POLLIN, 0}, {capture.WakeUp().Fd(), POLLIN, 0}};
+        if (poll(fds, 2, waitMs) < 0) continue;  // EINTR
+        capture.Tick();
+        if (const std::optional<CaptureFault> fault = capture.Fault()) {
+            return fault->kind == CaptureFault::Kind::LinkLost ? "link lost" : "log failed";
         }
         signalfd_siginfo info{};
         if ((fds[0].revents & POLLIN) && read(signalFd, &info, sizeof info) > 0)
@@ -109,6 +113,8 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
 }
 
 int Capture(const CaptureOptions& o) {
+    // A log on a pipe whose reader went away then fails its write, as a full disk does.
+    signal(SIGPIPE, SIG_IGN);
     const int signalFd = BlockStopSignals();
     if (signalFd < 0) {
         std::perror("zintra-capture: signalfd");

@@ -4,15 +4,15 @@
 
 namespace orv {
 
-bool IsSilent(const _Sensor_Dev& d, Tick now) {
+bool IsSilent(const SensorDev& d, Tick now) {
     return d.lastFrameTime != 0 && now - d.lastFrameTime > kSilentAfterMs;
 }
 
-bool IsOffline(const _Sensor_Dev& d, Tick now) {
+bool IsOffline(const SensorDev& d, Tick now) {
     return d.lastFrameTime != 0 && now - d.lastFrameTime > kOfflineAfterMs;
 }
 
-DeviceItem DeviceItemText(const _Sensor_Dev& d, Tick now) {
+DeviceItem DeviceItemText(const SensorDev& d, Tick now) {
     DeviceItem item;
     item.addr = d.addr;
     item.silent = IsSilent(d, now);
@@ -26,7 +26,7 @@ DeviceItem DeviceItemText(const _Sensor_Dev& d, Tick now) {
     return item;
 }
 
-DeviceDetails DetailTexts(const _Sensor_Dev& d) {
+DeviceDetails DetailTexts(const SensorDev& d) {
     DeviceDetails f;
     std::snprintf(f.addr, sizeof f.addr, "%d", d.addr);
     std::snprintf(f.interval, sizeof f.interval, "%d", d.lastInterval);

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +73,7 @@ int BaudFromText(const QString& text) { return std::atoi(text.trimmed().toUtf8()
 }  // namespace
 
 CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
-    : CDemoDialog(kZintraAbout, parent), env_(std::move(env)), model_(*this, *this) {
+    : CDemoDialog(kZintraAbout, parent), env_(std::move(env)) {
     setFont(SongFont(kZintraFontPixels));
     setWindowTitle(Q(kZintraCaption));
     setWindowIcon(ZintraIcon());
@@ -94,29 +93,27 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     const int stored = Combo(IDC_Z_PORT)->findText(QString("COM%1").arg(storedPort_));
     Combo(IDC_Z_PORT)->setCurrentIndex(stored);
     if (env_.watchDevices) StartDeviceWatch();
-    if (wake_.IsValid()) {
-        wakeNotifier_ = std::make_unique<QSocketNotifier>(wake_.Fd(), QSocketNotifier::Read);
-        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { OnWake(); });
+    if (link_.WakeUp()) {
+        wakeNotifier_ = std::make_unique<CWaitableNotifier>(link_.WakeUp(), [this] { OnWake(); });
         pendingTimer_.setSingleShot(true);
         pendingTimer_.setTimerType(Qt::PreciseTimer);
         connect(&pendingTimer_, &QTimer::timeout, this, [this] {
-            wakeNotifier_->setEnabled(true);
+            wakeNotifier_->SetEnabled(true);
             FlushPending();
         });
+    } else {
+        link_.SetWakeCallback(
+            [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); });
     }
     Connect();
     timer_.start(50);
     if (!env_.filterDir.empty() && filter_.Bind(env_.filterDir))
-        model_.SetWaveFilter(filter_.pfnWaveFilter);
+        Model().SetWaveFilter(filter_.pfnWaveFilter);
     Item(IDC_Z_SAVE_DATA)->setEnabled(false);
     Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(false);
 }
 
-CZintraDlg::~CZintraDlg() {
-    ShutDown();
-    // No frame may reach the model once its owner is being taken apart.
-    WaitForManager();
-}
+CZintraDlg::~CZintraDlg() { ShutDown(); }
 
 void CZintraDlg::BuildControls() {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font());
@@ -147,19 +144,18 @@ void CZintraDlg::Connect() {
     };
     clicked(IDC_Z_OPEN, [this] { OnOpenClose(); });
     clicked(IDC_Z_EXIT, [this] { EndDialog(); });
-    clicked(IDC_Z_FILTER, [this](bool on) { model_.SetFilterOn(on); });
-    clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { model_.SetAutoClear(on); });
+    clicked(IDC_Z_FILTER, [this](bool on) { Model().SetFilterOn(on); });
+    clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { Model().SetAutoClear(on); });
     clicked(IDC_Z_SAVE_DATA, [this] { OnLogBox(kDataLog); });
     clicked(IDC_Z_SAVE_PROTOCOL, [this] { OnLogBox(kProtocolLog); });
     connect(&DeviceList(), &QListWidget::itemClicked, this,
-            [this] { model_.OnListClick(SelectedItemAddr()); });
+            [this] { Model().OnListClick(SelectedItemAddr()); });
     connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
 void CZintraDlg::StartDeviceWatch() {
     if (!monitor_.Start()) return;
-    monitorNotifier_ = std::make_unique<QSocketNotifier>(monitor_.Fd(), QSocketNotifier::Read);
-    connect(monitorNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+    monitorNotifier_ = std::make_unique<CWaitableNotifier>(monitor_.Events(), [this] {
         for (const DeviceEvent& e : monitor_.TakeEvents()) OnDeviceChange(e.kind);
     });
 }
@@ -211,9 +207,8 @@ void CZintraDlg::OnOpenClose() {
         return;
     }
     const int port = std::atoi(ports->currentText().mid(3).toUtf8().constData());
-    linkGeneration_.fetch_add(1);
-    if (!OpenComm(port, baud)) {
-        env_.prompts->MessageBoxDetail(kZintraOpenFailed, Port().OpenError().message());
+    if (!link_.Open(port, baud)) {
+        env_.prompts->MessageBoxDetail(kZintraOpenFailed, link_.OpenError().message());
         return;
     }
     static_cast<QPushButton*>(Item(IDC_Z_OPEN))->setText(Q(kZintraClose));
@@ -226,35 +221,29 @@ void CZintraDlg::OnOpenClose() {
 }
 
 void CZintraDlg::CloseLink() {
-    model_.CloseLogs();
-    CloseComm();
+    link_.Close();
+    // The overrun hint belongs to the link that dropped the bytes.
+    static_cast<QLabel*>(Item(IDC_Z_HINT))->clear();
     static_cast<QPushButton*>(Item(IDC_Z_OPEN))->setText(Q(kZintraOpen));
     Combo(IDC_Z_PORT)->setEnabled(true);
     Item(IDC_Z_SAVE_DATA)->setEnabled(false);
     Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(false);
 }
 
-void CZintraDlg::OnLogBox(int kind) { model_.ToggleLog(kind, *env_.prompts); }
+void CZintraDlg::OnLogBox(int kind) { Model().ToggleLog(kind, *env_.prompts); }
 
 void CZintraDlg::OnTimer() {
-    model_.OnTimer();
+    Model().OnTimer();
     // A box runs its own event loop, in which this timer ticks again: take the list first.
     auto reports = std::exchange(reports_, {});
     for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
     // Bytes the link had to drop because frame handling fell too far behind: rare, but the
     // user should know the logs have a gap.
-    if (const std::uint64_t lost = OverrunBytes()) {
+    const std::uint64_t lost = link_.OverrunBytes();
+    if (lost != 0 && link_.IsOpen()) {
         static_cast<QLabel*>(Item(IDC_Z_HINT))
             ->setText(QString::fromUtf8("接收过载: 已丢弃 %1 字节").arg(lost));
     }
-}
-
-void CZintraDlg::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {
-    model_.OnFrameReceived(frame, length);
-}
-
-void CZintraDlg::OnCommLost(const Status& reason) {
-    Wake(pending_.Lost(linkGeneration_.load(), reason));
 }
 
 void CZintraDlg::Report(std::string text, std::string detail) {
@@ -277,20 +266,9 @@ bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     // The strip's own key handling moves its selection after the model has chosen the device.
     if (watched == &DeviceList() && event->type() == QEvent::KeyPress) {
         if (const int vk = VirtualKey(*static_cast<QKeyEvent*>(event)))
-            model_.OnListKey(vk, SelectedItemAddr());
+            Model().OnListKey(vk, SelectedItemAddr());
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// A bare wake-up: the work crosses threads inside pending_, under its mutex, not through the
-// event or Qt's event queue lock.
-void CZintraDlg::Wake(bool woken) {
-    if (!woken) return;
-    if (wakeNotifier_) {
-        wake_.Set();
-    } else {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-    }
 }
 
 void CZintraDlg::customEvent(QEvent*) { FlushPending(); }
@@ -304,18 +282,17 @@ void CZintraDlg::OnWake() {
         return;
     }
     // The event stays set until the flush resets it: stop watching it until then.
-    wakeNotifier_->setEnabled(false);
+    wakeNotifier_->SetEnabled(false);
     pendingTimer_.start(
         static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
 }
 
 // No message box here: a box's event loop would run inside this work (see Report).
 void CZintraDlg::FlushPending() {
-    // Reset before taking: a change recorded after the take sets the event again.
-    wake_.Reset();
     lastFlush_ = std::chrono::steady_clock::now();
-    pending_.Take(batch_);
+    link_.Take(batch_);
     ApplyStrip();
+    ApplyWave();
     if (batch_.show) {
         static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))
             ->setTitle(QString::fromUtf8(batch_.caption));
@@ -383,43 +360,34 @@ void CZintraDlg::ApplyNotices() {
         Report(protocol ? kZintraProtocolLogFailed : kZintraDataLogFailed,
                batch_.logFailure[static_cast<size_t>(kind)].message());
     }
-    // A loss that comes after the user closed the link, or opened another, is not this link's.
-    if (batch_.lost && batch_.lostGeneration == linkGeneration_.load() && IsOpen()) {
+    // The link owner keeps only a loss of the link that is still open.
+    if (batch_.lost) {
         CloseLink();
         Report(kZintraPortLost, batch_.lostReason.message());
     }
 }
 
-void CZintraDlg::InsertDeviceItem(const DeviceItem& item) { Wake(pending_.Insert(item)); }
-
-void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) { Wake(pending_.Update(item)); }
-
-void CZintraDlg::DeleteDeviceItem(int addr) { Wake(pending_.Delete(addr)); }
-
-void CZintraDlg::ShowDevice(int addr, const char* caption) { Wake(pending_.Show(addr, caption)); }
-
-void CZintraDlg::ShowDetails(const DeviceDetails& fields) { Wake(pending_.Details(fields)); }
-
-// The wave view schedules its own repaints for every change it is given.
-void CZintraDlg::WaveChanged() {}
-
-void CZintraDlg::LogFailed(int kind, const Status& why) { Wake(pending_.LogFailed(kind, why)); }
-
-void CZintraDlg::AddSamples(const WaveSample* v, int n) { wave_->AddSamples(v, n); }
-void CZintraDlg::Clear() { wave_->Clear(); }
-void CZintraDlg::SetSamples(const WaveSample* samples, int n) { wave_->SetSamples(samples, n); }
+// The wave view schedules its own repaint for every change it is given.
+void CZintraDlg::ApplyWave() {
+    const int n = static_cast<int>(batch_.wave.size());
+    if (batch_.waveReplaced) {
+        wave_->Clear();
+        wave_->SetSamples(batch_.wave.data(), n);
+    } else if (n > 0) {
+        wave_->AddSamples(batch_.wave.data(), n);
+    }
+}
 
 void CZintraDlg::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    model_.CloseLogs();
-    if (IsOpen()) CloseComm();
+    link_.Close();
     timer_.stop();
     pendingTimer_.stop();
     wakeNotifier_.reset();
     monitorNotifier_.reset();
     monitor_.Stop();
-    model_.SetWaveFilter(nullptr);
+    Model().SetWaveFilter(nullptr);
     filter_.Release();
 }
 

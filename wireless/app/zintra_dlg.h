@@ -1,13 +1,11 @@
 #pragma once
-// The wireless demo's main dialog: the window, and the owner of the wireless link (it is the
-// communication manager). Frames reach OnFrameReceived on the manager thread and go straight to
-// the model, which changes everything under its one lock and asks for widget work through
-// IZintraView; this class keeps that work as the latest state of each thing shown
-// (CPendingView), wakes the GUI thread once per batch and never waits for it from the manager
-// thread. Message boxes are shown on the timer's next tick, never inside that work.
+// The wireless demo's main dialog: the window over a link owner without widgets (CZintraLink),
+// which runs the receiver's data path and keeps the latest state of what is shown. The dialog
+// is woken when that state changed, takes it at most once every two screen refreshes and
+// carries it out on the widgets; its controls become the link's commands. Message boxes are
+// shown on the timer's next tick, never inside that work.
 //
-// Threads: constructed, used and destroyed on the GUI thread; OnFrameReceived on the manager
-// thread only.
+// Threads: constructed, used and destroyed on the GUI thread; nothing here runs elsewhere.
 #include <QIcon>
 #include <QTimer>
 #include <array>
@@ -25,15 +23,12 @@
 #include "platform/port_map.h"
 #include "platform/prompts.h"
 #include "ui/qt/demo_dialog.h"
-#include "wireless/app/zintra_model.h"
-#include "wireless/app/zintra_pending.h"
-#include "wireless/engine/comm_event.h"
-#include "wireless/engine/comm_mgr.h"
+#include "ui/qt/waitable_notifier.h"
+#include "wireless/app/zintra_link.h"
 
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
-class QSocketNotifier;
 
 namespace orv {
 
@@ -48,7 +43,7 @@ struct ZintraEnvironment {
     bool watchDevices = true;  // follow device arrival and removal
 };
 
-class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, private IWaveSink {
+class CZintraDlg : public CDemoDialog {
   public:
     explicit CZintraDlg(ZintraEnvironment env, QWidget* parent = nullptr);
     ~CZintraDlg() override;
@@ -61,18 +56,19 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void EndDialog();
 
     QWidget* Item(int id) const;
-    CZintraModel& Model() { return model_; }
+    CZintraLink& Link() { return link_; }
+    CZintraModel& Model() { return link_.Model(); }
+    bool IsOpen() const { return link_.IsOpen(); }
+    std::uint64_t OverrunBytes() const { return link_.OverrunBytes(); }
+    void SetPauseMs(unsigned ms) { link_.SetPauseMs(ms); }
     CDrawWaveWnd& WaveView() { return *wave_; }
     QListWidget& DeviceList() const;
 
   protected:
-    void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
-    // The link died on its own (manager thread): closed and reported on the GUI thread.
-    void OnCommLost(const Status& reason) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The wake-up when the wake event has no descriptor: carries out the work waiting.
+    // The wake-up when the link's wake event could not be made: carries out the work waiting.
     void customEvent(QEvent* event) override;
 
   private:
@@ -93,46 +89,28 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     int SelectedItemAddr() const;
     QListWidgetItem* FindListItem(int addr) const;
     QComboBox* Combo(int id) const;
-    // Wakes the GUI thread for the work waiting when woken is true; never waits for it.
-    void Wake(bool woken);
     // Carries out the widget work waiting so far (GUI thread).
     void FlushPending();
     void OnWake();
-
-    // IZintraView: called under the model lock, on any thread; each posts its widget work.
-    void InsertDeviceItem(const DeviceItem& item) override;
-    void UpdateDeviceItem(const DeviceItem& item) override;
-    void DeleteDeviceItem(int addr) override;
-    void ShowDevice(int addr, const char* caption) override;
-    void ShowDetails(const DeviceDetails& fields) override;
-    void WaveChanged() override;
-    void LogFailed(int kind, const Status& why) override;
-    // IWaveSink: the wave view is safe to feed from the manager thread.
-    void AddSamples(const WaveSample* v, int n) override;
-    void Clear() override;
-    void SetSamples(const WaveSample* samples, int n) override;
+    void ApplyWave();
 
     ZintraEnvironment env_;
-    CZintraModel model_;
+    CZintraLink link_;
     CFilterBinding filter_;
     std::map<int, QWidget*> items_;
     std::array<QIcon, 3> icons_;  // the strip's sensor, faded sensor and other-sensor pictures
     CDrawWaveWnd* wave_ = nullptr;
     QTimer timer_;
     CDeviceMonitor monitor_;
-    std::unique_ptr<QSocketNotifier> monitorNotifier_;
-    CPendingView pending_;
-    // Set by Wake, watched by the GUI thread: a wake-up that allocates nothing, once per batch.
-    CEvent wake_{true};
-    std::unique_ptr<QSocketNotifier> wakeNotifier_;
+    std::unique_ptr<CWaitableNotifier> monitorNotifier_;
+    // Watches the link's wake-up: one that allocates nothing, once per batch.
+    std::unique_ptr<CWaitableNotifier> wakeNotifier_;
     static constexpr std::chrono::milliseconds kPendingInterval{33};
     QTimer pendingTimer_;  // a wake-up that came too soon after the last flush waits for it
     std::chrono::steady_clock::time_point lastFlush_;
     ViewBatch batch_;            // GUI thread: the work taken out of pending_
     DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
     std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail
-    // Counts the links opened, so a loss reported late is not taken for a later link's.
-    std::atomic<int> linkGeneration_{0};
     int storedPort_ = 1;
     bool shutDown_ = false;
 };

@@ -1,5 +1,6 @@
 // zintra: the wireless sensor demo. One dialog; the program ends when it closes.
 #include <QApplication>
+#include <csignal>
 
 #include "platform/app_dirs.h"
 #include "platform/command_line.h"
@@ -22,6 +23,11 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
+        // A log on a pipe whose reader went away then fails its write, as a full disk does,
+        // instead of ending the program.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.orv.zintra");
     orv::InstallQtTraceSink();

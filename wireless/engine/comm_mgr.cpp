@@ -17,6 +17,8 @@ namespace {
 constexpr int kAssemblyRingSize = 2048;
 constexpr int kReadChunk = 36;
 constexpr int kQuitWaitMs = 500;
+// The manager's pace: a person sees no more than one paint in about 30 ms.
+constexpr unsigned kPaceMs = 30;
 
 }  // namespace
 
@@ -95,6 +97,8 @@ int CCommMgr::OpenComm(int port, int baud) {
     // Another port, or a link left without its manager: close it whole, so that one manager
     // thread at most ever serves the port.
     if (port_.IsOpen()) CloseComm();
+    overrunCount_.store(0);
+    overrunBytes_.store(0);
     port_.SetPortNo(port);
     port_.SetCommParams(baud, 'n', 8, 1);
     port_.SetReadChunk(kReadChunk);
@@ -138,10 +142,18 @@ void CCommMgr::WaitForManager() {
 void CCommMgr::ManagerLoop(CManagerThread& self) {
     self.WaitForPredecessor();
     ThreadMsg msg;
-    while (self.Queue().GetMessage(msg)) {
-        if (self.Abandoned()) continue;
-        if (msg.message == WM_COMM_RECEIVED) TakeChunk(self, msg);
-        if (msg.message == WM_COMM_LOST) TakeLoss(self, msg);
+    bool more = self.Queue().GetMessage(msg);
+    while (more) {
+        if (!self.Abandoned() && msg.message == WM_COMM_RECEIVED) TakeChunk(self, msg);
+        if (!self.Abandoned() && msg.message == WM_COMM_LOST) TakeLoss(self, msg);
+        if (self.Queue().PeekMessage(msg)) {
+            more = msg.message != WM_QUIT;
+            continue;
+        }
+        // Nothing waits: rest for the pace, then take whatever came meanwhile in one go. The
+        // frames keep the times the reader stamped, so the pause shows in no figure.
+        Sleep(kPaceMs);
+        more = self.Queue().GetMessage(msg);
     }
     self.Queue().Close();
     if (msg.lParam != 0) reinterpret_cast<CEvent*>(msg.lParam)->Set();
@@ -161,6 +173,7 @@ void CCommMgr::TakeChunk(CManagerThread& self, const ThreadMsg& msg) {
     if (count == 0 || msg.wParam >= static_cast<WPARAM>(staging.Size())) return;
     const int taken =
         staging.TakeChunk(&assemblyRing_, static_cast<int>(msg.wParam), count, msg.streamPos);
+    frameTime_ = msg.time;
     if (taken < 0) {
         // The bytes after a gap do not continue the frame before it: start afresh, so the
         // sync search finds the next whole frame instead of splicing two halves.

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/waitable.h"
+
 namespace orv {
 
 using WPARAM = std::uintptr_t;
@@ -20,7 +22,8 @@ using LPARAM = std::intptr_t;
 constexpr std::uint32_t WM_QUIT = 0x0012;
 constexpr std::uint32_t WM_USER = 0x0400;
 // Reader → manager: a chunk is in the staging ring. wParam: its position; lParam: its byte
-// count in the low 16 bits; streamPos: the number of its first byte in the received stream.
+// count in the low 16 bits; streamPos: the number of its first byte in the received stream;
+// time: when the reader read it.
 constexpr std::uint32_t WM_COMM_RECEIVED = WM_USER + 150;
 // Anyone → writer: wParam bytes to send from the block in lParam (from NewSendBlock), which
 // the writer then owns and releases.
@@ -36,6 +39,8 @@ struct ThreadMsg {
     // Lets the manager tell a chunk that is still in the staging ring from one the reader has
     // since written over; the ring position alone repeats every lap.
     std::uint64_t streamPos = 0;
+    // The multimedia clock's reading when the message was posted (as a Windows message's time).
+    std::uint32_t time = 0;
 };
 
 class CThreadQueue {
@@ -54,8 +59,8 @@ class CThreadQueue {
     bool GetMessage(ThreadMsg& msg);
     // Takes the next message without waiting; false when none is waiting.
     bool PeekMessage(ThreadMsg& msg);
-    // A descriptor that is readable while messages wait, for poll() beside other events.
-    int InputFd();
+    // Signalled while messages wait, for waiting beside other events; made on first use.
+    Waitable Input();
     // Refuses further posts, unregisters the identifier and hands back what was still queued.
     std::vector<ThreadMsg> Close();
 
@@ -71,12 +76,12 @@ class CThreadQueue {
     size_t head_ = 0;
     size_t count_ = 0;
     bool closed_ = false;
-    int inputFd_ = -1;  // made on first use; readable exactly while count_ > 0
+    Waitable input_;  // made on first use; signalled exactly while count_ > 0
 };
 
 // Posts to the queue registered under threadId; false when there is none or it is closed.
 bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam, LPARAM lParam,
-                       std::uint64_t streamPos = 0);
+                       std::uint64_t streamPos = 0, std::uint32_t time = 0);
 
 // Blocks for WM_COMM_SEND. A block that could not be posted stays with its sender.
 std::uint8_t* NewSendBlock(size_t n);

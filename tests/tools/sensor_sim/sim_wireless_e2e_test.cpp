@@ -96,6 +96,23 @@ TEST_F(WirelessSimTest, FramesCarryEachSensorsFieldsAndPassTheChecksum) {
     ExpectRunOfTheLog(frames);
 }
 
+// A receiver drops what it hears while nobody listens: whoever opens the port late gets the
+// line at its pace, not a backlog in one burst.
+TEST_F(WirelessSimTest, FramesWhileNobodyListensAreDroppedNotQueued) {
+    ASSERT_TRUE(sim_.Start(kCom, {"wireless", "--sensor", "addr=5,period=5,samples=80", "--sensor",
+                                  "addr=9,period=5,samples=80"}));
+    Sleep(1000);  // the two sensors bring far more than the line carries meanwhile
+    CSerialLine line;
+    ASSERT_TRUE(line.Open(ResolveComPort(kCom)));
+    const std::int64_t started = static_cast<std::int64_t>(GetTickCount());
+    const Bytes stream = ReadFor(line, 200);
+    const double elapsedMs = static_cast<double>(GetTickCount() - started);
+    EXPECT_EQ(sim_.Stop(), 0);
+    // 115200 baud carries 11.52 bytes a millisecond; one frame more may be on its way.
+    EXPECT_LE(static_cast<double>(stream.size()), elapsedMs * 11.52 + 2 * 88);
+    EXPECT_GT(stream.size(), 0u);
+}
+
 TEST_F(WirelessSimTest, NoiseAndSpoiledChecksumsAsAsked) {
     const std::vector<Bytes> frames = Frames(
         {"--sensor", "addr=3,period=10,samples=8", "--junk-every", "2", "--corrupt-every", "3"},

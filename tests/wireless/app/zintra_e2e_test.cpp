@@ -60,6 +60,7 @@ TEST(ZintraEndToEnd, FiveSensorsWithNoiseFillTheStripAndBothLogsHoldExactlyTheIn
     // Every intact frame sent while the log was open, in order, and nothing else: a run of
     // the simulator's own log that misses only what was sent before the log opened and after
     // it closed.
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));  // the log writers finish what they were given
     const std::vector<std::string> sent = ReadLines(z.FrameLog());
     const std::vector<std::string> logged = ReadLines(proPath);
     ASSERT_GT(logged.size(), 2000u) << "about 130 intact frames a second for 20 s";
