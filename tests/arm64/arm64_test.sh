@@ -25,8 +25,9 @@ else
   echo "only what the emulator setting alone runs is tested"
 fi
 
-# qemu does not emulate the TCGETS2/TCSETS2 requests that set a non-standard baud rate.
-unemulated='SerialLine.NonStandardBaud|CommPort.OpensAtNonStandardBaud'
+# qemu does not emulate the TCGETS2/TCSETS2 requests that set a non-standard baud rate, which
+# these two tests ask of a pseudo-terminal.
+unemulated='SerialLine.NonStandardBaudAndMissingDevice|SerialLine.EveryFrameFormatIsAccepted'
 # Without binfmt_misc, a test cannot start the build's arm64 simulator or capture program.
 needs_programs='ZintraDlgThreads.SimulatorEndingMidStream'
 echo "-- tests under qemu"
