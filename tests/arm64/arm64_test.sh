@@ -56,7 +56,8 @@ for entry in "${recordings[@]}"; do
   for arch in amd64 arm64; do
     if [ $arch = amd64 ]; then run=("$native/bin/kestrow-offline"); else run=("$emulator" "$arm/bin/kestrow-offline"); fi
     QT_QPA_PLATFORM=offscreen "${run[@]}" --restart --csv "$scratch/$name.$arch.csv" "$scratch/$name.txt" \
-      >"$scratch/$name.$arch.out" || fail "$arch kestrow-offline on $name"
+      >"$scratch/$name.$arch.out" 2>"$scratch/$name.$arch.err" ||
+      { cat "$scratch/$name.$arch.err" >&2; fail "$arch kestrow-offline on $name"; }
   done
   cmp -s "$scratch/$name.amd64.out" "$scratch/$name.arm64.out" ||
     { diff "$scratch/$name.amd64.out" "$scratch/$name.arm64.out" | head -20; fail "$name: the output differs"; }
