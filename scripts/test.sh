@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the Debian package installed into a
-# scratch root, the address+undefined sanitizer build, the thread-sanitizer build of the threaded
-# parts, and short fuzz runs of the parsers.
+# scratch root, the arm64 build with its tests under qemu and its package, the address+undefined
+# sanitizer build, the thread-sanitizer build of the threaded parts, and short fuzz runs of the
+# parsers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --arm64
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
 
 step() { printf '\n=== %s ===\n' "$*"; }
 passed=0
-# Runs ctest with the given arguments and adds its cases to the total.
-run_ctest() {
+# Runs a command that runs ctest and adds the cases of ctest's summary to the total.
+run_counted() {
   local log
   log=$(mktemp)
-  ctest "$@" 2>&1 | tee "$log"
+  "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   local total
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
@@ -23,6 +24,7 @@ run_ctest() {
   [ "$status" -eq 0 ] || exit "$status"
   passed=$((passed + ${total:-0}))
 }
+run_ctest() { run_counted ctest "$@"; }
 
 step "formatting"
 scripts/format.sh --check
@@ -35,6 +37,12 @@ step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 step "Debian package, installed into a scratch root"
 tests/install/package_test.sh build/default
+passed=$((passed + 1))
+
+step "arm64: cross build, tests under qemu, the same offline figures, the package"
+cmake --preset arm64 >/dev/null
+cmake --build --preset arm64 -j "$jobs"
+run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
 step "address + undefined sanitizers"

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kAssemblyRingSize = 2048;
 constexpr int kReadChunk = 36;
+// How long one owner call (or the wait for an earlier link's manager) may hold the manager
+// without a step before a close lets the manager go.
 constexpr int kQuitWaitMs = 500;
 // The manager's pace: a person sees no more than one paint in about 30 ms.
 constexpr unsigned kPaceMs = 30;
@@ -42,7 +44,19 @@ class CManagerThread : public CWorkerThread {
     bool PostQuit() {
         return PostThreadMessage(ThreadId(), WM_QUIT, 0, reinterpret_cast<LPARAM>(&quitAck_));
     }
-    bool WaitQuitAck(int timeoutMs) { return quitAck_.Wait(timeoutMs); }
+    // Waits for the acknowledgement for as long as the manager moves on: a slow or busy
+    // machine only delays it. False only when the manager sat in one owner call for a whole
+    // stuckMs, the one place it can hang.
+    bool WaitQuitAck(int stuckMs) {
+        for (;;) {
+            const std::uint64_t before = steps_.load();
+            if (quitAck_.Wait(stuckMs)) return true;
+            const std::uint64_t after = steps_.load();
+            if (after == before && after % 2 == 1) return false;
+        }
+    }
+    // Called on entering and on leaving an owner call: odd counts mean the manager is inside.
+    void Step() { steps_.fetch_add(1); }
     // After a close that stopped waiting: the notices still queued are dropped, not assembled.
     void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
     bool Abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
@@ -52,10 +66,14 @@ class CManagerThread : public CWorkerThread {
     int PortNo() const { return port_; }
     // True the first time only: the loss is reported once per link.
     bool FirstLoss() { return !std::exchange(lossReported_, true); }
-    // Waits for the manager of an earlier link that outlived its close.
+    // Waits for the manager of an earlier link that outlived its close; as that one sits in an
+    // owner call, a close counts this wait as one too.
     void WaitForPredecessor() {
-        if (predecessor_) predecessor_->WaitForEnd(-1);
+        if (!predecessor_) return;
+        Step();
+        predecessor_->WaitForEnd(-1);
         predecessor_.reset();
+        Step();
     }
     // For a thread that could not be started: hands the predecessor back to the owner.
     std::shared_ptr<CManagerThread> ReleasePredecessor() { return std::move(predecessor_); }
@@ -75,6 +93,7 @@ class CManagerThread : public CWorkerThread {
     CEvent quitAck_{false};
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> closing_{false};
+    std::atomic<std::uint64_t> steps_{0};
     bool lossReported_ = false;  // manager thread only
 };
 
@@ -129,7 +148,7 @@ void CCommMgr::CloseComm() {
         manager->WaitForEnd(-1);
         return;
     }
-    TraceF("manager thread did not confirm its end in %d ms; let go\n", kQuitWaitMs);
+    TraceF("manager thread held in one call for %d ms at close; let go\n", kQuitWaitMs);
     manager->Abandon();
     lingering_ = std::move(manager);
 }
@@ -163,7 +182,9 @@ void CCommMgr::ManagerLoop(CManagerThread& self) {
 void CCommMgr::TakeLoss(CManagerThread& self, const ThreadMsg& msg) {
     if (self.Closing() || !self.FirstLoss()) return;
     const int error = msg.wParam != 0 ? static_cast<int>(msg.wParam) : ENODEV;
+    self.Step();
     OnCommLost(Status::FromErrno("reading COM" + std::to_string(self.PortNo()), error));
+    self.Step();
 }
 
 // A notice names a chunk by its count; position 0 is the ring's first cell, not "no chunk".
@@ -182,8 +203,10 @@ void CCommMgr::TakeChunk(CManagerThread& self, const ThreadMsg& msg) {
         assemblyRing_.Skip(assemblyRing_.Count());
         return;
     }
-    AssembleFrames(assemblyRing_, [this](const std::uint8_t* frame, int length) {
+    AssembleFrames(assemblyRing_, [this, &self](const std::uint8_t* frame, int length) {
+        self.Step();
         OnFrameReceived(frame, length);
+        self.Step();
     });
 }
 

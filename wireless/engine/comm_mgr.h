@@ -17,6 +17,10 @@
 // it. A CloseComm is never reported: a loss the manager comes to after CloseComm began is
 // dropped, and once CloseComm returns no call is running. The port stays open until closed.
 //
+// CloseComm waits while the manager works through the notices queued before it, however slow
+// the machine. Only a manager held in one owner call for 500 ms is let go: CloseComm then
+// returns with that call still running, and the notices after it are dropped.
+//
 // An owner whose OnFrameReceived uses its own members calls CloseComm and then
 // WaitForManager in its destructor, so no frame reaches a half-destroyed object.
 #include <atomic>
@@ -44,8 +48,8 @@ class CCommMgr {
     // Closes the link; does nothing when closed.
     void CloseComm();
     bool IsOpen() const { return port_.IsOpen(); }
-    // After CloseComm: waits, without bound, for a manager thread that outlived the close's
-    // wait (for owners' destructors).
+    // After CloseComm: waits, without bound, for a manager thread that the close let go
+    // (for owners' destructors).
     void WaitForManager();
 
     // The pauses after opening and closing, 200 ms each; tests that cycle the link shorten
@@ -80,8 +84,8 @@ class CCommMgr {
     int currentPort_ = 0;
     CBrinComm port_;
     std::shared_ptr<CManagerThread> manager_;
-    // A manager thread that did not confirm its end within the close's wait; the next manager
-    // or the destructor waits for it.
+    // A manager thread that a close let go while it was held in an owner call; the next
+    // manager or the destructor waits for it.
     std::shared_ptr<CManagerThread> lingering_;
     ByteRing assemblyRing_;
     unsigned pauseMs_ = 200;
