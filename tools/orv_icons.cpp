@@ -9,6 +9,7 @@
 
 #include "platform/command_line.h"
 #include "pulse/app/kestrow_pictures.h"
+#include "ui/qt/qt_quiet.h"
 #include "wireless/app/zintra_pictures.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
     QApplication app(argc, argv);
     const QDir root(QString::fromLocal8Bit(argv[1]));
     bool ok = true;

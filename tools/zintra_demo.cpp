@@ -15,6 +15,7 @@
 #include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "ui/qt/qt_prompts.h"
+#include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--screenshot")) shot = argv[i + 1];
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;

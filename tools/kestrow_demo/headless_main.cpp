@@ -9,6 +9,7 @@
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "ui/qt/qt_quiet.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage))
         return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addOptions(

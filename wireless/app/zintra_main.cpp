@@ -5,6 +5,7 @@
 #include "platform/command_line.h"
 #include "platform/program_path.h"
 #include "ui/qt/qt_prompts.h"
+#include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
+    orv::QuietUncausedQtWarnings();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.orv.zintra");
     orv::InstallQtTraceSink();
