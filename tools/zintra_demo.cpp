@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zintra-demo [--com N] [--seconds S] [--screenshot FILE]\n"
+    "Usage: zintra-demo [--com N] [--seconds S] [--screenshot FILE]\n"
     "Works the zintra dialog without a user against a receiver (or sensor-sim wireless) on COM N:\n"
     "opens the port, lets the sensor strip fill, shows one sensor, saves a screenshot and prints\n"
     "what the dialog lists.\n"

@@ -5,10 +5,10 @@
 # apt pulled in are left. Needs root and the Debian mirror; takes a few minutes, so scripts/test.sh
 # does not run it.
 #
-#   tests/install/debian12_chroot.sh [PACKAGE.deb]     (default: build/default/package/orv_*.deb)
+#   tests/install/debian12_chroot.sh [PACKAGE.deb]     (default: build/package/package/orv_*.deb)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-deb=$(realpath "${1:-$(ls build/default/package/orv_*.deb)}")
+deb=$(realpath "${1:-$(ls build/package/package/orv_*.deb)}")
 mirror=${ORV_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/orv-bookworm.XXXXXX)
 chmod 755 "$root"  # the chroot's /, which its users must be able to enter

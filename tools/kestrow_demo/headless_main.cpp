@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
+    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"

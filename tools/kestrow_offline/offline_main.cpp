@@ -17,8 +17,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-offline [OPTION]... SAMPLE_FILE\n"
-    "       kestrow-offline --help | --version\n"
+    "Usage: kestrow-offline [OPTION]... SAMPLE_FILE\n"
+    "  or:  kestrow-offline --help | --version\n"
     "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
     "sample per line, 0 to 65535) and prints, per 430-sample block, the amplitude,\n"
     "the pulse rate shown and the gain step taken, every quality verdict, and beside\n"
@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
                          std::to_string(options.maxGain));
         options.gain = options.maxGain;  // the dialog clamps its gain into the new range
     }
+    options.keepBlocks = !csvPath.empty() || !plotPath.empty();
     // The file is read twice, keeping no sample: once for what the run must know first (and to
     // refuse a bad file before anything is printed), once to run.
     orv::SampleFacts facts;

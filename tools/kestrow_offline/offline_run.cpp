@@ -36,7 +36,7 @@ class OfflineDialog : public IReceiveHost,
                 {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
         Command(kCmdStart, {0x20, 0x32});
         for (int s = 0; next(s);) {
-            if (robust_.Add(s)) result_.beats.push_back(robust_.LastBeat());
+            if (robust_.Add(s) && options_.keepBlocks) result_.beats.push_back(robust_.LastBeat());
             std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF),
                                      static_cast<std::uint8_t>((s >> 8) & 1)};
             pipeline.ReceiveBytes(bytes, is16Bit ? 2 : 1);
@@ -124,7 +124,7 @@ class OfflineDialog : public IReceiveHost,
         else
             std::snprintf(robust, sizeof robust, "; robust rate none\n");
         out_ << robust;
-        result_.blocks.push_back(b);
+        if (options_.keepBlocks) result_.blocks.push_back(b);
         return r;
     }
     int CheckWaveQuality() override {

@@ -13,11 +13,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zintra [--help] [--version]\n"
+    "Usage: zintra [OPTION]\n"
     "Listens to a USB receiver relaying frames from many wireless sensors on a serial port:\n"
     "a strip of sensor icons, the chosen sensor's wave and figures, data and protocol logs.\n"
-    "The dialog takes no options. Settings: ~/.config/orv/zintra.ini (beside the program\n"
-    "when it runs from the build tree).\n";
+    "Settings: ~/.config/orv/zintra.ini (beside the program\n"
+    "when it runs from the build tree).\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n";
 
 }  // namespace
 

@@ -21,8 +21,8 @@ struct ToolRun {
 ToolRun RunOffline(const std::string& args, const std::string& env = "") {
     const std::string dir = ::testing::TempDir();
     const std::string out = dir + "offline_cli.out", err = dir + "offline_cli.err";
-    const std::string command = "env -u XDG_RUNTIME_DIR " + env + " " + ORV_KESTROW_OFFLINE +
-                                " " + args + " >" + out + " 2>" + err;
+    const std::string command = "env -u XDG_RUNTIME_DIR " + env + " " + ORV_KESTROW_OFFLINE + " " +
+                                args + " >" + out + " 2>" + err;
     ToolRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -71,7 +71,8 @@ TEST(KestrowOfflineTool, RefusesWhatIsNoRecordOrNoSettingWithAStatus) {
     // A smaller maximum takes the default gain down with it, as the dialog does.
     EXPECT_EQ(RunOffline("--max-gain 2 " + dir + "/ok.txt").status, 0);
     // The picture needs Qt, which must not warn about the missing runtime folder.
-    const ToolRun plot = RunOffline(dir + "/ok.txt --plot " + dir + "/ok.png", "QT_QPA_PLATFORM=offscreen");
+    const ToolRun plot =
+        RunOffline(dir + "/ok.txt --plot " + dir + "/ok.png", "QT_QPA_PLATFORM=offscreen");
     EXPECT_EQ(plot.status, 0) << plot.err;
     EXPECT_EQ(plot.err, "");
     EXPECT_TRUE(std::filesystem::exists(dir + "/ok.png"));
