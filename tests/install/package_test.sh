@@ -141,8 +141,9 @@ ok "every option of every program in its gzip-compressed manual page"
 again=$(dirname "$build")/$(basename "$build")-again
 rm -rf "$again"
 args=(-DORV_DEB_MAINTAINER="$(cache ORV_DEB_MAINTAINER)")
+# No compiler cache for the second build: a cache that ignores the build folder (ccache with
+# CCACHE_NOHASHDIR) hands out objects whose debug information names another folder.
 launcher=$(cache CMAKE_CXX_COMPILER_LAUNCHER)
-[ -z "$launcher" ] || args+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher")
 (cd "$source_dir" && cmake --preset package -B "$again" "${args[@]}" >"$scratch/again.log" 2>&1 &&
   cmake --build "$again" -j "$(nproc)" >>"$scratch/again.log" 2>&1 &&
   cd "$again" && cpack -G DEB >>"$scratch/again.log" 2>&1) || { tail -n 30 "$scratch/again.log" >&2; fail "second build"; }
@@ -151,6 +152,7 @@ if ! cmp -s "$deb" "$deb_again"; then
   mkdir -p "$scratch/again-root"
   dpkg-deb -x "$deb_again" "$scratch/again-root"
   diff -r "$root" "$scratch/again-root" >&2 || true
+  [ -z "$launcher" ] || echo "note: $build was built through $launcher; build it without one" >&2
   fail "two builds of the package differ"
 fi
 rm -rf "$again"
