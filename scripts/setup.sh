@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   fonts-arphic-uming xvfb xauth
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream appstream-compose dpkg-dev file help2man lintian
 )
 arm64=0
 if [ "${1:-}" = --arm64 ]; then

@@ -36,7 +36,13 @@ cmake --build --preset default -j "$jobs"
 step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 step "Debian package, installed into a scratch root"
-tests/install/package_test.sh build/default
+# The package needs a maintainer; without the builder's own (DEBFULLNAME, DEBEMAIL) the test
+# names itself at a domain that cannot exist.
+maintainer=()
+[ -n "${DEBEMAIL:-}" ] || maintainer=(-DORV_DEB_MAINTAINER="orv package test <package-test@orv.invalid>")
+cmake --preset package "${maintainer[@]}" >/dev/null
+cmake --build --preset package -j "$jobs"
+tests/install/package_test.sh build/package
 passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"

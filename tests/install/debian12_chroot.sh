@@ -6,11 +6,11 @@
 # scripts/test.sh does not run it. An arm64 package gets an arm64 root, run through qemu-user-static
 # (binfmt_misc, registered here): debootstrap's second stage runs inside it.
 #
-#   tests/install/debian12_chroot.sh [PACKAGE.deb]     (default: build/default/package/orv_*.deb)
+#   tests/install/debian12_chroot.sh [PACKAGE.deb]     (default: build/package/package/orv_*.deb)
 #   tests/install/debian12_chroot.sh build/arm64/package/orv_*_arm64.deb
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-deb=$(realpath "${1:-$(ls build/default/package/orv_*.deb)}")
+deb=$(realpath "${1:-$(ls build/package/package/orv_*.deb)}")
 mirror=${ORV_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/orv-bookworm.XXXXXX)
 chmod 755 "$root"  # the chroot's /, which its users must be able to enter

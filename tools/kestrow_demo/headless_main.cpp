@@ -9,11 +9,12 @@
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "ui/qt/qt_quiet.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
+    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage))
         return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addOptions(

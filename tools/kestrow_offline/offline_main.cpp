@@ -1,8 +1,9 @@
 // kestrow-offline: what the pulse demo would show for a recorded sample file, with the robust
 // pulse-rate estimate beside it, as text, a table (--csv) and a picture (--plot).
 #include <QGuiApplication>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -10,28 +11,58 @@
 #include "platform/command_line.h"
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
+#include "tools/kestrow_offline/sample_reader.h"
+#include "ui/qt/qt_quiet.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-offline [--8bit|--16bit] [--no-auto-gain] [--no-auto-stop] [--restart]\n"
-    "                       [--gain N] [--max-gain N] [--csv FILE] [--plot FILE.png]\n"
-    "                       [--plot-range FROM:TO] <sample file>\n"
-    "       kestrow-offline --help | --version\n"
+    "Usage: kestrow-offline [OPTION]... SAMPLE_FILE\n"
+    "  or:  kestrow-offline --help | --version\n"
     "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
-    "sample per line) and prints, per 430-sample block, the amplitude, the pulse\n"
-    "rate shown and the gain step taken, every quality verdict, and beside them the\n"
-    "robust pulse-rate estimate of the 1720-sample analysis window.\n"
-    "  --restart   after an automatic stop, start a new measurement (by default the\n"
-    "              run ends there, as sampling does in the dialog)\n"
-    "  --csv FILE  one row per block: block, end sample, time, amplitude, shown rate,\n"
-    "              gain step, verdict, robust rate, confidence (1/0)\n"
+    "sample per line, 0 to 65535) and prints, per 430-sample block, the amplitude,\n"
+    "the pulse rate shown and the gain step taken, every quality verdict, and beside\n"
+    "them the robust pulse-rate estimate of the 1720-sample analysis window. The file\n"
+    "is read as a stream: memory stays small whatever its size (--plot keeps the\n"
+    "samples it draws).\n"
+    "\n"
+    "Options:\n"
+    "  --8bit           take the samples as an 8-bit sensor's\n"
+    "  --16bit          take the samples as a 16-bit sensor's (by default 16-bit when\n"
+    "                   any sample is above 255)\n"
+    "  --no-auto-gain   do not adjust the gain (the dialog's automatic gain box cleared)\n"
+    "  --no-auto-stop   do not stop at the first good quality verdict (the dialog's\n"
+    "                   automatic stop box cleared)\n"
+    "  --restart        after an automatic stop, start a new measurement (by default\n"
+    "                   the run ends there, as sampling does in the dialog)\n"
+    "  --gain N         the gain the recording started with, 0 to the maximum gain\n"
+    "                   (default 3)\n"
+    "  --max-gain N     the maximum gain, 0 to 255 (default 10)\n"
+    "  --csv FILE       one row per block: block, end sample, time, amplitude, shown\n"
+    "                   rate, gain step, verdict, robust rate, confidence (1/0)\n"
     "  --plot FILE.png  the wave with the beats found and both rates over time\n"
-    "  --plot-range FROM:TO  draw only seconds FROM to TO of the run\n";
+    "  --plot-range FROM:TO\n"
+    "                   draw only the stretch of the run between FROM and TO seconds\n"
+    "  -h, --help       this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Exit status: 0 when the run was analysed, 1 when the file is no record (a\n"
+    "directory, a line that is no sample) or an output cannot be written, 2 for a bad\n"
+    "command line.\n";
 
-int Usage() {
-    std::cerr << kUsage;
+int Usage(const std::string& why) {
+    std::cerr << "kestrow-offline: " << why << " (see --help)\n";
     return 2;
+}
+
+// A whole decimal number from lo to hi, nothing else.
+bool ParseIntIn(const char* text, int lo, int hi, int& value) {
+    const char* end = text + std::strlen(text);
+    int v = 0;
+    const auto [last, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || last != end || v < lo || v > hi) return false;
+    value = v;
+    return true;
 }
 
 }  // namespace
@@ -42,6 +73,7 @@ int main(int argc, char** argv) {
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath;
     orv::PlotRange range;
+    bool gainGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--8bit")
@@ -54,27 +86,61 @@ int main(int argc, char** argv) {
             options.autoStop = false;
         else if (arg == "--restart")
             options.restart = true;
-        else if ((arg == "--gain" || arg == "--max-gain") && i + 1 < argc)
-            (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(argv[++i]);
-        else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
+        else if (arg == "--gain" && i + 1 < argc) {
+            if (!ParseIntIn(argv[++i], 0, orv::kOfflineGainLimit, options.gain))
+                return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
+                             " for --gain (0 to the maximum gain)");
+            gainGiven = true;
+        } else if (arg == "--max-gain" && i + 1 < argc) {
+            if (!ParseIntIn(argv[++i], 0, orv::kOfflineGainLimit, options.maxGain))
+                return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
+                             " for --max-gain (0 to " + std::to_string(orv::kOfflineGainLimit) +
+                             ")");
+        } else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
             (arg == "--csv" ? csvPath : plotPath) = argv[++i];
         else if (arg == "--plot-range" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%lf:%lf", &range.fromS, &range.toS) != 2 ||
-                range.fromS < 0 || range.toS <= range.fromS)
-                return Usage();
+            char rest = 0;
+            if (std::sscanf(argv[++i], "%lf:%lf%c", &range.fromS, &range.toS, &rest) != 2 ||
+                !(range.fromS >= 0) || !(range.toS > range.fromS))
+                return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
+                             " for --plot-range (FROM:TO seconds, FROM below TO)");
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
+        else if (i + 1 == argc && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
+                                   arg == "--plot" || arg == "--plot-range"))
+            return Usage(arg + " needs a value");
         else
-            return Usage();
+            return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
     }
-    if (path.empty()) return Usage();
-    std::vector<int> samples;
+    if (path.empty()) return Usage("a sample file is required");
+    if (options.gain > options.maxGain) {
+        if (gainGiven)
+            return Usage("--gain " + std::to_string(options.gain) + " is above the maximum gain " +
+                         std::to_string(options.maxGain));
+        options.gain = options.maxGain;  // the dialog clamps its gain into the new range
+    }
+    options.keepBlocks = !csvPath.empty() || !plotPath.empty();
+    // The file is read twice, keeping no sample: once for what the run must know first (and to
+    // refuse a bad file before anything is printed), once to run.
+    orv::SampleFacts facts;
     std::string error;
-    if (!orv::ReadSampleFile(path, samples, error)) {
+    if (!orv::ScanSampleFile(path, facts, error)) {
         std::cerr << "kestrow-offline: " << error << "\n";
         return 1;
     }
-    const orv::OfflineResult result = orv::RunOffline(samples, options, std::cout);
+    std::ifstream in;
+    if (!orv::OpenSampleFile(path, in, error)) {
+        std::cerr << "kestrow-offline: " << error << "\n";
+        return 1;
+    }
+    orv::CSampleReader reader(in, path);
+    const orv::OfflineResult result = orv::RunOffline(
+        [&reader](int& s) { return reader.Next(s) == orv::CSampleReader::Result::Sample; }, facts,
+        options, std::cout);
+    if (!reader.Error().empty()) {
+        std::cerr << "kestrow-offline: " << reader.Error() << "\n";
+        return 1;
+    }
     int status = 0;
     if (!csvPath.empty()) {
         std::ofstream csv(csvPath, std::ios::binary);
@@ -88,8 +154,11 @@ int main(int argc, char** argv) {
     if (!plotPath.empty()) {
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        orv::QuietUncausedQtWarnings();
         QGuiApplication app(argc, argv);
-        if (!orv::WritePlot(samples, result, path, plotPath, error, range)) {
+        std::vector<int> samples;
+        if (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
+            !orv::WritePlot(samples, result, path, plotPath, error, range)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }

@@ -172,7 +172,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
 }
 
 std::string SimUsage() {
-    return R"(usage: sensor-sim [pulse|wireless] [options]
+    return R"(Usage: sensor-sim [pulse|wireless] [options]
 
 Creates a pseudo-terminal, registers it as COM<n> in the port map and plays a sensor on it
 until Ctrl-C, SIGTERM or --duration; the link is removed when it ends.

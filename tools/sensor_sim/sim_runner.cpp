@@ -80,6 +80,8 @@ bool CSimRunner::Setup() {
     const int com = options_.ComNumber();
     if (Status st = RegisterComPort(com, pty_.SlaveName()); !st) {
         std::fprintf(stderr, "sensor-sim: cannot register COM%d: %s\n", com, st.message().c_str());
+        if (const int free = FreeComNumber(kFirstAutoComNumber); free > 0)
+            std::fprintf(stderr, "sensor-sim: COM%d is free: try --com %d\n", free, free);
         return false;
     }
     registered_ = true;

@@ -12,8 +12,8 @@
 
 #include "platform/port_map.h"
 #include "tools/zintra_capture/capture_options.h"
+#include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/capture_session.h"
-#include "wireless/app/zintra_messages.h"
 
 namespace orv {
 namespace {
@@ -25,26 +25,32 @@ double SecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-// The dialog's message and the system's reason under it, as its message box shows them.
-void Tell(const char* text, const std::string& detail) {
-    std::fprintf(stderr, "zintra-capture: %s\n  %s\n", text, detail.c_str());
+// The event, as the dialog's message box tells it, and the system's reason under it.
+void Tell(CaptureMessage message, const std::string& detail) {
+    std::fprintf(stderr, "zintra-capture: %s\n  %s\n", CaptureText(message), detail.c_str());
 }
 
 void TellFault(const CaptureFault& fault) {
     if (fault.kind == CaptureFault::Kind::LinkLost) {
-        Tell(kZintraPortLost, fault.why.message());
+        Tell(CaptureMessage::PortLost, fault.why.message());
         return;
     }
     // The reason names the file ("write pro.txt: No space left on device").
-    Tell(fault.log == kProtocolLog ? kZintraProtocolLogFailed : kZintraDataLogFailed,
+    Tell(fault.log == kProtocolLog ? CaptureMessage::ProtocolLogFailed
+                                   : CaptureMessage::DataLogFailed,
          fault.why.message());
 }
 
-void ListPorts() {
-    for (const ComPort& p : ListComPorts()) {
+// The receivers' ports; status 1 and a line that says so when there is none.
+int ListPorts() {
+    const std::vector<ComPort> ports = ListComPorts();
+    for (const ComPort& p : ports) {
         std::printf("%-7s %s  %s\n", p.name.c_str(), p.device.c_str(),
                     p.kind == ComPort::Kind::Simulator ? "simulator" : "USB adapter");
     }
+    if (!ports.empty()) return 0;
+    std::fprintf(stderr, "zintra-capture: %s\n", CaptureText(CaptureMessage::NoReceiver));
+    return 1;
 }
 
 // Ctrl-C, SIGTERM and a closed terminal end the capture through a descriptor the main loop
@@ -127,7 +133,7 @@ int Capture(const CaptureOptions& o) {
     }
     if (!capture.Open(o.com, o.baud)) {
         capture.Stop();
-        Tell(kZintraOpenFailed, capture.OpenError().message());
+        Tell(CaptureMessage::OpenFailed, capture.OpenError().message());
         return 1;
     }
     PrintStart(o);
@@ -168,9 +174,6 @@ int main(int argc, char** argv) {
         std::printf("zintra-capture %s\n", ORV_VERSION);
         return 0;
     }
-    if (options.list) {
-        orv::ListPorts();
-        return 0;
-    }
+    if (options.list) return orv::ListPorts();
     return orv::Capture(options);
 }

@@ -94,9 +94,9 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
 }
 
 std::string CaptureUsage() {
-    return R"(usage: zintra-capture --com N [--baud B] [--protocol-log FILE] [--data-log FILE]
+    return R"(Usage: zintra-capture --com N [--baud B] [--protocol-log FILE] [--data-log FILE]
                       [--address A] [--seconds S] [--report S]
-       zintra-capture --list | --help | --version
+  or:  zintra-capture --list | --help | --version
 
 Listens to the wireless sensors' USB receiver on COM N, as the zintra dialog does, without a
 window: writes the dialog's logs, prints a line per sensor heard every few seconds and a
@@ -110,12 +110,15 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
                      (default: the first heard)
   --seconds S        stop after S seconds
   --report S         print the sensor lines every S seconds (default 5)
-  --list             list the receivers' ports (USB adapters and simulators) and exit
-  --help, --version  this text, the version
+  --list             list the receivers' ports (USB adapters and simulators) and exit;
+                     status 1 when there is none
+  -h, --help         this text
+  --version          the version
 
 Log lines end in "\r\n"; an existing file is emptied. Exit status: 0 when stopped as asked,
-1 when the port cannot be opened, the link is lost (adapter pulled) or a log cannot be
-written (the logs keep every whole line written before), 2 for a bad command line.
+1 when the port cannot be opened, the link is lost (adapter pulled), a log cannot be written
+(the logs keep every whole line written before) or --list finds no port, 2 for a bad command
+line.
 )";
 }
 

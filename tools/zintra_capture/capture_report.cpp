@@ -57,4 +57,21 @@ std::string FormatSummary(const std::string& how, double elapsedS,
     return out + "\n" + SensorLines(sensors);
 }
 
+const char* CaptureText(CaptureMessage message) {
+    switch (message) {
+        case CaptureMessage::OpenFailed:
+            return "cannot open the port";
+        case CaptureMessage::PortLost:
+            return "the port was disconnected";
+        case CaptureMessage::DataLogFailed:
+            return "cannot write the data log; it is closed";
+        case CaptureMessage::ProtocolLogFailed:
+            return "cannot write the protocol log; it is closed";
+        case CaptureMessage::NoReceiver:
+            return "no receiver found: no USB serial adapter and no simulator port "
+                   "(plug the receiver in, or start sensor-sim wireless)";
+    }
+    return "";
+}
+
 }  // namespace orv
