@@ -46,7 +46,7 @@ tests/install/package_test.sh build/package
 passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
-cmake --preset arm64 >/dev/null
+cmake --preset arm64 "${maintainer[@]}" >/dev/null
 cmake --build --preset arm64 -j "$jobs"
 run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
