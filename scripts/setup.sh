@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   fonts-arphic-uming xvfb xauth
   desktop-file-utils appstream appstream-compose dpkg-dev file help2man lintian
+  qt6-l10n-tools
 )
 arm64=0
 if [ "${1:-}" = --arm64 ]; then

@@ -30,6 +30,9 @@ step "formatting"
 scripts/format.sh --check
 echo "every C++ file is formatted"
 
+step "translations"
+scripts/check-translations.sh
+
 step "build (warnings as errors)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"

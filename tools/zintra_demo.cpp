@@ -16,6 +16,7 @@
 #include "platform/command_line.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     orv::QuietUncausedQtWarnings();
+    orv::UseLanguageOfEnvironment();
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;

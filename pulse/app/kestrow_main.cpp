@@ -9,6 +9,7 @@
 #include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
     orv::QuietUncausedQtWarnings();
     orv::SendPaintsOverTheXConnection();
+    orv::UseLanguageOfEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(orv::kAppName);
     QGuiApplication::setDesktopFileName("org.orv.kestrow");

@@ -157,6 +157,8 @@ if ! cmp -s "$deb" "$deb_again"; then
 fi
 rm -rf "$again"
 ok "a second build in another folder gives a byte-identical package ($(stat -c %s "$deb") bytes)"
+[ -f "$root/usr/share/orv/translations/orv_en.qm" ] || fail "no English catalogue"
+ok "English catalogue in the data folder"
 
 filter=$(ls "$root"/usr/lib/*/orv/libOrvFilter.so)
 [ ! -e "$root/usr/bin/orv-portable" ] || fail "the build tree's marker was installed"

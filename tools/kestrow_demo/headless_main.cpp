@@ -10,6 +10,7 @@
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
 #include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     orv::QuietUncausedQtWarnings();
+    orv::UseLanguageOfEnvironment();
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addOptions(

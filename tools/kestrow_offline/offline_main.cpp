@@ -13,6 +13,7 @@
 #include "tools/kestrow_offline/offline_run.h"
 #include "tools/kestrow_offline/sample_reader.h"
 #include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ bool ParseIntIn(const char* text, int lo, int hi, int& value) {
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
         return *status;
+    orv::UseLanguageOfEnvironment();
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath;
     orv::PlotRange range;

@@ -11,6 +11,7 @@
 #include "pulse/app/receive_pipeline.h"
 #include "pulse/link/command_link.h"
 #include "tools/kestrow_offline/sample_reader.h"
+#include "ui/texts.h"
 
 namespace orv {
 namespace {
@@ -184,7 +185,7 @@ class OfflineDialog : public IReceiveHost,
     void ShowBaseline(int) override {}
     // IHintLine
     void ShowHint(std::string_view text, int, std::string_view) override {
-        if (step_) step_->warning = text;
+        if (step_) step_->warning = Tr(text);
     }
 
     const OfflineOptions& options_;

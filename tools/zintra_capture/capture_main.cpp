@@ -14,6 +14,9 @@
 #include "tools/zintra_capture/capture_options.h"
 #include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/capture_session.h"
+#ifdef ORV_WITH_QT_TEXTS
+#include "ui/qt/qt_texts.h"
+#endif
 
 namespace orv {
 namespace {
@@ -159,6 +162,9 @@ int Capture(const CaptureOptions& o) {
 }  // namespace orv
 
 int main(int argc, char** argv) {
+#ifdef ORV_WITH_QT_TEXTS
+    orv::UseLanguageOfEnvironment();
+#endif
     orv::CaptureOptions options;
     std::string error;
     if (!orv::ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options,

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "ui/texts.h"
+#include "wireless/app/zintra_messages.h"
+
 namespace orv {
 namespace {
 
@@ -60,13 +63,13 @@ std::string FormatSummary(const std::string& how, double elapsedS,
 const char* CaptureText(CaptureMessage message) {
     switch (message) {
         case CaptureMessage::OpenFailed:
-            return "cannot open the port";
+            return Tr(kZintraOpenFailed);
         case CaptureMessage::PortLost:
-            return "the port was disconnected";
+            return Tr(kZintraPortLost);
         case CaptureMessage::DataLogFailed:
-            return "cannot write the data log; it is closed";
+            return Tr(kZintraDataLogFailed);
         case CaptureMessage::ProtocolLogFailed:
-            return "cannot write the protocol log; it is closed";
+            return Tr(kZintraProtocolLogFailed);
         case CaptureMessage::NoReceiver:
             return "no receiver found: no USB serial adapter and no simulator port "
                    "(plug the receiver in, or start sensor-sim wireless)";

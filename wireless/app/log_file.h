@@ -21,13 +21,14 @@
 #include "platform/out_file.h"
 #include "platform/prompts.h"
 #include "platform/status.h"
+#include "ui/texts.h"
 
 namespace orv {
 
 // The argument of Toggle: 1 selects the protocol log ("Pro"), anything else the data log ("Data").
 enum LogKind : int { kDataLog = 0, kProtocolLog = 1 };
 
-inline constexpr const char* kLogPromptTitle = "请新建保存实时采样数据的文件";
+inline constexpr const char* kLogPromptTitle = ORV_TEXT("orv", "请新建保存实时采样数据的文件");
 inline constexpr const char* kLogPromptFilter =
     "Wave Data File (*.txt;*.csv)|*.txt;*.csv|*.txt|*.csv|All Files (*.*)|*.*||";
 

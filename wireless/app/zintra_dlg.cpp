@@ -17,6 +17,7 @@
 
 #include "platform/profile.h"
 #include "ui/qt/dialog_font.h"
+#include "ui/texts.h"
 #include "wave/draw_wave_wnd.h"
 #include "wireless/app/zintra_layout.h"
 #include "wireless/app/zintra_pictures.h"
@@ -31,7 +32,7 @@ constexpr int kAddrRole = Qt::UserRole;
 // Which insertion an icon came from: a sensor cleared and heard again gets a new icon.
 constexpr int kSerialRole = Qt::UserRole + 1;
 
-QString Q(const char* text) { return QString::fromUtf8(text); }
+QString Q(const char* text) { return QString::fromUtf8(Tr(text)); }
 
 // The strip's key as the list's virtual-key code, by what the key means: Qt's codes for
 // characters (0x21 is "!") are not virtual-key codes (0x21 is Page Up). Keys that move no
@@ -241,8 +242,7 @@ void CZintraDlg::OnTimer() {
     // user should know the logs have a gap.
     const std::uint64_t lost = link_.OverrunBytes();
     if (lost != 0 && link_.IsOpen()) {
-        static_cast<QLabel*>(Item(IDC_Z_HINT))
-            ->setText(QString::fromUtf8("接收过载: 已丢弃 %1 字节").arg(lost));
+        static_cast<QLabel*>(Item(IDC_Z_HINT))->setText(Q(kZintraOverrun).arg(lost));
     }
 }
 
@@ -294,8 +294,7 @@ void CZintraDlg::FlushPending() {
     ApplyStrip();
     ApplyWave();
     if (batch_.show) {
-        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))
-            ->setTitle(QString::fromUtf8(batch_.caption));
+        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(Q(batch_.caption));
         if (QListWidgetItem* li = FindListItem(batch_.showAddr)) DeviceList().setCurrentItem(li);
     }
     if (batch_.details) ApplyDetails();
@@ -323,14 +322,14 @@ void CZintraDlg::ApplyStrip() {
         const QIcon& icon = icons_[static_cast<size_t>(std::clamp(p.item.image, 0, 2))];
         QListWidgetItem* li = list.item(row);
         if (li == nullptr || serialOf(li) != p.serial) {
-            li = new QListWidgetItem(icon, QString::fromUtf8(p.item.text));
+            li = new QListWidgetItem(icon, Q(p.item.text));
             li->setData(kAddrRole, p.item.addr);
             li->setData(kSerialRole, p.serial);
             li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
             list.insertItem(row, li);
             continue;
         }
-        if (p.textChanged) li->setText(QString::fromUtf8(p.item.text));
+        if (p.textChanged) li->setText(Q(p.item.text));
         if (p.imageChanged) li->setIcon(icon);
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/program_path.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
     orv::QuietUncausedQtWarnings();
+    orv::UseLanguageOfEnvironment();
     // A log on a pipe whose reader went away then fails its write, as a full disk does,
     // instead of ending the program.
 #ifdef SIGPIPE

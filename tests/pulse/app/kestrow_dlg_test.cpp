@@ -22,6 +22,7 @@
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_layout.h"
 #include "pulse/app/updown.h"
+#include "tests/ui/scoped_language.h"
 #include "tests/wave/qt_app.h"
 #include "ui/qt/qt_prompts.h"
 #include "wave/draw_wave_wnd.h"
@@ -106,6 +107,38 @@ class KestrowDlgTest : public ::testing::Test {
     FakePrompts prompts;
     std::unique_ptr<CKestrowDlg> dlg;
 };
+
+// The locale picks the texts: English for en_US, the Chinese the dialog was drawn in for zh_CN
+// and C; in English the title is the program's menu name whichever device is chosen.
+TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* fingerTitle;
+        const char* start;
+        const char* open;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "Kestrow", "Kestrow", "Start", "Open port"},
+        {"zh_CN.UTF-8", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口"},
+        {"C", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLanguage language(c.lang);
+        ASSERT_TRUE(language.loaded) << c.lang;
+        // Settings of its own: the device chosen in one language must not carry over.
+        QTemporaryDir fresh;
+        dlg = std::make_unique<CKestrowDlg>(port, prompts,
+                                            KestrowPaths::In(fresh.path().toStdString()));
+        dlg->StopTimer();
+        EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.title)) << c.lang;
+        EXPECT_EQ(W<QPushButton>(IDC_START)->text(), QString::fromUtf8(c.start)) << c.lang;
+        EXPECT_EQ(W<QPushButton>(IDC_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
+        Select(IDC_DEVICE, 1);
+        EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.fingerTitle)) << c.lang;
+        dlg.reset();
+    }
+}
 
 TEST_F(KestrowDlgTest, FirstStartWithoutSettingsFiles) {
     Make();

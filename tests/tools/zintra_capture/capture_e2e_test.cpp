@@ -21,9 +21,9 @@ using test::ReadLines;
 using test::SampleLine;
 
 constexpr int kCom = 75;
-constexpr const char* kDataLogFailed = "cannot write the data log; it is closed";
-constexpr const char* kProtocolLogFailed = "cannot write the protocol log; it is closed";
-constexpr const char* kPortLost = "the port was disconnected";
+constexpr const char* kDataLogFailed = "数据日志文件无法写入，该日志已关闭!";
+constexpr const char* kProtocolLogFailed = "协议日志文件无法写入，该日志已关闭!";
+constexpr const char* kPortLost = "通信端口已断开!";
 
 // The simulator with its frame log, and the tool's output files beside it.
 struct CaptureOnSim {
@@ -216,7 +216,7 @@ TEST(ZintraCaptureEndToEnd, RefusesToStartWithTheReason) {
         {{"--com", "75", "--seconds", "-1"}, 2, "bad value '-1' for --seconds"},
         {{"--com", "75", "--protocol-log", "x", "--data-log", "x"}, 2, "must be different files"},
         {{"--com", "75", "extra"}, 2, "unexpected argument extra"},
-        {{"--com", "75"}, 1, "cannot open the port\n  COM75 does not exist"},
+        {{"--com", "75"}, 1, "通信端口打开失败!\n  COM75 does not exist"},
         {{"--list"}, 1, "no receiver found"},
         {{"--com", "75", "--protocol-log", dir.Path("missing/pro.txt")},
          1,

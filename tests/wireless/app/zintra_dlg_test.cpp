@@ -21,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "tests/ui/scoped_language.h"
 #include "tests/wireless/app/zintra_dlg_fixture.h"
 #include "tests/wireless/app/zintra_fakes.h"
 #include "tests/wireless/engine/pty_port.h"
@@ -136,6 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"StoredPortAbsent", "[Main]\r\nCommPort=5\r\nCommBaud=57600\r\n", "57600", ""},
         StartCase{"NoSettingsFile", "", "115200", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The locale picks the texts, the sensors' names included: English for en_US, the Chinese the
+// dialog was drawn in for zh_CN and C; in English the title is the program's menu name.
+TEST_F(ZintraDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* open;
+        const char* sensor;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "Zintra", "Open", "Sensor_1A\n[85%]"},
+        {"zh_CN.UTF-8", "Orv无线传感器演示软件", "打开", "传感器_1A\n[85%]"},
+        {"C", "Orv无线传感器演示软件", "打开", "传感器_1A\n[85%]"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLanguage language(c.lang);
+        ASSERT_TRUE(language.loaded) << c.lang;
+        TestZintraDlg& dlg = Make();
+        EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.title)) << c.lang;
+        EXPECT_EQ(dlg.Button(IDC_Z_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
+        Send(0x1A, 85);
+        ASSERT_EQ(dlg.DeviceList().count(), 1) << c.lang;
+        EXPECT_EQ(dlg.DeviceList().item(0)->text(), QString::fromUtf8(c.sensor)) << c.lang;
+    }
+}
 
 TEST_F(ZintraDlgTest, StartsWithTheTemplatesControlsAndStates) {
     TestZintraDlg& dlg = Make();
