@@ -57,9 +57,7 @@ void CZintraLink::Wake(bool woken) {
 void CZintraLink::InsertDeviceItem(const DeviceItem& item) { Wake(pending_.Insert(item)); }
 void CZintraLink::UpdateDeviceItem(const DeviceItem& item) { Wake(pending_.Update(item)); }
 void CZintraLink::DeleteDeviceItem(int addr) { Wake(pending_.Delete(addr)); }
-void CZintraLink::ShowDevice(int addr, const char* caption) {
-    Wake(pending_.Show(addr, caption));
-}
+void CZintraLink::ShowDevice(int addr, const char* caption) { Wake(pending_.Show(addr, caption)); }
 void CZintraLink::ShowDetails(const DeviceDetails& fields) { Wake(pending_.Details(fields)); }
 void CZintraLink::LogFailed(int kind, const Status& why) { Wake(pending_.LogFailed(kind, why)); }
 void CZintraLink::AddSamples(const WaveSample* v, int n) { Wake(pending_.AddSamples(v, n)); }
