@@ -18,10 +18,12 @@ constexpr std::int64_t kNsPerMs = 1000000;
 constexpr std::int64_t kNsPerS = 1000000000;
 // Output held back while nobody reads the port; beyond it new bytes are dropped whole.
 constexpr size_t kMaxPending = 4096;
-// More unread than this at the port and nobody listens: a receiver then drops what it hears
-// instead of keeping a backlog for whoever opens the port next. A listener's reader keeps the
-// port nearly empty; at 115200 baud this is over 150 ms of the line.
+// More unread than this at the port, and nothing taken from it for a while: nobody listens,
+// and a receiver then drops what it hears instead of keeping a backlog for whoever opens the
+// port next. A listener's reader keeps the port nearly empty; one held up on a busy machine
+// still takes something within the time.
 constexpr size_t kUnheardBytes = 2048;
+constexpr std::int64_t kUnheardNs = 300 * kNsPerMs;
 // Closer than this to a deadline the loop stops watching input and sleeps to it exactly.
 constexpr std::int64_t kExactSleepNs = 2 * kNsPerMs;
 
@@ -138,7 +140,8 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
 }
 
 bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
-    if (dropWhenUnheard_ && pty_.UnreadByPort() > kUnheardBytes) {
+    if (dropWhenUnheard_ && Unheard(nowNs)) {
+        pending_.clear();  // what waited for the port was never heard either
         ++dropped_;
         return false;
     }
@@ -154,6 +157,13 @@ bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs
                   static_cast<std::int64_t>(bytes.size()) * 10 * kNsPerS / options_.baud;
     ++sent_;
     return true;
+}
+
+bool CSimRunner::Unheard(std::int64_t nowNs) {
+    const size_t unread = pty_.UnreadByPort();
+    if (unread < lastUnread_ || unread <= kUnheardBytes) lastHeardNs_ = nowNs;
+    lastUnread_ = unread;
+    return nowNs - lastHeardNs_ > kUnheardNs;
 }
 
 void CSimRunner::Flush() {

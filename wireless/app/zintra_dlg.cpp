@@ -94,20 +94,8 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     const int stored = Combo(IDC_Z_PORT)->findText(QString("COM%1").arg(storedPort_));
     Combo(IDC_Z_PORT)->setCurrentIndex(stored);
     if (env_.watchDevices) StartDeviceWatch();
-    if (link_.WakeUp()) {
-        wakeNotifier_ = std::make_unique<CWaitableNotifier>(link_.WakeUp(), [this] { OnWake(); });
-        pendingTimer_.setSingleShot(true);
-        pendingTimer_.setTimerType(Qt::PreciseTimer);
-        connect(&pendingTimer_, &QTimer::timeout, this, [this] {
-            wakeNotifier_->SetEnabled(true);
-            FlushPending();
-        });
-    } else {
-        link_.SetWakeCallback(
-            [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); });
-    }
     Connect();
-    timer_.start(50);
+    timer_.start(kTickMs);
     if (!env_.filterDir.empty() && filter_.Bind(env_.filterDir))
         Model().SetWaveFilter(filter_.pfnWaveFilter);
     Item(IDC_Z_SAVE_DATA)->setEnabled(false);
@@ -149,8 +137,10 @@ void CZintraDlg::Connect() {
     clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { Model().SetAutoClear(on); });
     clicked(IDC_Z_SAVE_DATA, [this] { OnLogBox(kDataLog); });
     clicked(IDC_Z_SAVE_PROTOCOL, [this] { OnLogBox(kProtocolLog); });
-    connect(&DeviceList(), &QListWidget::itemClicked, this,
-            [this] { Model().OnListClick(SelectedItemAddr()); });
+    connect(&DeviceList(), &QListWidget::itemClicked, this, [this] {
+        Model().OnListClick(SelectedItemAddr());
+        FlushPending();  // the user's own action shows at once, not on the next tick
+    });
     connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
@@ -233,11 +223,21 @@ void CZintraDlg::CloseLink() {
 
 void CZintraDlg::OnLogBox(int kind) { Model().ToggleLog(kind, *env_.prompts); }
 
+// Everything the GUI thread does on its own happens here, at the screen's pace: the model's
+// periodic work, the latest state taken from the link, then the boxes it asked for.
 void CZintraDlg::OnTimer() {
     Model().OnTimer();
-    // A box runs its own event loop, in which this timer ticks again: take the list first.
-    auto reports = std::exchange(reports_, {});
-    for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
+    FlushPending();
+    // A box runs its own event loop, in which this timer must go on ticking: the boxes come
+    // up from an event of their own, not inside this tick.
+    if (!reports_.empty() && !reportsPosted_) {
+        reportsPosted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            reportsPosted_ = false;
+            auto reports = std::exchange(reports_, {});
+            for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
+        });
+    }
     // Bytes the link had to drop because frame handling fell too far behind: rare, but the
     // user should know the logs have a gap.
     const std::uint64_t lost = link_.OverrunBytes();
@@ -265,31 +265,17 @@ QListWidgetItem* CZintraDlg::FindListItem(int addr) const {
 bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     // The strip's own key handling moves its selection after the model has chosen the device.
     if (watched == &DeviceList() && event->type() == QEvent::KeyPress) {
-        if (const int vk = VirtualKey(*static_cast<QKeyEvent*>(event)))
+        if (const int vk = VirtualKey(*static_cast<QKeyEvent*>(event))) {
             Model().OnListKey(vk, SelectedItemAddr());
+            // Shown at once too, once the strip has handled the key itself.
+            QTimer::singleShot(0, this, [this] { FlushPending(); });
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void CZintraDlg::customEvent(QEvent*) { FlushPending(); }
-
-// The shown sensor's interval field changes with nearly every frame; taking the latest state at
-// most once every two screen refreshes shows the same and wakes the GUI a fraction as often.
-void CZintraDlg::OnWake() {
-    const auto wait = lastFlush_ + kPendingInterval - std::chrono::steady_clock::now();
-    if (wait <= decltype(wait)::zero()) {
-        FlushPending();
-        return;
-    }
-    // The event stays set until the flush resets it: stop watching it until then.
-    wakeNotifier_->SetEnabled(false);
-    pendingTimer_.start(
-        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-}
-
 // No message box here: a box's event loop would run inside this work (see Report).
 void CZintraDlg::FlushPending() {
-    lastFlush_ = std::chrono::steady_clock::now();
     link_.Take(batch_);
     ApplyStrip();
     ApplyWave();
@@ -382,8 +368,6 @@ void CZintraDlg::ShutDown() {
     shutDown_ = true;
     link_.Close();
     timer_.stop();
-    pendingTimer_.stop();
-    wakeNotifier_.reset();
     monitorNotifier_.reset();
     monitor_.Stop();
     Model().SetWaveFilter(nullptr);

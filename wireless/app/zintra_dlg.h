@@ -1,8 +1,8 @@
 #pragma once
 // The wireless demo's main dialog: the window over a link owner without widgets (CZintraLink),
 // which runs the receiver's data path and keeps the latest state of what is shown. The dialog
-// is woken when that state changed, takes it at most once every two screen refreshes and
-// carries it out on the widgets; its controls become the link's commands. Message boxes are
+// takes that state on its timer's tick, every 33 ms (two screen refreshes), and carries it out
+// on the widgets; its controls become the link's commands. Message boxes are
 // shown on the timer's next tick, never inside that work.
 //
 // Threads: constructed, used and destroyed on the GUI thread; nothing here runs elsewhere.
@@ -68,8 +68,6 @@ class CZintraDlg : public CDemoDialog {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The wake-up when the link's wake event could not be made: carries out the work waiting.
-    void customEvent(QEvent* event) override;
 
   private:
     void BuildControls();
@@ -91,7 +89,6 @@ class CZintraDlg : public CDemoDialog {
     QComboBox* Combo(int id) const;
     // Carries out the widget work waiting so far (GUI thread).
     void FlushPending();
-    void OnWake();
     void ApplyWave();
 
     ZintraEnvironment env_;
@@ -103,14 +100,13 @@ class CZintraDlg : public CDemoDialog {
     QTimer timer_;
     CDeviceMonitor monitor_;
     std::unique_ptr<CWaitableNotifier> monitorNotifier_;
-    // Watches the link's wake-up: one that allocates nothing, once per batch.
-    std::unique_ptr<CWaitableNotifier> wakeNotifier_;
-    static constexpr std::chrono::milliseconds kPendingInterval{33};
-    QTimer pendingTimer_;  // a wake-up that came too soon after the last flush waits for it
-    std::chrono::steady_clock::time_point lastFlush_;
+    // The dialog's timer: the model's periodic work (the original 50 ms timer's) and the
+    // latest state, at a pace the eye cannot tell from continuous.
+    static constexpr int kTickMs = 33;
     ViewBatch batch_;            // GUI thread: the work taken out of pending_
     DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
     std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail
+    bool reportsPosted_ = false;  // the boxes for reports_ are on their way
     int storedPort_ = 1;
     bool shutDown_ = false;
 };

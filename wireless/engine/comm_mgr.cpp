@@ -125,7 +125,7 @@ int CCommMgr::OpenComm(int port, int baud) {
     if (result) {
         auto manager =
             std::make_shared<CManagerThread>(*this, port, port_.Staging(), std::move(lingering_));
-        if (manager->CreateThread(false)) {
+        if (manager->CreateThread(false, "comm manager")) {
             manager_ = std::move(manager);
             port_.SetNotifyThread(manager_->ThreadId());
         } else {
@@ -170,8 +170,10 @@ void CCommMgr::ManagerLoop(CManagerThread& self) {
             continue;
         }
         // Nothing waits: rest for the pace, then take whatever came meanwhile in one go. The
-        // frames keep the times the reader stamped, so the pause shows in no figure.
-        Sleep(kPaceMs);
+        // frames keep the times the reader stamped, so the pause shows in no figure. A ring
+        // half full cuts the rest short: the reader must not wait for room.
+        self.Staging().WaitHalfFull(kPaceMs);
+        self.Staging().ClearHalfFull();
         more = self.Queue().GetMessage(msg);
     }
     self.Queue().Close();
