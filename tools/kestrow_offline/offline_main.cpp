@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "tools/kestrow_offline/offline_edf.h"
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kestrow-offline [--8bit|--16bit] [--no-auto-gain] [--no-auto-stop] [--restart]\n"
     "                       [--gain N] [--max-gain N] [--csv FILE] [--plot FILE.png]\n"
-    "                       [--plot-range FROM:TO] <sample file>\n"
+    "                       [--plot-range FROM:TO] [--edf FILE.edf] <sample file>\n"
     "       kestrow-offline --help | --version\n"
     "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
     "sample per line) and prints, per 430-sample block, the amplitude, the pulse\n"
@@ -27,7 +28,11 @@ constexpr const char* kUsage =
     "  --csv FILE  one row per block: block, end sample, time, amplitude, shown rate,\n"
     "              gain step, verdict, robust rate, confidence (1/0)\n"
     "  --plot FILE.png  the wave with the beats found and both rates over time\n"
-    "  --plot-range FROM:TO  draw only seconds FROM to TO of the run\n";
+    "  --plot-range FROM:TO  draw only seconds FROM to TO of the run\n"
+    "  --edf FILE.edf  the whole recording as EDF+: the wave in sensor units at\n"
+    "              200 Hz, each beat found as an annotation, the robust rate and\n"
+    "              its confidence once a second; the start time from the record\n"
+    "              file's name (kestrow's YYYYMMDDhhmmss) when it has one\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
         return *status;
     orv::OfflineOptions options;
-    std::string path, csvPath, plotPath;
+    std::string path, csvPath, plotPath, edfPath;
     orv::PlotRange range;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -56,6 +61,8 @@ int main(int argc, char** argv) {
             options.restart = true;
         else if ((arg == "--gain" || arg == "--max-gain") && i + 1 < argc)
             (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(argv[++i]);
+        else if (arg == "--edf" && i + 1 < argc)
+            edfPath = argv[++i];
         else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
             (arg == "--csv" ? csvPath : plotPath) = argv[++i];
         else if (arg == "--plot-range" && i + 1 < argc) {
@@ -82,6 +89,14 @@ int main(int argc, char** argv) {
         csv.close();
         if (!csv) {
             std::cerr << "kestrow-offline: cannot write " << csvPath << "\n";
+            status = 1;
+        }
+    }
+    if (!edfPath.empty()) {
+        const orv::Status st = orv::WriteOfflineEdf(edfPath, samples, result.is16Bit != 0,
+                                                    orv::StartFromRecordName(path));
+        if (!st) {
+            std::cerr << "kestrow-offline: " << st.message() << "\n";
             status = 1;
         }
     }

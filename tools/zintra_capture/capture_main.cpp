@@ -33,6 +33,10 @@ void TellFault(const CaptureFault& fault) {
         Tell(kZintraPortLost, fault.why.message());
         return;
     }
+    if (fault.kind == CaptureFault::Kind::EdfFailed) {
+        Tell("EDF+ file cannot be written", fault.why.message());
+        return;
+    }
     // The reason names the file ("write pro.txt: No space left on device").
     Tell(fault.log == kProtocolLog ? kZintraProtocolLogFailed : kZintraDataLogFailed,
          fault.why.message());
@@ -70,6 +74,7 @@ const char* StopReason(unsigned sig) {
 void PrintStart(const CaptureOptions& o) {
     std::printf("listening on COM%d at %d baud", o.com, o.baud);
     if (!o.protocolLog.empty()) std::printf("; protocol log %s", o.protocolLog.c_str());
+    if (!o.edfDir.empty()) std::printf("; EDF+ files in %s", o.edfDir.c_str());
     if (!o.dataLog.empty()) {
         std::printf("; data log %s", o.dataLog.c_str());
         if (o.address != 0)
@@ -99,8 +104,10 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
         pollfd fds[2] = {{signalFd, POLLIN, 0}, {capture.FaultFd(), POLLIN, 0}};
         if (poll(fds, 2, static_cast<int>(waitS * 1000) + 1) < 0) continue;  // EINTR
         if (fds[1].revents & POLLIN) {
-            return capture.Fault()->kind == CaptureFault::Kind::LinkLost ? "link lost"
-                                                                         : "log failed";
+            const CaptureFault::Kind kind = capture.Fault()->kind;
+            return kind == CaptureFault::Kind::LinkLost    ? "link lost"
+                   : kind == CaptureFault::Kind::EdfFailed ? "EDF+ failed"
+                                                           : "log failed";
         }
         signalfd_siginfo info{};
         if ((fds[0].revents & POLLIN) && read(signalFd, &info, sizeof info) > 0)
@@ -115,7 +122,8 @@ int Capture(const CaptureOptions& o) {
         return 1;
     }
     CZintraCapture capture(o.address);
-    if (!capture.OpenLogs(o.protocolLog, o.dataLog)) {
+    if (!capture.OpenLogs(o.protocolLog, o.dataLog) ||
+        (!o.edfDir.empty() && !capture.OpenEdfDir(o.edfDir))) {
         TellFault(*capture.Fault());
         return 1;
     }

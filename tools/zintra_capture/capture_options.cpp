@@ -30,8 +30,8 @@ bool ToSeconds(const std::string& text, double& out) {
 }
 
 bool IsValueOption(const std::string& opt) {
-    for (const char* known :
-         {"--com", "--baud", "--protocol-log", "--data-log", "--address", "--seconds", "--report"})
+    for (const char* known : {"--com", "--baud", "--protocol-log", "--data-log", "--address",
+                              "--edf-dir", "--seconds", "--report"})
         if (opt == known) return true;
     return false;
 }
@@ -48,6 +48,8 @@ bool ParseOption(const std::string& opt, const std::string& value, CaptureOption
         ok = !(o.protocolLog = value).empty();
     else if (opt == "--data-log")
         ok = !(o.dataLog = value).empty();
+    else if (opt == "--edf-dir")
+        ok = !(o.edfDir = value).empty();
     else if (opt == "--address")
         ok = ToInt(value, 1, 255, o.address);
     else if (opt == "--seconds")
@@ -95,7 +97,7 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
 
 std::string CaptureUsage() {
     return R"(usage: zintra-capture --com N [--baud B] [--protocol-log FILE] [--data-log FILE]
-                      [--address A] [--seconds S] [--report S]
+                      [--address A] [--edf-dir DIR] [--seconds S] [--report S]
        zintra-capture --list | --help | --version
 
 Listens to the wireless sensors' USB receiver on COM N, as the zintra dialog does, without a
@@ -108,6 +110,9 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
   --data-log F       the samples of one sensor's frames, decimal, one line per frame
   --address A        the sensor whose samples the data log gets, 1-255 or 0x01-0xFF
                      (default: the first heard)
+  --edf-dir DIR      one EDF+ file per sensor in DIR (made if missing), named
+                     sensor-XX-YYYYMMDD-hhmmss.edf; a sensor silent for over a second
+                     starts a new file when heard again
   --seconds S        stop after S seconds
   --report S         print the sensor lines every S seconds (default 5)
   --list             list the receivers' ports (USB adapters and simulators) and exit

@@ -1,5 +1,7 @@
 #include "tools/zintra_capture/capture_session.h"
 
+#include <filesystem>
+
 #include "wireless/app/device_list.h"
 #include "wireless/engine/frame_assembly.h"
 
@@ -7,7 +9,10 @@ namespace orv {
 namespace {
 
 constexpr int kAddrByte = 2;
+constexpr int kGainByte = 3;
+constexpr int kBatteryByte = 4;
 constexpr int kCountByte = 6;
+constexpr int kFirstSample = 7;
 
 // The frame handler's own test: a frame whose checksum fails or whose length disagrees with
 // its sample count is dropped there, so it is not counted here either.
@@ -59,17 +64,48 @@ bool CZintraCapture::OpenLogs(const std::string& protocolPath, const std::string
     return true;
 }
 
+bool CZintraCapture::OpenEdfDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string probe = dir + "/.zintra-capture-probe";
+    COutFile file;
+    Status st = ec ? Status::FromErrno("create " + dir, ec.value()) : file.Open(probe);
+    file.Close();
+    std::filesystem::remove(probe, ec);
+    if (!st) {
+        RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+        return false;
+    }
+    edf_ = std::make_unique<CSensorEdfFiles>(dir);
+    return true;
+}
+
 bool CZintraCapture::Open(int port, int baud) { return OpenComm(port, baud) != 0; }
 
 void CZintraCapture::Stop() {
     CloseComm();
     model_.CloseLogs();
+    if (edf_) {
+        if (Status st = edf_->CloseAll(); !st)
+            RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+    }
 }
 
 void CZintraCapture::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {
     model_.OnFrameReceived(frame, length);
     if (!IsIntact(frame, length)) return;
     const int addr = frame[kAddrByte];
+    if (edf_) {
+        const SensorFrame f{addr,
+                            frame[kGainByte],
+                            frame[kBatteryByte],
+                            frame + kFirstSample,
+                            frame[kCountByte],
+                            timeGetTime(),
+                            std::time(nullptr)};
+        if (Status st = edf_->Add(f); !st)
+            RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+    }
     {
         std::lock_guard lock(countMutex_);
         counts_[static_cast<std::size_t>(addr)].Add(timeGetTime());

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "platform/status.h"
 #include "tools/zintra_capture/capture_report.h"
+#include "tools/zintra_capture/sensor_edf.h"
 #include "wireless/app/zintra_model.h"
 #include "wireless/engine/comm_event.h"
 #include "wireless/engine/comm_mgr.h"
@@ -24,7 +26,7 @@ namespace orv {
 
 // Why a capture must end before it was told to.
 struct CaptureFault {
-    enum class Kind { LinkLost, LogFailed };
+    enum class Kind { LinkLost, LogFailed, EdfFailed };
     Kind kind = Kind::LinkLost;
     int log = kDataLog;  // for LogFailed: which log
     Status why;
@@ -40,6 +42,9 @@ class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink 
     // frame. With a chosen address the data log's file is created now and written from when
     // that sensor is heard. False, with the fault raised, when a log cannot be created.
     bool OpenLogs(const std::string& protocolPath, const std::string& dataPath);
+    // One EDF+ file per sensor in dir, made if missing; false, with the fault raised, when it
+    // cannot be made or written to.
+    bool OpenEdfDir(const std::string& dir);
     // Opens the link to COM port at baud; false with the port's reason in OpenError().
     bool Open(int port, int baud);
     const Status& OpenError() const { return Port().OpenError(); }
@@ -87,6 +92,9 @@ class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink 
     std::string pendingDataLog_;
     // Set once the data log has been taken up, so the report marks its sensor after it closed.
     std::atomic<bool> dataLogTaken_{false};
+
+    // Written on the manager thread only, finished by Stop once the manager is done.
+    std::unique_ptr<CSensorEdfFiles> edf_;
 
     mutable std::mutex countMutex_;
     std::array<SensorCount, 256> counts_{};
