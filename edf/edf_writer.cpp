@@ -22,9 +22,7 @@ std::string OpenErrorText(int code) {
 
 }  // namespace
 
-Status CEdfWriter::Fail(const std::string& what) {
-    return Status::BadArgument(what + " " + path_);
-}
+Status CEdfWriter::Fail(const std::string& what) { return Status::BadArgument(what + " " + path_); }
 
 Status CEdfWriter::Open(const std::string& path, const EdfHeader& header) {
     Close();

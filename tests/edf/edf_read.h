@@ -4,7 +4,6 @@
 #include <edflib.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 

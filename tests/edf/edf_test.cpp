@@ -43,11 +43,11 @@ TEST(OfflineEdf, StartTimeFromTheRecordName) {
         {"/data/vive_Real_20261214093015.txt", true, 2026, 9, 15},
         {"vive_Real_19991231235959.csv", true, 1999, 23, 59},
         {"wrist-90s.txt", false, 0, 0, 0},
-        {"vive_Real_2026121409301.txt", false, 0, 0, 0},     // 13 digits
-        {"vive_Real_202612140930155.txt", false, 0, 0, 0},   // 15 digits
-        {"vive_Real_20261314093015.txt", false, 0, 0, 0},    // month 13
-        {"vive_Real_19701214093015.txt", false, 0, 0, 0},    // before EDF's years
-        {"20261214093015/record.txt", false, 0, 0, 0},       // the folder's name does not count
+        {"vive_Real_2026121409301.txt", false, 0, 0, 0},    // 13 digits
+        {"vive_Real_202612140930155.txt", false, 0, 0, 0},  // 15 digits
+        {"vive_Real_20261314093015.txt", false, 0, 0, 0},   // month 13
+        {"vive_Real_19701214093015.txt", false, 0, 0, 0},   // before EDF's years
+        {"20261214093015/record.txt", false, 0, 0, 0},      // the folder's name does not count
     };
     for (const Case& c : cases) {
         const std::optional<std::tm> t = StartFromRecordName(c.path);
@@ -125,7 +125,7 @@ TEST(OfflineEdf, AFileThatCannotBeCreatedIsTold) {
 // A sensor's frames as the capture hands them on: count samples each, every intervalMs with
 // the arrival jitter given, the ones listed lost, the gain stepping at one frame.
 struct Sent {
-    std::vector<int> samples;      // of every frame that arrived, in order
+    std::vector<int> samples;  // of every frame that arrived, in order
     std::vector<SensorFrame> frames;
     std::vector<std::vector<std::uint8_t>> bytes;
 };
@@ -144,13 +144,14 @@ Sent Send(CSensorEdfFiles& files, int addr, int count, int intervalMs, int frame
         if (std::find(lost.begin(), lost.end(), i) != lost.end()) continue;
         // Frames come on in bunches: up to 6 ms late, never early.
         const auto jitter = static_cast<std::uint32_t>((seed >> 8) % 7);
-        const SensorFrame f{addr,
-                            gainStepAt >= 0 && i >= gainStepAt ? 5 : 3,
-                            80,
-                            b.data(),
-                            count,
-                            startMs + static_cast<std::uint32_t>(i * intervalMs) + jitter,
-                            1797235200 + (startMs + static_cast<std::uint32_t>(i * intervalMs)) / 1000};
+        const SensorFrame f{
+            addr,
+            gainStepAt >= 0 && i >= gainStepAt ? 5 : 3,
+            80,
+            b.data(),
+            count,
+            startMs + static_cast<std::uint32_t>(i * intervalMs) + jitter,
+            1797235200 + (startMs + static_cast<std::uint32_t>(i * intervalMs)) / 1000};
         EXPECT_TRUE(files.Add(f));
         s.samples.insert(s.samples.end(), b.begin(), b.end());
     }
@@ -195,7 +196,8 @@ TEST(SensorEdf, OneFileASensorAtItsOwnRateEverySampleInTime) {
                             s.begin() + static_cast<std::ptrdiff_t>(i) + x.perRecord);
             for (int after : x.filledAfter)
                 if (static_cast<size_t>(after) == frame)
-                    expected.insert(expected.end(), static_cast<size_t>(x.perRecord), expected.back());
+                    expected.insert(expected.end(), static_cast<size_t>(x.perRecord),
+                                    expected.back());
         }
         EXPECT_EQ(e.samples[0], expected) << x.file;
         WriteExpected(x.file + ".expected.txt", expected);
@@ -230,8 +232,7 @@ TEST(SensorEdf, NewFileWhenTheSamplesPerFrameChangeAndErrorsAreTold) {
     for (int i = 0; i < 200 && st; ++i)
         st = nowhere.Add({0x44, 3, 80, bytes, 4, static_cast<std::uint32_t>(i * 20), 0});
     EXPECT_FALSE(st);
-    EXPECT_NE(st.message().find("/nonexistent-dir/sensor-44-"), std::string::npos)
-        << st.message();
+    EXPECT_NE(st.message().find("/nonexistent-dir/sensor-44-"), std::string::npos) << st.message();
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ std::optional<std::tm> StartFromRecordName(const std::string& path) {
         const bool digits = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(i),
                                         name.begin() + static_cast<std::ptrdiff_t>(i + 14),
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
-        if (!digits || (i + 14 < name.size() && std::isdigit(static_cast<unsigned char>(name[i + 14]))))
+        if (!digits ||
+            (i + 14 < name.size() && std::isdigit(static_cast<unsigned char>(name[i + 14]))))
             continue;
         auto num = [&](size_t at, size_t len) { return std::stoi(name.substr(i + at, len)); };
         std::tm t{};

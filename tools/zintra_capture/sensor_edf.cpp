@@ -32,8 +32,8 @@ int CSensorEdfFiles::LearnedUs(const Sensor& s) const {
         gaps.push_back(static_cast<double>(s.learning[i].ms - s.learning[i - 1].ms));
     if (gaps.empty()) return kDefaultUs;
     std::vector<double> sorted = gaps;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
-                     sorted.end());
+    std::nth_element(sorted.begin(),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
     const double median = std::max(1.0, sorted[sorted.size() / 2]);
     // A gap stands for several frames only from 1.7 median intervals on: jitter makes many
     // gaps of one and a half.
@@ -55,9 +55,9 @@ Status CSensorEdfFiles::StartFile(int addr, Sensor& s) {
     char label[17];
     std::snprintf(label, sizeof label, "Sensor %02X", addr);
     EdfHeader header;
-    header.signals = {{label, "raw", "wireless pulse sensor, sensor units", s.count, 0, 255, 0,
-                       255},
-                      {"Battery", "%", "battery level of the frame", 1, 0, 255, 0, 255}};
+    header.signals = {
+        {label, "raw", "wireless pulse sensor, sensor units", s.count, 0, 255, 0, 255},
+        {"Battery", "%", "battery level of the frame", 1, 0, 255, 0, 255}};
     header.recordMicroseconds = s.recordUs;
     std::tm t{};
     localtime_r(&s.start, &t);
@@ -86,8 +86,8 @@ Status CSensorEdfFiles::WriteHeld(int, Sensor& s, const Held& h) {
     const long long slot = std::llround((elapsedMs - s.anchorMs) / intervalMs);
     const long long missing = std::max(0LL, slot - s.records);
     if (missing > 0) {
-        if (Status st = s.edf.Annotate(s.records * s.recordUs,
-                                       std::to_string(missing) + " frames missing");
+        if (Status st =
+                s.edf.Annotate(s.records * s.recordUs, std::to_string(missing) + " frames missing");
             !st)
             return st;
         std::vector<int> fill(static_cast<size_t>(s.count), s.lastSample);

@@ -36,16 +36,16 @@ struct SensorFrame {
     int gain = 0;
     int battery = 0;
     const std::uint8_t* samples = nullptr;
-    int count = 0;              // samples in the frame, 1..80
-    std::uint32_t ms = 0;       // arrival, milliseconds of a steady clock
-    std::time_t wall = 0;       // arrival, wall clock (the file's start time)
+    int count = 0;         // samples in the frame, 1..80
+    std::uint32_t ms = 0;  // arrival, milliseconds of a steady clock
+    std::time_t wall = 0;  // arrival, wall clock (the file's start time)
 };
 
 class CSensorEdfFiles {
   public:
     static constexpr int kLearnIntervals = 10;
     static constexpr std::uint32_t kLearnMs = 2000;
-    static constexpr int kMaxFilledFrames = 25;     // longer gaps end the file...
+    static constexpr int kMaxFilledFrames = 25;        // longer gaps end the file...
     static constexpr std::uint32_t kSilenceMs = 1000;  // ...as does any gap over a second
 
     explicit CSensorEdfFiles(std::string dir) : dir_(std::move(dir)) {}
@@ -70,8 +70,8 @@ class CSensorEdfFiles {
         CEdfWriter edf;
         std::vector<Held> learning;  // frames before the interval is known
         std::time_t start = 0;
-        int count = 0;               // samples per frame
-        int recordUs = 0;            // 0 while learning
+        int count = 0;     // samples per frame
+        int recordUs = 0;  // 0 while learning
         std::uint32_t lastMs = 0;
         std::uint32_t firstMs = 0;  // arrival of the file's first frame
         double anchorMs = 0;        // where record 0 lies on the arrivals' time line
