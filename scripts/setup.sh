@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   fonts-arphic-uming xvfb xauth
   desktop-file-utils appstream dpkg-dev file
-  libedf-dev python3-mne
+  libedf-dev python3-mne libmosquitto-dev mosquitto
 )
 missing=()
 for p in "${packages[@]}"; do

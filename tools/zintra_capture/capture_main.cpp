@@ -37,6 +37,10 @@ void TellFault(const CaptureFault& fault) {
         Tell("EDF+ file cannot be written", fault.why.message());
         return;
     }
+    if (fault.kind == CaptureFault::Kind::MqttFailed) {
+        Tell("MQTT publishing failed", fault.why.message());
+        return;
+    }
     // The reason names the file ("write pro.txt: No space left on device").
     Tell(fault.log == kProtocolLog ? kZintraProtocolLogFailed : kZintraDataLogFailed,
          fault.why.message());
@@ -75,6 +79,8 @@ void PrintStart(const CaptureOptions& o) {
     std::printf("listening on COM%d at %d baud", o.com, o.baud);
     if (!o.protocolLog.empty()) std::printf("; protocol log %s", o.protocolLog.c_str());
     if (!o.edfDir.empty()) std::printf("; EDF+ files in %s", o.edfDir.c_str());
+    if (!o.mqtt.url.empty())
+        std::printf("; MQTT %s as %s", o.mqtt.url.c_str(), o.mqtt.receiver.c_str());
     if (!o.dataLog.empty()) {
         std::printf("; data log %s", o.dataLog.c_str());
         if (o.address != 0)
@@ -105,9 +111,10 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
         if (poll(fds, 2, static_cast<int>(waitS * 1000) + 1) < 0) continue;  // EINTR
         if (fds[1].revents & POLLIN) {
             const CaptureFault::Kind kind = capture.Fault()->kind;
-            return kind == CaptureFault::Kind::LinkLost    ? "link lost"
-                   : kind == CaptureFault::Kind::EdfFailed ? "EDF+ failed"
-                                                           : "log failed";
+            return kind == CaptureFault::Kind::LinkLost     ? "link lost"
+                   : kind == CaptureFault::Kind::EdfFailed  ? "EDF+ failed"
+                   : kind == CaptureFault::Kind::MqttFailed ? "MQTT failed"
+                                                            : "log failed";
         }
         signalfd_siginfo info{};
         if ((fds[0].revents & POLLIN) && read(signalFd, &info, sizeof info) > 0)
@@ -123,7 +130,8 @@ int Capture(const CaptureOptions& o) {
     }
     CZintraCapture capture(o.address);
     if (!capture.OpenLogs(o.protocolLog, o.dataLog) ||
-        (!o.edfDir.empty() && !capture.OpenEdfDir(o.edfDir))) {
+        (!o.edfDir.empty() && !capture.OpenEdfDir(o.edfDir)) ||
+        (!o.mqtt.url.empty() && !capture.StartMqtt(o.mqtt))) {
         TellFault(*capture.Fault());
         return 1;
     }
@@ -139,6 +147,15 @@ int Capture(const CaptureOptions& o) {
     capture.Stop();
     std::fputs(FormatSummary(how, elapsedS, capture.Sensors(), capture.OverrunBytes()).c_str(),
                stdout);
+    if (!o.mqtt.url.empty()) {
+        const MqttFigures m = capture.MqttCounts();
+        std::printf(
+            "MQTT: %llu messages published, %llu dropped while the broker was away, "
+            "%llu connections\n",
+            static_cast<unsigned long long>(m.published),
+            static_cast<unsigned long long>(m.dropped),
+            static_cast<unsigned long long>(m.connects));
+    }
     if (o.address != 0 && !o.dataLog.empty() && !capture.Heard(o.address))
         std::printf("sensor %02X was not heard: the data log is empty\n", o.address);
     std::fflush(stdout);

@@ -80,11 +80,23 @@ bool CZintraCapture::OpenEdfDir(const std::string& dir) {
     return true;
 }
 
+bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
+    mqtt_ = std::make_unique<CCaptureMqtt>(options);
+    Status st = mqtt_->Start([this](const Status& why) {
+        RaiseFault({CaptureFault::Kind::MqttFailed, kDataLog, why});
+    });
+    if (st) return true;
+    RaiseFault({CaptureFault::Kind::MqttFailed, kDataLog, std::move(st)});
+    mqtt_.reset();
+    return false;
+}
+
 bool CZintraCapture::Open(int port, int baud) { return OpenComm(port, baud) != 0; }
 
 void CZintraCapture::Stop() {
     CloseComm();
     model_.CloseLogs();
+    if (mqtt_) mqtt_->Stop();
     if (edf_) {
         if (Status st = edf_->CloseAll(); !st)
             RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
@@ -95,17 +107,18 @@ void CZintraCapture::OnFrameReceived(const std::uint8_t* frame, std::int32_t len
     model_.OnFrameReceived(frame, length);
     if (!IsIntact(frame, length)) return;
     const int addr = frame[kAddrByte];
+    const SensorFrame f{addr,
+                        frame[kGainByte],
+                        frame[kBatteryByte],
+                        frame + kFirstSample,
+                        frame[kCountByte],
+                        timeGetTime(),
+                        std::time(nullptr)};
     if (edf_) {
-        const SensorFrame f{addr,
-                            frame[kGainByte],
-                            frame[kBatteryByte],
-                            frame + kFirstSample,
-                            frame[kCountByte],
-                            timeGetTime(),
-                            std::time(nullptr)};
         if (Status st = edf_->Add(f); !st)
             RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
     }
+    if (mqtt_) mqtt_->OnFrame(f);
     {
         std::lock_guard lock(countMutex_);
         counts_[static_cast<std::size_t>(addr)].Add(timeGetTime());

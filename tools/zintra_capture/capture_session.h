@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "tools/zintra_capture/capture_mqtt.h"
 #include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/sensor_edf.h"
 #include "wireless/app/zintra_model.h"
@@ -26,7 +27,7 @@ namespace orv {
 
 // Why a capture must end before it was told to.
 struct CaptureFault {
-    enum class Kind { LinkLost, LogFailed, EdfFailed };
+    enum class Kind { LinkLost, LogFailed, EdfFailed, MqttFailed };
     Kind kind = Kind::LinkLost;
     int log = kDataLog;  // for LogFailed: which log
     Status why;
@@ -45,6 +46,10 @@ class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink 
     // One EDF+ file per sensor in dir, made if missing; false, with the fault raised, when it
     // cannot be made or written to.
     bool OpenEdfDir(const std::string& dir);
+    // Publishing to the broker; false, with the fault raised, for a bad settings file. A broker
+    // that refuses the client raises the fault later.
+    bool StartMqtt(const CaptureMqttOptions& options);
+    MqttFigures MqttCounts() const { return mqtt_ ? mqtt_->Figures() : MqttFigures{}; }
     // Opens the link to COM port at baud; false with the port's reason in OpenError().
     bool Open(int port, int baud);
     const Status& OpenError() const { return Port().OpenError(); }
@@ -95,6 +100,7 @@ class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink 
 
     // Written on the manager thread only, finished by Stop once the manager is done.
     std::unique_ptr<CSensorEdfFiles> edf_;
+    std::unique_ptr<CCaptureMqtt> mqtt_;
 
     mutable std::mutex countMutex_;
     std::array<SensorCount, 256> counts_{};
