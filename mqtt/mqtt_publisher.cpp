@@ -44,17 +44,15 @@ Status CMqttPublisher::Start() {
     mosquitto_reconnect_delay_set(mosq_, kRetryFirstS, kRetryMaxS, true);
     mosquitto_max_inflight_messages_set(mosq_, kInFlight);
     if (!settings_.username.empty() &&
-        mosquitto_username_pw_set(mosq_, settings_.username.c_str(),
-                                  settings_.password.empty() ? nullptr
-                                                             : settings_.password.c_str()) !=
-            MOSQ_ERR_SUCCESS)
+        mosquitto_username_pw_set(
+            mosq_, settings_.username.c_str(),
+            settings_.password.empty() ? nullptr : settings_.password.c_str()) != MOSQ_ERR_SUCCESS)
         return Status::BadArgument("MQTT: the user name is not valid");
     if (url_.tls) {
         auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-        const int rc = mosquitto_tls_set(mosq_, orNull(settings_.cafile),
-                                         settings_.cafile.empty() ? "/etc/ssl/certs" : nullptr,
-                                         orNull(settings_.certfile), orNull(settings_.keyfile),
-                                         nullptr);
+        const int rc = mosquitto_tls_set(
+            mosq_, orNull(settings_.cafile), settings_.cafile.empty() ? "/etc/ssl/certs" : nullptr,
+            orNull(settings_.certfile), orNull(settings_.keyfile), nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
             return Status::BadArgument(std::string("MQTT TLS files: ") + mosquitto_strerror(rc));
     }
@@ -81,8 +79,8 @@ void CMqttPublisher::OnConnect(mosquitto* m, void* self, int rc) {
         mosquitto_disconnect(m);
         if (p->fatal_)
             p->fatal_(Status::BadArgument("MQTT broker " + p->url_.host + ":" +
-                                          std::to_string(p->url_.port) + " refused the client: " +
-                                          mosquitto_connack_string(rc)));
+                                          std::to_string(p->url_.port) +
+                                          " refused the client: " + mosquitto_connack_string(rc)));
         return;
     }
     const std::string online = "online";
@@ -135,15 +133,17 @@ void CMqttPublisher::Sender() {
         ++inFlight_;
         lock.unlock();
         // libmosquitto copies the message and sends it on its network thread.
-        const int rc = mosquitto_publish(mosq_, nullptr, m.topic.c_str(),
-                                         static_cast<int>(m.payload.size()), m.payload.data(),
-                                         qos_, false);
+        const int rc =
+            mosquitto_publish(mosq_, nullptr, m.topic.c_str(), static_cast<int>(m.payload.size()),
+                              m.payload.data(), qos_, false);
         lock.lock();
         if (rc != MOSQ_ERR_SUCCESS) {
             // The link broke in between: the message goes back to the head of the queue.
             --inFlight_;
-            if (queue_.size() < queueLimit_) queue_.push_front(std::move(m));
-            else ++figures_.dropped;
+            if (queue_.size() < queueLimit_)
+                queue_.push_front(std::move(m));
+            else
+                ++figures_.dropped;
             figures_.connected = false;
         }
     }

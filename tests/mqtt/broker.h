@@ -106,13 +106,14 @@ class Subscriber {
             std::lock_guard lock(s->mutex_);
             ++s->subscribed_;
         });
-        mosquitto_message_callback_set(m_, [](mosquitto*, void* self, const mosquitto_message* msg) {
-            auto* s = static_cast<Subscriber*>(self);
-            std::lock_guard lock(s->mutex_);
-            s->messages_.emplace_back(msg->topic,
-                                      std::string(static_cast<const char*>(msg->payload),
-                                                  static_cast<size_t>(msg->payloadlen)));
-        });
+        mosquitto_message_callback_set(
+            m_, [](mosquitto*, void* self, const mosquitto_message* msg) {
+                auto* s = static_cast<Subscriber*>(self);
+                std::lock_guard lock(s->mutex_);
+                s->messages_.emplace_back(msg->topic,
+                                          std::string(static_cast<const char*>(msg->payload),
+                                                      static_cast<size_t>(msg->payloadlen)));
+            });
         mosquitto_reconnect_delay_set(m_, 1, 1, false);
         mosquitto_connect_async(m_, "127.0.0.1", port, 10);
         mosquitto_loop_start(m_);

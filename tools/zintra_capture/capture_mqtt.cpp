@@ -33,7 +33,8 @@ std::string Hex2(int addr) {
 
 std::string DefaultReceiverName(int com) {
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof host, "receiver");
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        std::snprintf(host, sizeof host, "receiver");
     return TopicSafe(std::string(host) + "-COM" + std::to_string(com));
 }
 
@@ -161,6 +162,8 @@ void CCaptureMqtt::Stop() {
     publisher_->Stop();
 }
 
-MqttFigures CCaptureMqtt::Figures() const { return publisher_ ? publisher_->Figures() : MqttFigures{}; }
+MqttFigures CCaptureMqtt::Figures() const {
+    return publisher_ ? publisher_->Figures() : MqttFigures{};
+}
 
 }  // namespace orv

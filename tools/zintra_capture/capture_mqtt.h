@@ -21,7 +21,7 @@
 namespace orv {
 
 struct CaptureMqttOptions {
-    std::string url;           // empty: no MQTT
+    std::string url;  // empty: no MQTT
     int qos = 1;
     bool frames = false;       // every intact frame's samples too
     size_t queue = 10000;      // messages waiting at most while the broker is away

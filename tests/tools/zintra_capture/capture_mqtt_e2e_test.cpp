@@ -27,21 +27,21 @@ using test::Subscriber;
 
 constexpr int kCom = 76;
 
-const std::vector<std::string> kThreeSensors = {
-    "wireless",
-    "--sensor",
-    "addr=0x11,battery=91,period=20,samples=4",
-    "--sensor",
-    "addr=0x22,battery=72,gain=5,period=25,samples=10",
-    "--sensor",
-    "addr=0x33,battery=53,period=40,samples=8",
-    "--corrupt-every",
-    "11",
-    "--duration",
-    "60"};
+const std::vector<std::string> kThreeSensors = {"wireless",
+                                                "--sensor",
+                                                "addr=0x11,battery=91,period=20,samples=4",
+                                                "--sensor",
+                                                "addr=0x22,battery=72,gain=5,period=25,samples=10",
+                                                "--sensor",
+                                                "addr=0x33,battery=53,period=40,samples=8",
+                                                "--corrupt-every",
+                                                "11",
+                                                "--duration",
+                                                "60"};
 
 // Each sensor's frames as published: the samples of each, in the order they arrived.
-std::map<int, std::vector<std::string>> PublishedFrames(const std::vector<std::pair<std::string, std::string>>& messages) {
+std::map<int, std::vector<std::string>> PublishedFrames(
+    const std::vector<std::pair<std::string, std::string>>& messages) {
     static const std::regex topic(R"(/sensors/([0-9A-F]{2})/frames$)");
     static const std::regex samples(R"("samples":\[([0-9,]*)\])");
     std::map<int, std::vector<std::string>> frames;
@@ -59,7 +59,8 @@ std::map<int, std::vector<std::string>> LoggedFrames(const std::vector<std::stri
     for (const std::string& line : logged) {
         const std::vector<std::uint8_t> f = HexBytes(line);
         std::string s;
-        for (size_t i = 7; i + 1 < f.size(); ++i) s += (s.empty() ? "" : ",") + std::to_string(f[i]);
+        for (size_t i = 7; i + 1 < f.size(); ++i)
+            s += (s.empty() ? "" : ",") + std::to_string(f[i]);
         frames[f.at(2)].push_back(s);
     }
     return frames;
@@ -74,9 +75,9 @@ TEST(ZintraCaptureMqtt, EveryIntactFrameArrivesInOrderAndStatesComeOnceASecond) 
     ASSERT_TRUE(sim.Start(kCom, kThreeSensors));
     CaptureProcess capture(sim.Path("capture"));
     const std::string pro = sim.Path("pro.txt");
-    ASSERT_TRUE(capture.Start({"--com", std::to_string(kCom), "--protocol-log", pro, "--mqtt",
-                               broker.Url(), "--mqtt-frames", "--mqtt-receiver", "lab",
-                               "--seconds", "4"}));
+    ASSERT_TRUE(
+        capture.Start({"--com", std::to_string(kCom), "--protocol-log", pro, "--mqtt", broker.Url(),
+                       "--mqtt-frames", "--mqtt-receiver", "lab", "--seconds", "4"}));
     ASSERT_EQ(capture.Wait(15000), 0) << capture.Err();
     Sleep(300);
     const auto messages = sub.Messages();
@@ -89,12 +90,14 @@ TEST(ZintraCaptureMqtt, EveryIntactFrameArrivesInOrderAndStatesComeOnceASecond) 
         if (topic == "zintra/lab/sensors/22/state") {
             ++states;
             EXPECT_TRUE(std::regex_match(
-                payload, std::regex(R"(\{"battery":72,"gain":5,"frame_interval_ms":[0-9.]+,)"
-                                    R"("frame_rate":[0-9.]+,"last_heard":"[0-9T:.-]+Z","frames":[0-9]+\})")))
+                payload,
+                std::regex(R"(\{"battery":72,"gain":5,"frame_interval_ms":[0-9.]+,)"
+                           R"("frame_rate":[0-9.]+,"last_heard":"[0-9T:.-]+Z","frames":[0-9]+\})")))
                 << payload;
         }
     EXPECT_GE(states, 3);
-    EXPECT_EQ(messages.back(), std::make_pair(std::string("zintra/lab/status"), std::string("offline")));
+    EXPECT_EQ(messages.back(),
+              std::make_pair(std::string("zintra/lab/status"), std::string("offline")));
     EXPECT_NE(capture.Out().find("0 dropped while the broker was away, 1 connections"),
               std::string::npos)
         << capture.Out();
@@ -127,7 +130,9 @@ TEST(ZintraCaptureMqtt, ABrokerGoneAndBackCostsNoLogLineAndIsReconnected) {
     EXPECT_GE(FindRun(logged, ReadLines(sim.Path("frames.txt"))), 0);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
-        out, m, std::regex(R"(MQTT: ([0-9]+) messages published, ([0-9]+) dropped while the broker was away, ([0-9]+) connections)")))
+        out, m,
+        std::regex(
+            R"(MQTT: ([0-9]+) messages published, ([0-9]+) dropped while the broker was away, ([0-9]+) connections)")))
         << out;
     EXPECT_GT(std::stoi(m[2]), 0) << out;
     EXPECT_EQ(m[3], "2") << out;
