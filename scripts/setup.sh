@@ -13,6 +13,7 @@ packages=(
   fonts-arphic-uming xvfb xauth
   desktop-file-utils appstream appstream-compose dpkg-dev file help2man lintian
   qt6-l10n-tools
+  libedf-dev python3-mne libmosquitto-dev mosquitto
 )
 arm64=0
 if [ "${1:-}" = --arm64 ]; then

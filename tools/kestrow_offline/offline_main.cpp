@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "tools/kestrow_offline/offline_edf.h"
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
 #include "tools/kestrow_offline/sample_reader.h"
@@ -44,6 +45,10 @@ constexpr const char* kUsage =
     "  --plot FILE.png  the wave with the beats found and both rates over time\n"
     "  --plot-range FROM:TO\n"
     "                   draw only the stretch of the run between FROM and TO seconds\n"
+    "  --edf FILE.edf   the whole recording as EDF+: the wave in sensor units at\n"
+    "                   200 Hz, each beat found as an annotation, the robust rate and\n"
+    "                   its confidence once a second; the start time from the record\n"
+    "                   file's name (kestrow's YYYYMMDDhhmmss) when it has one\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
         return *status;
     orv::UseLanguageOfEnvironment();
     orv::OfflineOptions options;
-    std::string path, csvPath, plotPath;
+    std::string path, csvPath, plotPath, edfPath;
     orv::PlotRange range;
     bool gainGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
                 return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
                              " for --max-gain (0 to " + std::to_string(orv::kOfflineGainLimit) +
                              ")");
+        } else if (arg == "--edf" && i + 1 < argc) {
+            edfPath = argv[++i];
         } else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
             (arg == "--csv" ? csvPath : plotPath) = argv[++i];
         else if (arg == "--plot-range" && i + 1 < argc) {
@@ -109,7 +116,7 @@ int main(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
         else if (i + 1 == argc && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
-                                   arg == "--plot" || arg == "--plot-range"))
+                                   arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
             return Usage(arg + " needs a value");
         else
             return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
@@ -150,6 +157,19 @@ int main(int argc, char** argv) {
         csv.close();
         if (!csv) {
             std::cerr << "kestrow-offline: cannot write " << csvPath << "\n";
+            status = 1;
+        }
+    }
+    if (!edfPath.empty()) {
+        // EDF+ holds the whole recording, so only this output reads every sample back.
+        std::vector<int> samples;
+        if (!orv::ReadSampleFile(path, samples, error)) {
+            std::cerr << "kestrow-offline: " << error << "\n";
+            status = 1;
+        } else if (const orv::Status st = orv::WriteOfflineEdf(
+                       edfPath, samples, result.is16Bit != 0, orv::StartFromRecordName(path));
+                   !st) {
+            std::cerr << "kestrow-offline: " << st.message() << "\n";
             status = 1;
         }
     }

@@ -33,9 +33,22 @@ void Tell(CaptureMessage message, const std::string& detail) {
     std::fprintf(stderr, "zintra-capture: %s\n  %s\n", CaptureText(message), detail.c_str());
 }
 
+// A failure of the tool's own outputs, which the dialog does not have.
+void Tell(const char* text, const std::string& detail) {
+    std::fprintf(stderr, "zintra-capture: %s\n  %s\n", text, detail.c_str());
+}
+
 void TellFault(const CaptureFault& fault) {
     if (fault.kind == CaptureFault::Kind::LinkLost) {
         Tell(CaptureMessage::PortLost, fault.why.message());
+        return;
+    }
+    if (fault.kind == CaptureFault::Kind::EdfFailed) {
+        Tell("EDF+ file cannot be written", fault.why.message());
+        return;
+    }
+    if (fault.kind == CaptureFault::Kind::MqttFailed) {
+        Tell("MQTT publishing failed", fault.why.message());
         return;
     }
     // The reason names the file ("write pro.txt: No space left on device").
@@ -81,6 +94,9 @@ const char* StopReason(unsigned sig) {
 void PrintStart(const CaptureOptions& o) {
     std::printf("listening on COM%d at %d baud", o.com, o.baud);
     if (!o.protocolLog.empty()) std::printf("; protocol log %s", o.protocolLog.c_str());
+    if (!o.edfDir.empty()) std::printf("; EDF+ files in %s", o.edfDir.c_str());
+    if (!o.mqtt.url.empty())
+        std::printf("; MQTT %s as %s", o.mqtt.url.c_str(), o.mqtt.receiver.c_str());
     if (!o.dataLog.empty()) {
         std::printf("; data log %s", o.dataLog.c_str());
         if (o.address != 0)
@@ -113,7 +129,11 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
         if (poll(fds, 2, waitMs) < 0) continue;  // EINTR
         capture.Tick();
         if (const std::optional<CaptureFault> fault = capture.Fault()) {
-            return fault->kind == CaptureFault::Kind::LinkLost ? "link lost" : "log failed";
+            const CaptureFault::Kind kind = fault->kind;
+            return kind == CaptureFault::Kind::LinkLost     ? "link lost"
+                   : kind == CaptureFault::Kind::EdfFailed  ? "EDF+ failed"
+                   : kind == CaptureFault::Kind::MqttFailed ? "MQTT failed"
+                                                            : "log failed";
         }
         signalfd_siginfo info{};
         if ((fds[0].revents & POLLIN) && read(signalFd, &info, sizeof info) > 0)
@@ -130,7 +150,9 @@ int Capture(const CaptureOptions& o) {
         return 1;
     }
     CZintraCapture capture(o.address);
-    if (!capture.OpenLogs(o.protocolLog, o.dataLog)) {
+    if (!capture.OpenLogs(o.protocolLog, o.dataLog) ||
+        (!o.edfDir.empty() && !capture.OpenEdfDir(o.edfDir)) ||
+        (!o.mqtt.url.empty() && !capture.StartMqtt(o.mqtt))) {
         TellFault(*capture.Fault());
         return 1;
     }
@@ -146,6 +168,15 @@ int Capture(const CaptureOptions& o) {
     capture.Stop();
     std::fputs(FormatSummary(how, elapsedS, capture.Sensors(), capture.OverrunBytes()).c_str(),
                stdout);
+    if (!o.mqtt.url.empty()) {
+        const MqttFigures m = capture.MqttCounts();
+        std::printf(
+            "MQTT: %llu messages published, %llu dropped while the broker was away, "
+            "%llu connections\n",
+            static_cast<unsigned long long>(m.published),
+            static_cast<unsigned long long>(m.dropped),
+            static_cast<unsigned long long>(m.connects));
+    }
     if (o.address != 0 && !o.dataLog.empty() && !capture.Heard(o.address))
         std::printf("sensor %02X was not heard: the data log is empty\n", o.address);
     std::fflush(stdout);

@@ -1,6 +1,11 @@
 #include "tools/zintra_capture/capture_session.h"
 
+#include <ctime>
+#include <filesystem>
+
+#include "platform/out_file.h"
 #include "wireless/app/device_list.h"
+#include "wireless/engine/frame_assembly.h"
 
 namespace orv {
 namespace {
@@ -46,14 +51,73 @@ bool CZintraCapture::OpenLogs(const std::string& protocolPath, const std::string
     return true;
 }
 
-bool CZintraCapture::Open(int port, int baud) { return link_.Open(port, baud); }
+bool CZintraCapture::OpenEdfDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string probe = dir + "/.zintra-capture-probe";
+    COutFile file;
+    Status st = ec ? Status::FromErrno("create " + dir, ec.value()) : file.Open(probe);
+    file.Close();
+    std::filesystem::remove(probe, ec);
+    if (!st) {
+        RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+        return false;
+    }
+    edf_ = std::make_unique<CSensorEdfFiles>(dir);
+    return true;
+}
+
+bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
+    mqtt_ = std::make_unique<CCaptureMqtt>(options);
+    Status st = mqtt_->Start([this](const Status& why) {
+        RaiseLater({CaptureFault::Kind::MqttFailed, kDataLog, why});
+    });
+    if (st) return true;
+    RaiseFault({CaptureFault::Kind::MqttFailed, kDataLog, std::move(st)});
+    mqtt_.reset();
+    return false;
+}
+
+bool CZintraCapture::Open(int port, int baud) {
+    if (edf_ || mqtt_)
+        link_.SetFrameObserver([this](const std::uint8_t* frame, int length, Tick arrival) {
+            OnFrame(frame, length, arrival);
+        });
+    return link_.Open(port, baud);
+}
 
 void CZintraCapture::Stop() {
     link_.CloseKeepingEveryFrame();
+    if (mqtt_) mqtt_->Stop();
+    if (edf_) {
+        if (Status st = edf_->CloseAll(); !st)
+            RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+    }
     Tick();
 }
 
+void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, Tick arrival) {
+    if (!IsIntact(frame, length)) return;
+    const SensorFrame f{frame[kFrameAddrByte],     frame[kFrameGainByte],  frame[kFrameBatteryByte],
+                        frame + kFrameFirstSample, frame[kFrameCountByte], arrival,
+                        std::time(nullptr)};
+    if (edf_) {
+        if (Status st = edf_->Add(f); !st)
+            RaiseLater({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+    }
+    if (mqtt_) mqtt_->OnFrame(f);
+}
+
+void CZintraCapture::RaiseLater(CaptureFault fault) {
+    std::lock_guard lock(laterMutex_);
+    if (!later_) later_ = std::move(fault);
+}
+
 void CZintraCapture::Tick() {
+    {
+        std::lock_guard lock(laterMutex_);
+        if (later_) RaiseFault(std::move(*later_));
+    }
     link_.Model().OnTimer();
     link_.Take(batch_);
     for (int kind : {kDataLog, kProtocolLog}) {

@@ -6,20 +6,24 @@
 //
 // Threads: everything public runs on one main thread, which waits on WakeUp.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
 #include "platform/waitable.h"
+#include "tools/zintra_capture/capture_mqtt.h"
 #include "tools/zintra_capture/capture_report.h"
+#include "tools/zintra_capture/sensor_edf.h"
 #include "wireless/app/zintra_link.h"
 
 namespace orv {
 
 // Why a capture must end before it was told to.
 struct CaptureFault {
-    enum class Kind { LinkLost, LogFailed };
+    enum class Kind { LinkLost, LogFailed, EdfFailed, MqttFailed };
     Kind kind = Kind::LinkLost;
     int log = kDataLog;  // for LogFailed: which log
     Status why;
@@ -37,6 +41,13 @@ class CZintraCapture {
     // frame. With a chosen address the data log's file is created now and written from when
     // that sensor is heard. False, with the fault raised, when a log cannot be created.
     bool OpenLogs(const std::string& protocolPath, const std::string& dataPath);
+    // One EDF+ file per sensor in dir, made if missing; false, with the fault raised, when it
+    // cannot be made or written to.
+    bool OpenEdfDir(const std::string& dir);
+    // Publishing to the broker; false, with the fault raised, for a bad settings file. A broker
+    // that refuses the client raises the fault later.
+    bool StartMqtt(const CaptureMqttOptions& options);
+    MqttFigures MqttCounts() const { return mqtt_ ? mqtt_->Figures() : MqttFigures{}; }
     // Opens the link to COM port at baud; false with the port's reason in OpenError().
     bool Open(int port, int baud);
     const Status& OpenError() const { return link_.OpenError(); }
@@ -65,12 +76,24 @@ class CZintraCapture {
     bool OpenLog(int kind, const std::string& path);
 
     const int address_;
+    // On the manager thread, after the link's own frame handling: EDF+ files and the broker.
+    void OnFrame(const std::uint8_t* frame, int length, Tick arrival);
+    // A fault raised off the main thread (manager, broker), taken up by Tick.
+    void RaiseLater(CaptureFault fault);
+
     CZintraLink link_;
     ViewBatch batch_;
     // The data log follows the first sensor heard (from the start) or the chosen one (from
     // when it is heard).
     bool dataLogAtOnce_ = false;
     bool dataLogFollows_ = false;
+
+    // Written on the manager thread only, finished by Stop once the manager is done.
+    std::unique_ptr<CSensorEdfFiles> edf_;
+    std::unique_ptr<CCaptureMqtt> mqtt_;
+
+    std::mutex laterMutex_;
+    std::optional<CaptureFault> later_;
     std::optional<CaptureFault> fault_;
 };
 

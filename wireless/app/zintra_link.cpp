@@ -38,6 +38,7 @@ void CZintraLink::Take(ViewBatch& batch) {
 
 void CZintraLink::HandleFrame(const std::uint8_t* frame, int length, Tick arrival) {
     model_.OnFrameReceived(frame, length, arrival);
+    if (frameObserver_) frameObserver_(frame, length, arrival);
 }
 
 void CZintraLink::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {

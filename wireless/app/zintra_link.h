@@ -56,6 +56,10 @@ class CZintraLink : private CCommMgr, private IZintraView, private IWaveSink {
     // Called (on the manager thread) at the first change after a Take, for a front end that
     // cannot wait on WakeUp; it must only post a wake-up to its own thread.
     void SetWakeCallback(std::function<void()> wake) { wakeCallback_ = std::move(wake); }
+    // Called on the manager thread with every frame after the link's own handling, for a tool
+    // that keeps more than the logs (EDF+ files, a broker). Set before Open; it must not block.
+    using FrameObserver = std::function<void(const std::uint8_t* frame, int length, Tick arrival)>;
+    void SetFrameObserver(FrameObserver observer) { frameObserver_ = std::move(observer); }
     // Moves what changed since the last Take into batch. A loss of the link is in the batch
     // only when it is the current link's (not one the front end closed since).
     void Take(ViewBatch& batch);
@@ -87,6 +91,7 @@ class CZintraLink : private CCommMgr, private IZintraView, private IWaveSink {
     CPendingView pending_;
     CEvent wake_{true};
     std::function<void()> wakeCallback_;
+    FrameObserver frameObserver_;
     CZintraModel model_;
     // Counts the links opened, so a loss reported late is not taken for a later link's.
     std::atomic<int> generation_{0};

@@ -4,9 +4,12 @@
 // counts the tool prints.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <regex>
 
+#include "tests/edf/edf_read.h"
 #include "tests/tools/sensor_sim/sim_process.h"
 #include "tests/tools/zintra_capture/capture_process.h"
 #include "tests/wireless/app/log_lines.h"
@@ -105,8 +108,10 @@ bool AllWholeFrames(const std::vector<std::string>& logged) {
 TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenSensor) {
     CaptureOnSim run("capture-five");
     ASSERT_TRUE(run.StartSim(kFiveNoisySensors));
-    ASSERT_TRUE(run.StartCapture({"--protocol-log", run.Pro(), "--data-log", run.Data(),
-                                  "--address", "0x33", "--seconds", "8", "--report", "2"}));
+    const std::string edfDir = run.sim.Path("edf");
+    ASSERT_TRUE(
+        run.StartCapture({"--protocol-log", run.Pro(), "--data-log", run.Data(), "--address",
+                          "0x33", "--edf-dir", edfDir, "--seconds", "8", "--report", "2"}));
     ASSERT_EQ(run.capture.Wait(20000), 0) << run.capture.Err();
     const std::string out = run.capture.Out();
     EXPECT_EQ(run.capture.Err(), "");
@@ -134,6 +139,35 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
     EXPECT_GE(std::stod(sensor11[1].str()), 19.5) << out;
     EXPECT_NE(out.find("  data log\n"), std::string::npos) << out;
     EXPECT_EQ(SummaryCounts(out, "time up after"), LoggedCounts(logged)) << out;
+
+    // One EDF+ file per sensor at its own rate: its frames' samples in order, once the records
+    // filled in for lost frames are taken out.
+    std::map<int, std::vector<int>> sentSamples;
+    for (const std::string& line : logged) {
+        const std::vector<std::uint8_t> f = HexBytes(line);
+        sentSamples[f.at(2)].insert(sentSamples[f.at(2)].end(), f.begin() + 7, f.end() - 1);
+    }
+    const std::map<int, double> rates = {
+        {0x11, 1000}, {0x22, 400}, {0x33, 1000}, {0x44, 600}, {0x55, 800}};
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(edfDir)) {
+        const std::string name = entry.path().filename().string();
+        const int addr = std::stoi(name.substr(7, 2), nullptr, 16);
+        const test::EdfContents e = test::ReadEdf(entry.path().string());
+        ASSERT_TRUE(e.ok) << name;
+        ++files;
+        EXPECT_NEAR(e.perRecord[0] / e.recordSeconds, rates.at(addr), 1e-6) << name;
+        std::vector<int> samples = e.samples[0];
+        for (auto it = e.annotations.rbegin(); it != e.annotations.rend(); ++it) {
+            if (it->text.find("frames missing") == std::string::npos) continue;
+            const auto first = static_cast<std::ptrdiff_t>(
+                std::lround(it->seconds / e.recordSeconds) * e.perRecord[0]);
+            samples.erase(samples.begin() + first,
+                          samples.begin() + first + std::stoi(it->text) * e.perRecord[0]);
+        }
+        EXPECT_EQ(samples, sentSamples[addr]) << name;
+    }
+    EXPECT_EQ(files, 5);
 }
 
 TEST(ZintraCaptureEndToEnd, SigtermStopsCleanlyWithEveryHandledFrameLogged) {
