@@ -21,9 +21,10 @@ constexpr size_t kMaxPending = 4096;
 // More unread than this at the port, and nothing taken from it for a while: nobody listens,
 // and a receiver then drops what it hears instead of keeping a backlog for whoever opens the
 // port next. A listener's reader keeps the port nearly empty; one held up on a busy machine
-// still takes something within the time.
+// still takes something within the time, which is long enough that the frames it was sent
+// (and the frame log names) are never cleared under it.
 constexpr size_t kUnheardBytes = 2048;
-constexpr std::int64_t kUnheardNs = 300 * kNsPerMs;
+constexpr std::int64_t kUnheardNs = 1500 * kNsPerMs;
 // Closer than this to a deadline the loop stops watching input and sleeps to it exactly.
 constexpr std::int64_t kExactSleepNs = 2 * kNsPerMs;
 
