@@ -102,7 +102,8 @@ TEST_F(WirelessSimTest, FramesCarryEachSensorsFieldsAndPassTheChecksum) {
 TEST_F(WirelessSimTest, FramesWhileNobodyListensAreDroppedNotQueued) {
     ASSERT_TRUE(sim_.Start(kCom, {"wireless", "--sensor", "addr=5,period=5,samples=80", "--sensor",
                                   "addr=9,period=5,samples=80"}));
-    Sleep(2500);  // nobody listens long enough, and the sensors bring far more than the line carries
+    Sleep(
+        2500);  // nobody listens long enough, and the sensors bring far more than the line carries
     CSerialLine line;
     ASSERT_TRUE(line.Open(ResolveComPort(kCom)));
     const std::int64_t started = static_cast<std::int64_t>(GetTickCount());
