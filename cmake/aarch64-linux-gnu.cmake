@@ -12,3 +12,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
 # pkg-config (libudev) reads the arm64 .pc files, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+# Debian's multiarch folder for libraries, as a native Debian build gets it (GNUInstallDirs
+# chooses it only when not cross-compiling): the filter library's private folder follows it.
+set(CMAKE_INSTALL_LIBDIR lib/aarch64-linux-gnu CACHE PATH "Object code libraries (lib)")
