@@ -80,7 +80,7 @@ bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
 
 bool CZintraCapture::Open(int port, int baud) {
     if (edf_ || mqtt_)
-        link_.SetFrameObserver([this](const std::uint8_t* frame, int length, Tick arrival) {
+        link_.SetFrameObserver([this](const std::uint8_t* frame, int length, orv::Tick arrival) {
             OnFrame(frame, length, arrival);
         });
     return link_.Open(port, baud);
@@ -96,7 +96,7 @@ void CZintraCapture::Stop() {
     Tick();
 }
 
-void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, Tick arrival) {
+void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival) {
     if (!IsIntact(frame, length)) return;
     const SensorFrame f{frame[kFrameAddrByte],     frame[kFrameGainByte],  frame[kFrameBatteryByte],
                         frame + kFrameFirstSample, frame[kFrameCountByte], arrival,

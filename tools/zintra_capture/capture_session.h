@@ -77,7 +77,7 @@ class CZintraCapture {
 
     const int address_;
     // On the manager thread, after the link's own frame handling: EDF+ files and the broker.
-    void OnFrame(const std::uint8_t* frame, int length, Tick arrival);
+    void OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival);
     // A fault raised off the main thread (manager, broker), taken up by Tick.
     void RaiseLater(CaptureFault fault);
 
