@@ -18,6 +18,7 @@
 
 #include "platform/profile.h"
 #include "ui/qt/dialog_font.h"
+#include "ui/qt/dialog_template.h"
 #include "wave/draw_wave_wnd.h"
 #include "wireless/app/zintra_layout.h"
 #include "wireless/app/zintra_pictures.h"
