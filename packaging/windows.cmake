@@ -27,10 +27,10 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer needs NSIS' 64-bit stub: the default 32-bit one cannot run on a 64-bit
 # system without 32-bit support (Wine without its i386 part, for one).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "XTarget amd64-unicode")
+  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
   set(CPACK_SYSTEM_NAME win64)
 else()
-  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "XTarget x86-unicode")
+  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget x86-unicode")
   set(CPACK_SYSTEM_NAME win32)
 endif()
 # Per generator: the installer leaves the portable marker out.

@@ -1,5 +1,6 @@
 #include "ui/win32/dialog_win32.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <vector>
@@ -53,6 +54,12 @@ void FillCombos(HWND dlg, std::span<const ControlSpec> controls) {
     }
 }
 
+void InitCommonControlClasses() {
+    const INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX),
+                                   ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&icc);
+}
+
 void InitDemoDialog(HWND dlg) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     wchar_t about[128] = {};
@@ -104,13 +111,15 @@ bool PaintMinimised(HWND dlg) {
     return true;
 }
 
-INT_PTR StaticColor(HWND dlg, HDC dc, HWND control, std::span<const TextColor> colors) {
+INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColor> colors) {
     const int id = GetDlgCtrlID(control);
-    for (const TextColor& c : colors)
-        if (c.id == id) SetTextColor(dc, c.color);
-    SetBkMode(dc, TRANSPARENT);
-    (void)dlg;
-    return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    for (const TextColor& c : colors) {
+        if (c.id != id) continue;
+        SetTextColor(dc, c.color);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return FALSE;
 }
 
 RECT ItemRect(HWND dlg, int id) {

@@ -28,6 +28,10 @@ void SetItemText(HWND dlg, int id, std::string_view utf8);
 // Fills every drop-down list of the table with its '|'-separated items, in order.
 void FillCombos(HWND dlg, std::span<const ControlSpec> controls);
 
+// Registers the common controls the dialogs use (combo boxes, list view, up-down); once, before
+// the first dialog.
+void InitCommonControlClasses();
+
 // Start-up of a demo dialog: a separator and the About item (string 101) appended to the
 // system menu when that string is not empty, and icon 128 as big and small window icon.
 void InitDemoDialog(HWND dlg);
@@ -42,9 +46,9 @@ struct TextColor {
     int id;
     COLORREF color;
 };
-// Answers WM_CTLCOLORSTATIC: the listed controls get their colour, every control the dialog's
-// default brush. Returns the brush for the dialog procedure to return.
-INT_PTR StaticColor(HWND dlg, HDC dc, HWND control, std::span<const TextColor> colors);
+// Answers WM_CTLCOLORSTATIC: a listed control gets its text colour on the dialog's own
+// background (the brush returned); for any other the result is FALSE, the default handling.
+INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColor> colors);
 
 // The rectangle of control id in the dialog's client coordinates; the client area when the
 // control is missing.

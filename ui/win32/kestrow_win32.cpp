@@ -25,30 +25,36 @@ CKestrowWin32Dlg::~CKestrowWin32Dlg() {
     if (dlg_) DestroyWindow(dlg_);
 }
 
-int CKestrowWin32Dlg::Run() {
+bool CKestrowWin32Dlg::Create() {
     dlg_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogId), nullptr,
                               &DlgProc, reinterpret_cast<LPARAM>(this));
-    if (!dlg_) return 1;
+    if (!dlg_) return false;
     ShowWindow(dlg_, SW_SHOW);
-    MSG msg;
-    for (;;) {
-        // The port's wake-up handle, when it has one, ends the wait as a message does.
-        HANDLE wake = port_.IsOpen() && portWake_ ? portWake_() : nullptr;
-        const DWORD n = wake ? 1 : 0;
-        const DWORD r = MsgWaitForMultipleObjectsEx(n, wake ? &wake : nullptr, INFINITE,
-                                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (wake && r == WAIT_OBJECT_0) {
-            core_.OnCommEvent();
-            SyncPortWatch();
-            continue;
-        }
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-            if (dlg_ && IsDialogMessageW(dlg_, &msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+    return true;
+}
+
+bool CKestrowWin32Dlg::Pump(DWORD timeoutMs) {
+    if (ended_) return false;
+    // The port's wake-up handle, when it has one, ends the wait as a message does.
+    HANDLE wake = port_.IsOpen() && portWake_ ? portWake_() : nullptr;
+    const DWORD r = MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, timeoutMs,
+                                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wake && r == WAIT_OBJECT_0) {
+        core_.OnCommEvent();
+        SyncPortWatch();
+        return true;
     }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ended_ = true;
+            return false;
+        }
+        if (dlg_ && IsDialogMessageW(dlg_, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
 }
 
 INT_PTR CALLBACK CKestrowWin32Dlg::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -98,8 +104,7 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             PlaceWaveView(2);
             return FALSE;
         case WM_CTLCOLORSTATIC:
-            return StaticColor(dlg_, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp),
-                               kColors);
+            return StaticColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), kColors);
         case WM_CLOSE:
             DestroyWindow(dlg_);
             return TRUE;

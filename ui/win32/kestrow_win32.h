@@ -23,11 +23,15 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
     CKestrowWin32Dlg(const CKestrowWin32Dlg&) = delete;
     CKestrowWin32Dlg& operator=(const CKestrowWin32Dlg&) = delete;
 
-    // Creates the dialog, runs its message loop until the dialog is destroyed.
-    int Run();
+    // Creates and shows the dialog; false when the template cannot be loaded.
+    bool Create();
+    // Waits up to timeoutMs for a message or the port's wake-up and handles what came; false
+    // once the dialog has ended.
+    bool Pump(DWORD timeoutMs);
     // The dialog window once created, for a driver without a user.
     HWND Hwnd() const { return dlg_; }
     CKestrowCore& Core() { return core_; }
+    const CDrawWaveWnd& WaveView() const { return wave_; }
 
     static constexpr UINT kPortPollMs = 30;
 
@@ -69,6 +73,7 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
     CDrawWaveWnd wave_{WaveLayout::Pulse};
     CKestrowCore core_;
     bool polling_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace orv

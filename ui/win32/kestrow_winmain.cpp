@@ -1,13 +1,10 @@
 // kestrow for Windows: the pulse sensor demo. One dialog; the program ends with it.
-#include <commctrl.h>
-
 #include "platform/command_line.h"
 #include "pulse/app/kestrow_settings.h"
 #include "pulse/link/serial_comm_port.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
 #include "ui/win32/kestrow_win32.h"
-#include "ui/win32/win32.h"
 
 namespace {
 
@@ -23,11 +20,13 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     orv::UseParentConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
-    const INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX),
-                                   ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
-    InitCommonControlsEx(&icc);
+    orv::InitCommonControlClasses();
     orv::CSerialCommPort port;
     orv::CWin32Prompts prompts(orv::MessageCaption());
     orv::CKestrowWin32Dlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram(), {});
-    return dlg.Run();
+    if (!dlg.Create()) return 1;
+    prompts.SetOwner(dlg.Hwnd());
+    while (dlg.Pump(INFINITE)) {
+    }
+    return 0;
 }
