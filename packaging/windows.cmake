@@ -2,7 +2,17 @@
 # one folder with Start-menu entries and an uninstaller, and a portable .zip whose orv-portable
 # marker keeps settings and the debug file beside the programs. Installed (no marker), the
 # programs keep their settings in %APPDATA%\orv.
-install(TARGETS kestrow zintra RUNTIME DESTINATION . COMPONENT programs)
+# Start-menu entries: program file name, then the entry's text.
+set(CPACK_PACKAGE_EXECUTABLES)
+foreach(program kestrow zintra)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT programs)
+    string(SUBSTRING ${program} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${program} 1 -1 rest)
+    list(APPEND CPACK_PACKAGE_EXECUTABLES ${program} ${first}${rest})
+  endif()
+endforeach()
 if(TARGET OrvFilter)
   install(TARGETS OrvFilter RUNTIME DESTINATION . LIBRARY DESTINATION . COMPONENT programs)
 endif()
@@ -14,8 +24,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Pulse sensor and wireless sensor demo programs")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY orv)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY orv)
-# Start-menu entries: program file name, then the entry's text.
-set(CPACK_PACKAGE_EXECUTABLES kestrow Kestrow zintra Zintra)
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_COMPONENTS_ALL programs portable)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
