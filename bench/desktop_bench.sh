@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# CPU of kestrow and zintra as users run them: a real X server (Xvfb, software rendering), the
-# simulator on a pseudo-terminal, each dialog worked with the mouse through xdotool, and the
-# same simulator stream shown at the same time in cutecom (a serial terminal printing hex) on
-# an X server of its own. Each figure is the median over the runs of the share of one core a
-# process took over the window, from /proc/<pid>/stat. Run by hand; never part of the tests.
+# CPU and wake-ups of kestrow and zintra as users run them: a real X server (Xvfb, software
+# rendering), the simulator on a pseudo-terminal, each dialog worked with the mouse through
+# xdotool, and the same simulator stream shown at the same time in cutecom (a serial terminal
+# printing hex) on an X server of its own. Each figure is the median over the runs of the share
+# of one core a process took over the window (from /proc/<pid>/stat) and of its wake-ups per
+# second: the voluntary and involuntary context switches of all its threads, from
+# /proc/<pid>/task/*/status. The per-thread wake-ups follow each scenario's line.
+# Run by hand; never part of the tests.
 #
 #   bench/desktop_bench.sh [runs] [seconds]      defaults: 5 runs of 20 s per scenario
 #
@@ -129,16 +132,41 @@ EOF
   click "$xterm" "$w" 50 43    # Open
 }
 
-# Percent of one core each pid took over the window: prints "a b c ..." in pid order.
+# Context switches of every thread of a process, one "tid name count" line each.
+switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v tid="${t##*/}" '/^Name:/ { n = $0; sub(/^Name:[ \t]*/, "", n); gsub(/[ \t]/, "_", n) } /ctxt_switches:/ { c += $2 }
+      END { if (n != "") print tid, n, c }' "$t/status" 2>/dev/null || true
+  done
+}
+
+# Over the window: the percent of one core each pid took, then the wake-ups per second of the
+# first and third pid (the program and cutecom): prints "cpu... wake wake" on one line. The
+# per-thread wake-ups of those two, as "who thread rate" lines, go to $threads_out.
 measure() {
   local hz before=() after=() p i out=""
   hz=$(getconf CLK_TCK)
+  local app_before cute_before
   for p in "$@"; do before+=("$(ticks "$p")"); done
+  app_before=$(switches "$1")
+  cute_before=$(switches "$3")
   sleep "$seconds"
   for p in "$@"; do after+=("$(ticks "$p")"); done
   for i in "${!before[@]}"; do
     out+=$(awk -v a="${before[$i]}" -v b="${after[$i]}" -v hz="$hz" -v s="$seconds" \
       'BEGIN { printf "%.2f ", 100 * (b - a) / hz / s }')
+  done
+  local who
+  for who in app cute; do
+    local b a
+    if [ "$who" = app ]; then b=$app_before a=$(switches "$1"); else b=$cute_before a=$(switches "$3"); fi
+    # Threads present at both ends; rates summed over threads of the same name.
+    out+=$(awk -v who="$who" -v s="$seconds" -v out="$threads_out" '
+      NR == FNR { start[$1] = $3; next }
+      ($1 in start) { r = ($3 - start[$1]) / s; total += r; byname[$2] += r }
+      END { for (n in byname) printf "%s %s %.1f\n", who, n, byname[n] >> out
+            printf "%.1f ", total }' <(echo "$b") <(echo "$a"))
   done
   echo "$out"
 }
@@ -194,22 +222,34 @@ zintra_run() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs a scenario $runs times and prints the medians beside cutecom's.
+# Runs a scenario $runs times and prints the medians beside cutecom's, then the medians of the
+# per-thread wake-ups.
 scenario() {
   local name=$1 kind=$2
   shift 2
   [[ "$name" =~ ${ONLY:-.} ]] || return 0
   local rows=()
+  threads_out="$work/threads"
+  : >"$threads_out"
   for _ in $(seq "$runs"); do
     if [ "$kind" = zintra ]; then rows+=("$(zintra_run "$@")"); else rows+=("$(kestrow_run "$kind" "$@")"); fi
   done
   local col=() i
-  for i in 1 2 3 4; do
+  for i in 1 2 3 4 5 6; do
     col[i]=$(printf '%s\n' "${rows[@]}" | awk -v c="$i" '{print $c}' | median)
   done
-  awk -v n="$name" -v a="${col[1]}" -v x="${col[2]}" -v c="${col[3]}" -v cx="${col[4]}" 'BEGIN {
-    printf "%-44s %6.2f %% (X %5.2f %%)   cutecom %6.2f %% (X %5.2f %%)   ratio %.2f\n",
-           n, a, x, c, cx, (c > 0 ? a / c : 0) }'
+  awk -v n="$name" -v a="${col[1]}" -v x="${col[2]}" -v c="${col[3]}" -v cx="${col[4]}" \
+    -v wa="${col[5]}" -v wc="${col[6]}" 'BEGIN {
+    printf "%-44s %6.2f %% (X %5.2f %%) %6.0f wake-ups/s   cutecom %6.2f %% (X %5.2f %%) %6.0f wake-ups/s   ratio CPU %.2f, wake-ups %.2f\n",
+           n, a, x, wa, c, cx, wc, (c > 0 ? a / c : 0), (wc > 0 ? wa / wc : 0) }'
+  local who name line
+  for who in app cute; do
+    line=$([ "$who" = app ] && echo "  its threads, wake-ups/s:" || echo "  cutecom's threads:      ")
+    for name in $(awk -v who="$who" '$1 == who { print $2 }' "$threads_out" | sort -u); do
+      line+=" $name $(awk -v who="$who" -v n="$name" '$1 == who && $2 == n { print $3 }' "$threads_out" | median)"
+    done
+    echo "$line"
+  done
 }
 
 sensors() {

@@ -74,7 +74,7 @@ int CpuAt500Hz(const std::string& root) {
             auto* rate = static_cast<QComboBox*>(dlg.item(IDC_RATE));
             rate->setCurrentIndex(3);
             emit rate->activated(3);  // 500 Hz
-            WaitFor([&] { return dlg.core().decoder.pendingCmd == 0; }, 2000);
+            WaitFor([&] { return dlg.core().decoder().pendingCmd == 0; }, 2000);
             Click(dlg, IDC_START);
             WaitFor([&] { return dlg.core().Running() != 0; }, 2000);
             WaitFor([] { return false; }, 1000);  // settle

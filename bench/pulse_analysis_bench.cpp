@@ -14,17 +14,16 @@ namespace orv {
 namespace {
 
 // The dialog's side, reduced to counting what it is asked to do.
-struct CountingDialog : IPulseView, ICommandSender, IDialogItems, IHintLine {
+struct CountingDialog : IPulseView, ICommandSender, IAnalysisControls, IHintLine {
     long calls = 0;  // keeps the calls from being optimised away
     void SetFrozen(int) override { ++calls; }
     void SetSamples(const WaveSample*, int) override { ++calls; }
     void SetPulseRate(int) override { ++calls; }
     void SetAmplitude(int) override { ++calls; }
     void SendCommand(std::uint8_t) override { ++calls; }
-    bool IsDlgButtonChecked(int) const override { return true; }
-    void SetDlgItemText(int, std::string_view) override { ++calls; }
-    void ShowDlgItem(int, bool) override { ++calls; }
-    void EnableDlgItem(int, bool) override { ++calls; }
+    bool AutoAdjustChecked() const override { return true; }
+    void ShowGain(int) override { ++calls; }
+    void ShowBaseline(int) override { ++calls; }
     void ShowHint(std::string_view, int, std::string_view) override { ++calls; }
 };
 
@@ -55,7 +54,7 @@ void BM_GainStep(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(analysis.AutoAdjustGain(ring, 0));
         // The next block follows directly, as the receive handler's gain mark does.
-        ring.gainMark = SampleRing::Advance(ring.gainMark, CPulseAnalysis::kBlock);
+        ring.gainMark = SampleRing::Advance(ring.gainMark, kGainBlock);
     }
     if (!path.empty()) std::remove(path.c_str());
     state.counters["shown rate"] = static_cast<double>(analysis.pulseRate.HistoryMean());

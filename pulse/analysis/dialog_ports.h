@@ -10,11 +10,6 @@
 
 namespace orv {
 
-// Dialog control ids the analysis touches.
-inline constexpr int kIdGainEdit = 1004;         // shows Gain
-inline constexpr int kIdBaselineEdit = 1006;     // shows Baseline (hidden in the layout)
-inline constexpr int kIdAutoAdjustCheck = 1020;  // "自动调整(示例)"
-
 // The wave view's analysis operations (the pulse layout of the wave view window).
 class IPulseView {
   public:
@@ -35,14 +30,16 @@ class ICommandSender {
     virtual void SendCommand(std::uint8_t code) = 0;
 };
 
-// The dialog's controls by resource id. Check boxes are read at the moment of use.
-class IDialogItems {
+// The dialog's controls the analysis uses, by what they mean. The box is read at the moment of
+// use.
+class IAnalysisControls {
   public:
-    virtual ~IDialogItems() = default;
-    virtual bool IsDlgButtonChecked(int id) const = 0;
-    virtual void SetDlgItemText(int id, std::string_view text) = 0;
-    virtual void ShowDlgItem(int id, bool show) = 0;
-    virtual void EnableDlgItem(int id, bool enable) = 0;
+    virtual ~IAnalysisControls() = default;
+    // The automatic adjustment box ("自动调整(示例)") is checked.
+    virtual bool AutoAdjustChecked() const = 0;
+    // Shows the amplification step, and the baseline step (hidden in the dialog's layout).
+    virtual void ShowGain(int gain) = 0;
+    virtual void ShowBaseline(int baseline) = 0;
 };
 
 // The hint line: text, blink count and the follow-up text shown after the blinking.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
 #include "pulse/analysis/wave_quality.h"
 
@@ -22,14 +21,14 @@ bool ClampSetting(int& setting, int v, int limit) {
 bool CPulseAnalysis::SetGain(int v) {
     const bool ok = ClampSetting(Gain, v, MaxGain);
     ports_.sender.SendCommand('4');
-    ports_.items.SetDlgItemText(kIdGainEdit, std::to_string(Gain));
+    ports_.controls.ShowGain(Gain);
     return ok;
 }
 
 bool CPulseAnalysis::SetBaseline(int v) {
     const bool ok = ClampSetting(Baseline, v, MaxBase);
     ports_.sender.SendCommand('5');
-    ports_.items.SetDlgItemText(kIdBaselineEdit, std::to_string(Baseline));
+    ports_.controls.ShowBaseline(Baseline);
     return ok;
 }
 
@@ -55,8 +54,8 @@ void CPulseAnalysis::WarnFailedChange(int value, int limit) {
 }
 
 int CPulseAnalysis::AutoAdjustGain(const SampleRing& ring, int is16Bit) {
-    std::array<WaveSample, kBlock> block;
-    ring.CopyFrom(ring.gainMark, block.data(), kBlock);
+    std::array<WaveSample, kGainBlock> block;
+    ring.CopyFrom(ring.gainMark, block.data(), kGainBlock);
     BlockLevels levels{0, 1024};
     for (WaveSample v : block) {
         levels.max = std::max<int>(levels.max, v);
@@ -64,11 +63,11 @@ int CPulseAnalysis::AutoAdjustGain(const SampleRing& ring, int is16Bit) {
     }
 
     ports_.view.SetAmplitude(levels.Amp());
-    pulseRate.CalculatePR(block.data(), kBlock);
+    pulseRate.CalculatePR(block.data(), kGainBlock);
     const float mean = pulseRate.HistoryMean();
     if (mean > 0) ports_.view.SetPulseRate(static_cast<int>(mean + 0.5));
 
-    if (!ports_.items.IsDlgButtonChecked(kIdAutoAdjustCheck)) return 0;
+    if (!ports_.controls.AutoAdjustChecked()) return 0;
     const GainDecision d = DecideGain(levels, is16Bit, {Gain, MaxGain, BaseAutoAdjust});
     if (d.inRange) return 0;
     if (d.dg != 0) {

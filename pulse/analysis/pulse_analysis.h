@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "pulse/analysis/blocks.h"
 #include "pulse/analysis/dialog_ports.h"
 #include "pulse/analysis/gain_rules.h"
 #include "pulse/analysis/pulse_rate.h"
@@ -27,14 +28,12 @@ inline constexpr std::string_view kMonitoringHint = "监测过程中......";
 struct AnalysisPorts {
     IPulseView& view;
     ICommandSender& sender;
-    IDialogItems& items;
+    IAnalysisControls& controls;
     IHintLine& hint;
 };
 
 class CPulseAnalysis {
   public:
-    static constexpr int kBlock = 430;  // samples per gain step
-
     // Only stores the references; nothing is called before the first operation.
     CPulseAnalysis(AnalysisPorts ports, std::string debugFilePath)
         : pulseRate(std::move(debugFilePath)), ports_(ports) {}
@@ -47,10 +46,10 @@ class CPulseAnalysis {
     int MaxBase = 0;         // MAX_BASE
     int BaseAutoAdjust = 0;  // BASE_AUTOADJUST
 
-    // Clamps v into 0..MaxGain, sends command '4' (also when nothing changed) and shows Gain in
-    // edit 1004. False when v lies beyond a limit that Gain already sits at.
+    // Clamps v into 0..MaxGain, sends command '4' (also when nothing changed) and shows Gain.
+    // False when v lies beyond a limit that Gain already sits at.
     bool SetGain(int v);
-    // The same for Baseline, 0..MaxBase, command '5', edit 1006.
+    // The same for Baseline, 0..MaxBase, command '5'.
     bool SetBaseline(int v);
 
     // Spin 1005's delta-position notification: one step up or down, then a hint. Returns 0.
@@ -58,10 +57,10 @@ class CPulseAnalysis {
     // Spin 1007: one baseline step; no hint. Returns 0.
     int OnBaselineSpin(int delta);
 
-    // The step after every 430 stored samples: shows the amplitude and pulse rate of the block
-    // at ring.gainMark and, with check box 1020 checked, moves the amplification (or baseline)
-    // when the wave is too small, too large or clipped. 0: nothing judged necessary; -1: the wave
-    // was out of range, whether or not a setting could change.
+    // The step after every kGainBlock stored samples: shows the amplitude and pulse rate of the
+    // block at ring.gainMark and, with automatic adjustment checked, moves the amplification (or
+    // baseline) when the wave is too small, too large or clipped. 0: nothing judged necessary; -1:
+    // the wave was out of range, whether or not a setting could change.
     int AutoAdjustGain(const SampleRing& ring, int is16Bit);
 
     // The quality check of the analysis window (see wave_quality.h).

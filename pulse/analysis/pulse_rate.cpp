@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "platform/trace.h"
+#include "pulse/analysis/blocks.h"
 #include "pulse/analysis/debug_file.h"
 
 namespace orv {
 namespace {
 
 constexpr int kMinHeight = 30;
-constexpr int kHeightSpan = 430;  // the height is taken over one block's worth of samples
 constexpr int kMaxExtrema = 20;
 constexpr int kNearLevel = 20;  // an extremum lies within this of the block's max or min
 constexpr int kMinGap = 40;     // extrema this close are the same pulse
@@ -107,7 +107,7 @@ void CPulseRate::Reset() {
 float CPulseRate::CalculatePR(const WaveSample* samples, int count) {
     int max = 0, min = 32767;
     // Never read beyond the block, should a caller pass fewer samples than a block.
-    const int span = std::min(count, kHeightSpan);
+    const int span = std::min(count, kGainBlock);
     for (int i = 0; i < span; ++i) {
         max = std::max<int>(max, samples[i]);
         min = std::min<int>(min, samples[i]);

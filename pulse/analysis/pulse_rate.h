@@ -30,14 +30,12 @@ class CPulseRate {
     void Reset();
 
     // Analyses count consecutive samples that follow the previous block directly (the caller
-    // passes 430). Returns the block's own rate estimate, 0 when it has none. Blocks whose height
-    // (over their first 430 samples) is below 30 change nothing.
+    // passes kGainBlock). Returns the block's own rate estimate, 0 when it has none. Blocks whose
+    // height (over their first kGainBlock samples) is below 30 change nothing.
     float CalculatePR(const WaveSample* samples, int count);
 
     // Mean of the history slots above 0; 0 when the history is empty.
     float HistoryMean() const;
-
-    const std::string& DebugFilePath() const { return debugFilePath_; }
 
   private:
     std::string debugFilePath_;

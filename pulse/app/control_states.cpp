@@ -1,5 +1,7 @@
 #include "pulse/app/control_states.h"
 
+#include "pulse/app/control_ids.h"
+
 namespace orv {
 
 std::array<ControlEnable, CControlStates::kControls> CControlStates::Rule(bool portOpen,
@@ -7,15 +9,15 @@ std::array<ControlEnable, CControlStates::kControls> CControlStates::Rule(bool p
     const bool idle = portOpen && !running;
     const bool sampling = portOpen && running;
     return {{
-        {1008, portOpen},  // serial number
-        {1012, portOpen},  // automatic stop
-        {1020, portOpen},  // automatic adjustment
-        {1011, portOpen},  // sampling rate (hidden)
-        {1005, portOpen},  // amplification spin
-        {1007, portOpen},  // baseline spin (hidden)
-        {1017, idle},      // start
-        {1018, sampling},  // stop
-        {1022, sampling},  // record
+        {IDC_SERIAL_BTN, portOpen},
+        {IDC_AUTO_STOP, portOpen},
+        {IDC_AUTO_GAIN, portOpen},
+        {IDC_RATE, portOpen},  // hidden
+        {IDC_GAIN_SPIN, portOpen},
+        {IDC_BASELINE_SPIN, portOpen},  // hidden
+        {IDC_START, idle},
+        {IDC_STOP, sampling},
+        {IDC_RECORD, sampling},
     }};
 }
 

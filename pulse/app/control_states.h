@@ -3,7 +3,7 @@
 // Held by the kestrow dialog; dialog's thread only.
 #include <array>
 
-#include "pulse/analysis/dialog_ports.h"
+#include "pulse/app/dialog_items.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The pulse demo's hint line (static control 1049): a one-line text that can blink a few timer
+// The pulse demo's hint line (static control IDC_HINT): a one-line text that can blink a few timer
 // ticks and, 1.5 s after the blinking ends, give way to a follow-up text. Held by the kestrow
 // dialog; dialog's thread only (its 50 ms timer calls HintTick).
 #include <string>
@@ -7,10 +7,9 @@
 
 #include "platform/clock.h"
 #include "pulse/analysis/dialog_ports.h"
+#include "pulse/app/dialog_items.h"
 
 namespace orv {
-
-inline constexpr int kIdHintLine = 1049;
 
 class CHintLine : public IHintLine {
   public:

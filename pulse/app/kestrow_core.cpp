@@ -10,31 +10,31 @@
 namespace orv {
 
 CKestrowCore::CKestrowCore(KestrowParts parts)
-    : hint(parts.view),
-      analysis(AnalysisPorts{parts.wave, *this, parts.view, hint}, parts.paths.debugPath),
-      link(decoder, parts.port, *this),
-      pipeline(decoder, *this),
-      view_(parts.view),
+    : view_(parts.view),
       wave_(parts.wave),
       port_(parts.port),
       prompts_(parts.prompts),
-      paths_(std::move(parts.paths)) {}
+      paths_(std::move(parts.paths)),
+      hint_(view_),
+      analysis_(AnalysisPorts{wave_, *this, *this, hint_}, paths_.debugPath),
+      link_(decoder_, port_, *this),
+      pipeline_(ReceiveParts{decoder_, analysis_, wave_, *this, *this}) {}
 
 CKestrowCore::~CKestrowCore() = default;
 
 void CKestrowCore::OnInitDialog() {
     view_.SetDlgItemText(IDC_HINT, "");
     for (int id : {IDC_PORT, IDC_BAUD, IDC_RATE}) view_.SetCurSel(id, 0);
-    view_.SetDlgItemText(IDC_BASELINE, std::to_string(analysis.Baseline));
-    view_.SetDlgItemText(IDC_GAIN, std::to_string(analysis.Gain));
+    view_.SetDlgItemText(IDC_BASELINE, std::to_string(analysis_.Baseline));
+    view_.SetDlgItemText(IDC_GAIN, std::to_string(analysis_.Gain));
     // The ranges take the limits as they are now; the parameters file is read below.
-    view_.SetSpinRange(IDC_GAIN_SPIN, 0, analysis.MaxGain);
-    view_.SetSpinRange(IDC_BASELINE_SPIN, 0, analysis.MaxBase);
+    view_.SetSpinRange(IDC_GAIN_SPIN, 0, analysis_.MaxGain);
+    view_.SetSpinRange(IDC_BASELINE_SPIN, 0, analysis_.MaxBase);
     view_.SetDlgItemText(IDC_PIC_CAPTION, kPicCaptionWrist);
     view_.ShowDlgItem(IDC_FINGER_PIC, false);
-    filter.Bind(paths_.dir);
-    pipeline.pfnWaveFilter = filter.pfnWaveFilter;
-    view_.EnableDlgItem(IDC_FILTER, filter.IsBound());
+    filter_.Bind(paths_.dir);
+    pipeline_.SetWaveFilter(filter_.pfnWaveFilter);
+    view_.EnableDlgItem(IDC_FILTER, filter_.IsBound());
     ReadSettings();
 }
 
@@ -42,17 +42,18 @@ void CKestrowCore::OnInitDialog() {
 // list lacks, a limit that is no byte, text, a number beyond 32 bits) counts as absent.
 void CKestrowCore::ReadSettings() {
     const std::string& params = paths_.paramsPath;
-    analysis.MaxGain =
+    analysis_.MaxGain =
         GetProfileIntInRange(kSecParameters, kKeyMaxZoom, kDefaultMaxGain, 0, kLimitMax, params);
-    analysis.MaxBase =
+    analysis_.MaxBase =
         GetProfileIntInRange(kSecParameters, kKeyMaxBase, kDefaultMaxBase, 0, kLimitMax, params);
-    analysis.BaseAutoAdjust = GetProfileIntInRange(
+    analysis_.BaseAutoAdjust = GetProfileIntInRange(
         kSecParameters, kKeyBaseAutoAdjust, kDefaultBaseAutoAdjust, std::numeric_limits<int>::min(),
         std::numeric_limits<int>::max(), params);
     UpdateControls();
-    iniPath = paths_.iniPath;
+    iniPath_ = paths_.iniPath;
     const auto listIndex = [this](const char* section, const char* key, int defaultIndex, int id) {
-        return GetProfileIntInRange(section, key, defaultIndex, 0, view_.GetCount(id) - 1, iniPath);
+        return GetProfileIntInRange(section, key, defaultIndex, 0, view_.GetCount(id) - 1,
+                                    iniPath_);
     };
     const int kind = listIndex(kSecDev, kKeyNum, kDefaultDeviceKind, IDC_DEVICE);
     view_.SetCurSel(IDC_DEVICE, kind);
@@ -72,7 +73,7 @@ void CKestrowCore::ShowDeviceKind(int kind) {
 }
 
 void CKestrowCore::OnOpenClose() {
-    controls.running = 0;
+    controls_.running = 0;
     if (port_.IsOpen()) {
         port_.Close();
         view_.SetDlgItemText(IDC_OPEN, kTextOpen);
@@ -84,11 +85,11 @@ void CKestrowCore::OnOpenClose() {
         prompts_.MessageBox(kMsgChoosePort);
         return;
     }
-    if (link.OpenCommPort(index + 1, view_.GetDlgItemText(IDC_BAUD), prompts_) == 1) {
+    if (link_.OpenCommPort(index + 1, view_.GetDlgItemText(IDC_BAUD), prompts_) == 1) {
         view_.SetDlgItemText(IDC_OPEN, kTextClose);
-    } else if (!link.openError().ok()) {
+    } else if (!link_.openError().ok()) {
         // The port itself refused (missing, in use): nothing changed, so nothing to update.
-        prompts_.MessageBoxDetail(kMsgOpenFailed, link.openError().message());
+        prompts_.MessageBoxDetail(kMsgOpenFailed, link_.openError().message());
         return;
     } else {
         prompts_.MessageBox(kMsgOpenFailed);
@@ -97,37 +98,37 @@ void CKestrowCore::OnOpenClose() {
 }
 
 void CKestrowCore::OnStart() {
-    pipeline.ResetSpikeFilter();
-    analysis.pulseRate.Reset();
+    pipeline_.ResetSpikeFilter();
+    analysis_.pulseRate.Reset();
     wave_.SetFrozen(0);
     SendCommand(kCmdStart);
-    hint.ShowHint(kHintStarting, 5, kHintMonitoring);
+    hint_.ShowHint(kHintStarting, 5, kHintMonitoring);
 }
 
 void CKestrowCore::OnStop() {
-    CheckWaveQuality();
+    pipeline_.CheckWaveQuality();
     SendCommand(kCmdStop);
-    hint.ShowHint(kHintStopped, 0, "");
-    if (recording) EndRecording();
+    hint_.ShowHint(kHintStopped, 0, "");
+    if (recording_) EndRecording();
 }
 
 void CKestrowCore::EndRecording() {
-    recordFile.Close();
-    recording = 0;
+    recordFile_.Close();
+    recording_ = 0;
     view_.CheckDlgButton(IDC_RECORD, false);
 }
 
 void CKestrowCore::OnRecord() {
-    recording = !recording;
-    if (!recording) {
-        recordFile.Close();
+    recording_ = !recording_;
+    if (!recording_) {
+        recordFile_.Close();
         return;
     }
-    if (recordFile.IsOpen()) return;
-    if (recordFile.CreateNew(prompts_) == CRecordFile::Outcome::Failed) {
-        // Leaving the box checked would look like a recording while nothing is kept.
+    if (recordFile_.IsOpen()) return;
+    if (recordFile_.CreateNew(prompts_) == CRecordFile::Outcome::Failed) {
+        // Leaving the box checked would look like a recording_ while nothing is kept.
         EndRecording();
-        prompts_.MessageBoxDetail(kMsgRecordCreateFailed, recordFile.error().message());
+        prompts_.MessageBoxDetail(kMsgRecordCreateFailed, recordFile_.error().message());
     }
 }
 
@@ -135,17 +136,17 @@ void CKestrowCore::OnSelChange(int id) {
     const int sel = view_.GetCurSel(id);
     switch (id) {
         case IDC_BAUD:
-            WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath);
+            WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath_);
             break;
         case IDC_PORT:
-            WritePrivateProfileString(kSecCom, kKeyPort, std::to_string(sel), iniPath);
+            WritePrivateProfileString(kSecCom, kKeyPort, std::to_string(sel), iniPath_);
             break;
         case IDC_DEVICE:
             ShowDeviceKind(sel);
-            WritePrivateProfileString(kSecDev, kKeyNum, std::to_string(sel), iniPath);
+            WritePrivateProfileString(kSecDev, kKeyNum, std::to_string(sel), iniPath_);
             break;
         case IDC_RATE:
-            rateIndex = sel;
+            rateIndex_ = sel;
             SendCommand(kCmdRate);
             break;
         default:
@@ -155,15 +156,24 @@ void CKestrowCore::OnSelChange(int id) {
 
 void CKestrowCore::OnTimer() {
     const Tick now = GetTickCount();
-    if (link.RetryTick(now) == CCommandLink::TickAction::NoDevice)
-        hint.ShowHint(kMsgNoDevice, 0, "");
-    hint.HintTick(now);
+    if (link_.RetryTick(now) == CCommandLink::TickAction::NoDevice)
+        hint_.ShowHint(kMsgNoDevice, 0, "");
+    hint_.HintTick(now);
     auto reports = std::move(reports_);
     reports_.clear();
     for (const auto& [text, detail] : reports) prompts_.MessageBoxDetail(text, detail);
 }
 
-void CKestrowCore::OnCommEvent() {
+bool CKestrowCore::TimerNeeded() const {
+    return decoder_.pendingCmd != 0 || hint_.blinkCount != 0 || !reports_.empty();
+}
+
+int CKestrowCore::OnCommEvent() {
+    ReadWaiting();
+    return port_.IsOpen() ? kReadPaceMs : -1;
+}
+
+void CKestrowCore::ReadWaiting() {
     const CommEvent event = port_.PollEvent();
     if (event == CommEvent::HangUp) {
         PortLost();
@@ -175,7 +185,7 @@ void CKestrowCore::OnCommEvent() {
     for (int n = port_.InBufferCount(); n > 0; n = port_.InBufferCount()) {
         const int got = port_.Input(input_.data(), std::min(n, room));
         if (got <= 0) return;
-        pipeline.ReceiveBytes(input_.data(), got);
+        pipeline_.ReceiveBytes(input_.data(), got);
         if (got < room || !port_.IsOpen()) return;
     }
 }
@@ -183,28 +193,28 @@ void CKestrowCore::OnCommEvent() {
 void CKestrowCore::PortLost() {
     // A pulled adapter or an ended simulator: close as the button does, leave a measurement
     // (running, or started and waiting for its follow-up text) as the stop button leaves it,
-    // and say so. The hint line must not go on claiming that the monitoring runs.
-    const bool monitoringPending = hint.blinkCount != 0 && hint.nextHint == kHintMonitoring;
+    // and say so. The hint_ line must not go on claiming that the monitoring runs.
+    const bool monitoringPending = hint_.blinkCount != 0 && hint_.nextHint == kHintMonitoring;
     const bool measuring =
-        controls.running || monitoringPending || view_.GetDlgItemText(IDC_HINT) == kHintMonitoring;
-    controls.running = 0;
+        controls_.running || monitoringPending || view_.GetDlgItemText(IDC_HINT) == kHintMonitoring;
+    controls_.running = 0;
     port_.Close();
     view_.SetDlgItemText(IDC_OPEN, kTextOpen);
     UpdateControls();
     if (measuring) {
-        hint.ShowHint(kHintStopped, 0, "");
+        hint_.ShowHint(kHintStopped, 0, "");
         view_.ShowDlgItem(IDC_HINT, true);  // the pull may come while a blink hides the line
     }
-    if (recording) EndRecording();
+    if (recording_) EndRecording();
     Report(kMsgPortGone, "");
 }
 
 void CKestrowCore::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    if (controls.running) OnStop();
-    pipeline.pfnWaveFilter = nullptr;
-    filter.Release();
+    if (controls_.running) OnStop();
+    pipeline_.SetWaveFilter(nullptr);
+    filter_.Release();
     port_.Close();
 }
 
@@ -217,7 +227,7 @@ void CKestrowCore::ShowSerialNumber(const std::string& text) {
 }
 
 void CKestrowCore::SetRunning(int running) {
-    controls.running = running;
+    controls_.running = running;
     UpdateControls();
 }
 
@@ -226,25 +236,25 @@ bool CKestrowCore::FilterChecked() const { return view_.IsDlgButtonChecked(IDC_F
 bool CKestrowCore::AutoStopChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_STOP); }
 
 void CKestrowCore::RecordSample(int sample) {
-    if (!recording || recordFile.WriteSample(sample)) return;
+    if (!recording_ || recordFile_.WriteSample(sample)) return;
     // The file closed itself; decoding goes on, the user hears of it once.
-    recording = 0;
+    recording_ = 0;
     view_.CheckDlgButton(IDC_RECORD, false);
-    Report(kMsgRecordWriteFailed, recordFile.error().message());
+    Report(kMsgRecordWriteFailed, recordFile_.error().message());
 }
 
-int CKestrowCore::AutoAdjustGain() {
-    return analysis.AutoAdjustGain(pipeline.sampleRing, decoder.is16Bit);
-}
+bool CKestrowCore::AutoAdjustChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_GAIN); }
 
-int CKestrowCore::CheckWaveQuality() {
-    return analysis.CheckWaveQuality(pipeline.sampleRing, decoder.is16Bit) ? 1 : 0;
+void CKestrowCore::ShowGain(int gain) { view_.SetDlgItemText(IDC_GAIN, std::to_string(gain)); }
+
+void CKestrowCore::ShowBaseline(int baseline) {
+    view_.SetDlgItemText(IDC_BASELINE, std::to_string(baseline));
 }
 
 int CKestrowCore::CommandValue(std::uint8_t code) const {
-    if (code == kCmdGain) return analysis.Gain;
-    if (code == kCmdBaseline) return analysis.Baseline;
-    return rateIndex;
+    if (code == kCmdGain) return analysis_.Gain;
+    if (code == kCmdBaseline) return analysis_.Baseline;
+    return rateIndex_;
 }
 
 }  // namespace orv

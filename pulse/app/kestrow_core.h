@@ -16,10 +16,10 @@
 #include "pulse/app/hint_line.h"
 #include "pulse/app/kestrow_settings.h"
 #include "pulse/app/kestrow_view.h"
+#include "pulse/app/receive_pipeline.h"
 #include "pulse/app/record_file.h"
 #include "pulse/link/comm_port.h"
 #include "pulse/link/command_link.h"
-#include "pulse/link/receive_pipeline.h"
 #include "pulse/link/sensor_decoder.h"
 
 namespace orv {
@@ -33,8 +33,16 @@ struct KestrowParts {
     KestrowPaths paths;
 };
 
-class CKestrowCore : private IReceiveHost, private ICommandValues, private ICommandSender {
+class CKestrowCore : private IReceiveHost,
+                     private ICommandValues,
+                     private ICommandSender,
+                     private IAnalysisControls {
   public:
+    // The pause after each read: a steady stream is taken once per refresh of the wave view
+    // (33 ms), so its samples are painted at once and the program wakes ~30 times a second
+    // instead of for every byte. Replies wait at most this long, far within their 400 ms.
+    static constexpr int kReadPaceMs = 33;
+
     explicit CKestrowCore(KestrowParts parts);
     ~CKestrowCore() override;
     CKestrowCore(const CKestrowCore&) = delete;
@@ -45,52 +53,54 @@ class CKestrowCore : private IReceiveHost, private ICommandValues, private IComm
     // kind 0: wrist series; anything else: the infrared finger clip.
     void ShowDeviceKind(int kind);
     void OnOpenClose();
-    void OnSerialNo() { SendCommand(kCmdSerialNo); }
+    void OnSerialNo() { link_.SendCommand(kCmdSerialNo); }
     void OnStart();
     void OnStop();
     void OnRecord();
     // A selection change of combo id by the user.
     void OnSelChange(int id);
-    void OnGainSpin(int delta) { analysis.OnGainSpin(delta); }
-    void OnBaselineSpin(int delta) { analysis.OnBaselineSpin(delta); }
+    void OnGainSpin(int delta) { analysis_.OnGainSpin(delta); }
+    void OnBaselineSpin(int delta) { analysis_.OnBaselineSpin(delta); }
     // The 50 ms timer: retry rule, hint line, then any report the receive path left.
     void OnTimer();
-    // The port has something to say: bytes to decode, or the device went away.
-    void OnCommEvent();
+    // Whether the timer has anything to do: a command waits for its reply, the hint line blinks
+    // or waits for its follow-up text, or a report waits. Otherwise it need not wake the program.
+    bool TimerNeeded() const;
+    // The port has something to say: bytes to decode, or the device went away. Returns how many
+    // milliseconds the port stays unwatched before the next read, -1 once it is closed.
+    int OnCommEvent();
     // Shutdown: stop first when running, release the filter, close the port. Runs once.
     void OnDestroy();
 
-    void SendCommand(std::uint8_t code) override { link.SendCommand(code); }
-    int Running() const override { return controls.running; }
-    void UpdateControls() override { controls.UpdateControls(view_, port_.IsOpen()); }
+    int Running() const override { return controls_.running; }
 
-    CSensorDecoder decoder;
-    CControlStates controls;
-    CHintLine hint;
-    CPulseAnalysis analysis;
-    CCommandLink link;
-    CReceivePipeline pipeline;
-    CFilterBinding filter;
-    CRecordFile recordFile;
-    int recording = 0;
-    int rateIndex = 0;
-    std::string iniPath;
+    // What tests and the demo driver read; the open wait of the link is theirs to set.
+    CCommandLink& link() { return link_; }
+    const CSensorDecoder& decoder() const { return decoder_; }
+    const CPulseAnalysis& analysis() const { return analysis_; }
+    const CReceivePipeline& pipeline() const { return pipeline_; }
+    const CRecordFile& recordFile() const { return recordFile_; }
+    int recording() const { return recording_; }
 
   private:
+    // ICommandSender
+    void SendCommand(std::uint8_t code) override { link_.SendCommand(code); }
     // IReceiveHost
     void ShowSerialNumber(const std::string& text) override;
-    void SetScale(float x, float y) override { wave_.SetScale(x, y); }
-    void AddSamples(const WaveSample* v, int count) override { wave_.AddSamples(v, count); }
     void SetRunning(int running) override;
+    void UpdateControls() override { controls_.UpdateControls(view_, port_.IsOpen()); }
     bool FilterChecked() const override;
     bool AutoStopChecked() const override;
     void RecordSample(int sample) override;
-    int AutoAdjustGain() override;
-    int CheckWaveQuality() override;
+    // IAnalysisControls
+    bool AutoAdjustChecked() const override;
+    void ShowGain(int gain) override;
+    void ShowBaseline(int baseline) override;
     // ICommandValues
     int CommandValue(std::uint8_t code) const override;
 
     void ReadSettings();
+    void ReadWaiting();
     void EndRecording();
     void PortLost();
     // Reports found inside the receive handler wait for the next timer tick, so that no
@@ -102,6 +112,17 @@ class CKestrowCore : private IReceiveHost, private ICommandValues, private IComm
     ICommPort& port_;
     IPrompts& prompts_;
     KestrowPaths paths_;
+    CSensorDecoder decoder_;
+    CControlStates controls_;
+    CHintLine hint_;
+    CPulseAnalysis analysis_;
+    CCommandLink link_;
+    CReceivePipeline pipeline_;
+    CFilterBinding filter_;
+    CRecordFile recordFile_;
+    int recording_ = 0;
+    int rateIndex_ = 0;
+    std::string iniPath_;
     std::vector<std::pair<std::string, std::string>> reports_;
     std::array<std::uint8_t, 2048> input_{};
     bool destroyed_ = false;

@@ -47,12 +47,14 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     wave_->show();
     Connect();
     core_.OnInitDialog();
-    timer_.start(50);
+    timer_.setInterval(50);
+    SyncTimer();
 }
 
 CKestrowDlg::~CKestrowDlg() {
     core_.OnDestroy();
     timer_.stop();
+    readPace_.stop();
     notifier_.reset();
 }
 
@@ -91,6 +93,7 @@ void CKestrowDlg::Connect() {
                 [this, handler] {
                     (core_.*handler)();
                     SyncNotifier();
+                    SyncTimer();
                 });
     };
     button(IDC_OPEN, &CKestrowCore::OnOpenClose);
@@ -101,14 +104,28 @@ void CKestrowDlg::Connect() {
     connect(static_cast<QPushButton*>(items_[IDC_EXIT]), &QPushButton::clicked, this,
             [this] { EndDialog(); });
     for (int id : {IDC_BAUD, IDC_PORT, IDC_DEVICE, IDC_RATE}) {
-        connect(static_cast<QComboBox*>(items_[id]), &QComboBox::activated, this,
-                [this, id] { core_.OnSelChange(id); });
+        connect(static_cast<QComboBox*>(items_[id]), &QComboBox::activated, this, [this, id] {
+            core_.OnSelChange(id);
+            SyncTimer();
+        });
     }
-    static_cast<CUpDown*>(items_[IDC_GAIN_SPIN])->onDelta = [this](int d) { core_.OnGainSpin(d); };
+    static_cast<CUpDown*>(items_[IDC_GAIN_SPIN])->onDelta = [this](int d) {
+        core_.OnGainSpin(d);
+        SyncTimer();
+    };
     static_cast<CUpDown*>(items_[IDC_BASELINE_SPIN])->onDelta = [this](int d) {
         core_.OnBaselineSpin(d);
+        SyncTimer();
     };
-    connect(&timer_, &QTimer::timeout, this, [this] { core_.OnTimer(); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        core_.OnTimer();
+        SyncTimer();
+    });
+    readPace_.setSingleShot(true);
+    readPace_.setTimerType(Qt::PreciseTimer);
+    connect(&readPace_, &QTimer::timeout, this, [this] {
+        if (notifier_) notifier_->setEnabled(true);
+    });
 }
 
 void CKestrowDlg::SyncNotifier() {
@@ -116,16 +133,33 @@ void CKestrowDlg::SyncNotifier() {
     if (notifier_ && notifier_->socket() == fd) return;
     notifier_.reset();
     if (fd < 0) return;
+    readPace_.stop();
     notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
-        core_.OnCommEvent();
-        SyncNotifier();
-    });
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnPortReadable(); });
+}
+
+void CKestrowDlg::OnPortReadable() {
+    const int pauseMs = core_.OnCommEvent();
+    SyncNotifier();
+    SyncTimer();
+    if (!notifier_ || pauseMs < 0) return;
+    notifier_->setEnabled(false);
+    readPace_.start(pauseMs);
+}
+
+void CKestrowDlg::SyncTimer() {
+    if (manualTicks_) return;
+    if (!core_.TimerNeeded())
+        timer_.stop();
+    else if (!timer_.isActive())
+        timer_.start();
 }
 
 void CKestrowDlg::EndDialog() {
     core_.OnDestroy();
+    manualTicks_ = true;  // nothing ticks once the dialog ends
     timer_.stop();
+    readPace_.stop();
     SyncNotifier();
     QDialog::done(0);
 }

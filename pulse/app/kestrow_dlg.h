@@ -2,7 +2,8 @@
 // CKestrowDlg: the pulse demo's main window. A thin Qt dialog over CKestrowCore: it builds the
 // controls from the dialog-unit layout, implements the views the core talks to and forwards
 // the buttons, lists, spins, the 50 ms timer and the port's receive notification.
-// GUI thread only; the port's notification arrives on it through a QSocketNotifier.
+// GUI thread only; the port's notification arrives on it through a QSocketNotifier, which is
+// switched off after each read and back on by a single-shot timer at the core's read pace.
 #include <QPointer>
 #include <QTimer>
 #include <map>
@@ -29,9 +30,12 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     // The control with this resource id (nullptr for none), and its text.
     QWidget* item(int id) const;
     std::string ItemText(int id) const { return GetDlgItemText(id); }
-    // Stops the 50 ms timer, so that tests tick the core by hand on a fake clock.
-    void StopTimer() { timer_.stop(); }
-    // Ends the dialog as button 1016 and the close box do.
+    // Stops the 50 ms timer for good, so that tests tick the core by hand on a fake clock.
+    void StopTimer() {
+        manualTicks_ = true;
+        timer_.stop();
+    }
+    // Ends the dialog as the exit button (IDC_EXIT) and the close box do.
     void EndDialog();
 
   protected:
@@ -44,6 +48,10 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     void PlaceWaveView(int inset);
     // After anything that may open or close the port: watch the port's descriptor, if any.
     void SyncNotifier();
+    // Reads what waits, then leaves the port unwatched for the pause the core asks for.
+    void OnPortReadable();
+    // After every event: the 50 ms timer runs only while the core has something for it.
+    void SyncTimer();
 
     // IDialogItems / IKestrowView
     bool IsDlgButtonChecked(int id) const override;
@@ -71,6 +79,8 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     CDrawWaveWnd* wave_ = nullptr;
     CKestrowCore core_;
     QTimer timer_;
+    bool manualTicks_ = false;
+    QTimer readPace_;  // single shot: watches the port again once the read pause is over
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

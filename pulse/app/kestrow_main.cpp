@@ -6,6 +6,7 @@
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
+#include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_trace.h"
 
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
+    orv::SendPaintsOverTheXConnection();
     QApplication app(argc, argv);
     QApplication::setApplicationName(orv::kAppName);
     QGuiApplication::setDesktopFileName("org.orv.kestrow");

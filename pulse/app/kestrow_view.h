@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pulse/analysis/dialog_ports.h"
+#include "pulse/app/dialog_items.h"
 #include "wave/sample_ring.h"
 
 namespace orv {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pulse/analysis/blocks.h"
 #include "pulse/estimate/beat_detector.h"
 
 namespace orv {
@@ -24,7 +25,7 @@ WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, st
 
 class CRobustPulseRate {
   public:
-    static constexpr int kWindow = 1720;   // the dialog's analysis window: four 430-sample blocks
+    static constexpr int kWindow = kAnalysisWindow;
     static constexpr int kBeatsKept = 64;  // more than fit a window at 250 bpm and 500 samples/s
 
     explicit CRobustPulseRate(int rateHz = 200) : detector_(rateHz) {}

@@ -77,9 +77,8 @@ int CCommandLink::OpenCommPort(int port, const std::string& baudText, IPrompts& 
     }
     char text[64];
     std::snprintf(text, sizeof text, "%d,n,8,1", baud);
-    settings_ = CommSettings{port, text, 2048, 512, true, true};
     if (!port_.IsOpen()) {
-        openError_ = port_.Open(settings_);
+        openError_ = port_.Open(CommSettings{port, text, 2048, 512, true, true});
         if (!openError_) return 0;
     }
     wait_(500);

@@ -60,7 +60,6 @@ class CCommandLink {
     // The wait after opening (the dialog's thread sleeps); tests put a fake clock's advance here.
     void SetWait(std::function<void(unsigned ms)> wait) { wait_ = std::move(wait); }
     const Status& openError() const { return openError_; }
-    const CommSettings& lastSettings() const { return settings_; }
 
     Tick cmdTick = 0;
 
@@ -69,7 +68,6 @@ class CCommandLink {
     ICommPort& port_;
     const ICommandValues& values_;
     std::function<void(unsigned)> wait_;
-    CommSettings settings_;
     Status openError_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// In-memory stand-ins for the parts of the kestrow dialog that the analysis and the hint line
-// talk to: they record every call so that tests can read what the user would have seen.
+// In-memory stand-ins for the parts of the kestrow dialog that the analysis, the hint line and
+// the control states talk to: they record every call so that tests can read what the user would
+// have seen.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pulse/analysis/dialog_ports.h"
+#include "pulse/app/dialog_items.h"
 
 namespace orv::test {
 
@@ -66,6 +68,18 @@ class FakeItems : public IDialogItems {
         log.push_back("show " + std::to_string(id) + " " + (show ? "1" : "0"));
     }
     void EnableDlgItem(int id, bool enable) override { enabled[id] = enable; }
+};
+
+// The automatic adjustment box and the gain and baseline fields; -1 until first shown.
+class FakeControls : public IAnalysisControls {
+  public:
+    bool autoAdjust = false;
+    int gainShown = -1;
+    int baselineShown = -1;
+
+    bool AutoAdjustChecked() const override { return autoAdjust; }
+    void ShowGain(int gain) override { gainShown = gain; }
+    void ShowBaseline(int baseline) override { baselineShown = baseline; }
 };
 
 class FakeHint : public IHintLine {

@@ -40,13 +40,13 @@ DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& p
     if (!dlg.WaitFor([&] { return core.Running() == 0; }, plan.timeoutMs))
         return Fail(r, "no automatic stop in time");
     // The sensor's answer to the stop ends the stream; let its last samples in.
-    dlg.WaitFor([&] { return core.decoder.pendingCmd == 0; }, 2000);
+    dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
     dlg.WaitFor([] { return false; }, 300);
     const WaveSweep wave = dlg.WaveSnapshot();
     r.pulseRate = wave.pulseRate;
     r.amplitude = wave.amplitude;
     r.stopSent = port.Sent('3');
-    r.gain = core.analysis.Gain;
+    r.gain = core.analysis().Gain;
     r.ok = true;
     return r;
 }

@@ -13,7 +13,7 @@ namespace orv {
 struct DemoResult {
     bool ok = false;
     std::string error;      // what did not happen in time
-    std::string serial;     // edit 1009
+    std::string serial;     // the serial-number field (IDC_SERIAL)
     int pulseRate = 0;      // the rate the wave view shows
     int amplitude = 0;      // the amplitude the wave view shows
     bool stopSent = false;  // command '3' went to the sensor

@@ -154,7 +154,7 @@ void DrawLegend(QPainter& p, QPointF at, bool beatsMarked) {
         {beatsMarked ? QStringLiteral("beat found by the robust estimate")
                      : QStringLiteral("beats: too many to mark here (--plot-range)"),
          kBeatColor, 3},
-        {QStringLiteral("pulse rate shown by the dialog (described rule)"), kShownColor, 0},
+        {QStringLiteral("pulse rate shown by the dialog (its pulse-rate rule)"), kShownColor, 0},
         {QStringLiteral("robust rate of the 1720-sample window, trusted"), kRobustColor, 1},
         {QStringLiteral("robust rate, not trusted"), kUntrustedColor, 2}};
     double width = 0;

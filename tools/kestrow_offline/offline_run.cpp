@@ -4,31 +4,34 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "pulse/analysis/pulse_analysis.h"
+#include "pulse/app/receive_pipeline.h"
 #include "pulse/link/command_link.h"
-#include "pulse/link/receive_pipeline.h"
 
 namespace orv {
 namespace {
 
-// Stands in for the dialog: the view's figures, the check boxes, the sensor's replies.
+// Stands in for the dialog: the view's figures, the check boxes, the sensor's replies. The
+// pipeline calls the analysis itself; what a gain step and a quality check did is read from
+// what they showed and sent, and written out once the sample that caused them is through.
 class OfflineDialog : public IReceiveHost,
-                      public IPulseView,
+                      public IKestrowWave,
                       public ICommandSender,
-                      public IDialogItems,
+                      public IAnalysisControls,
                       public IHintLine {
   public:
     OfflineDialog(const OfflineOptions& options, OfflineResult& result, std::ostream& out)
         : options_(options),
           result_(result),
           out_(out),
-          analysis({*this, *this, *this, *this}, ""),
-          pipeline(decoder, *this) {
-        analysis.Gain = options.gain;
-        analysis.MaxGain = options.maxGain;
+          analysis_({*this, *this, *this, *this}, ""),
+          pipeline_(ReceiveParts{decoder_, analysis_, *this, *this, *this}) {
+        analysis_.Gain = options.gain;
+        analysis_.MaxGain = options.maxGain;
     }
 
     void Run(const std::vector<int>& samples, int is16Bit) {
@@ -40,13 +43,15 @@ class OfflineDialog : public IReceiveHost,
             if (robust_.Add(s)) result_.beats.push_back(robust_.LastBeat());
             std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF),
                                      static_cast<std::uint8_t>((s >> 8) & 1)};
-            pipeline.ReceiveBytes(bytes, is16Bit ? 2 : 1);
+            pipeline_.ReceiveBytes(bytes, is16Bit ? 2 : 1);
             ++decoded_;
+            if (step_) WriteBlock();
+            if (check_) WriteVerdict();
             // The sensor answers a command before its next sample.
             if (reply_) {
                 const std::uint8_t r[2] = {0x20, reply_};
                 reply_ = 0;
-                pipeline.ReceiveBytes(r, 2);
+                pipeline_.ReceiveBytes(r, 2);
             }
             if (!stopSent_) continue;
             stopSent_ = false;
@@ -71,10 +76,18 @@ class OfflineDialog : public IReceiveHost,
     }
 
   private:
+    // What one gain step showed and sent.
+    struct Step {
+        int gainBefore = 0;
+        int pulseRate = 0;
+        bool commandSent = false;
+        std::string warning;
+    };
+
     void Command(std::uint8_t code, std::initializer_list<std::uint8_t> reply) {
-        decoder.pendingCmd = code;
+        decoder_.pendingCmd = code;
         const std::vector<std::uint8_t> bytes(reply);
-        pipeline.ReceiveBytes(bytes.data(), static_cast<int>(bytes.size()));
+        pipeline_.ReceiveBytes(bytes.data(), static_cast<int>(bytes.size()));
     }
 
     // What 开始采样 does once sampling has stopped; the sensor answers before its next sample.
@@ -82,42 +95,32 @@ class OfflineDialog : public IReceiveHost,
         ++result_.measurements;
         out_ << "measurement " << result_.measurements << " starts at sample " << decoded_ + 1
              << "\n";
-        pipeline.ResetSpikeFilter();
-        analysis.pulseRate.Reset();
-        decoder.cmdCount += 1;
+        pipeline_.ResetSpikeFilter();
+        analysis_.pulseRate.Reset();
+        decoder_.cmdCount += 1;
         Command(kCmdStart, {0x20, 0x32});
     }
 
-    // IReceiveHost
-    void ShowSerialNumber(const std::string&) override {}
-    void SetScale(float, float) override {}
-    void AddSamples(const WaveSample*, int) override {}
-    void SetRunning(int r) override { running_ = r; }
-    int Running() const override { return running_; }
-    void UpdateControls() override {}
-    bool FilterChecked() const override { return false; }
-    bool AutoStopChecked() const override { return options_.autoStop; }
-    void RecordSample(int) override {}
-    int AutoAdjustGain() override {
+    // The gain step of the sample just decoded. The analysis sends a gain or baseline command
+    // exactly when it judges the block out of range.
+    void WriteBlock() {
         OfflineBlock b;
         b.block = ++blocks_;
         b.measurement = result_.measurements;
-        b.endSample = decoded_ + 1;
-        b.gainBefore = analysis.Gain;
-        warning_.clear();
-        const int r = analysis.AutoAdjustGain(pipeline.sampleRing, decoder.is16Bit);
-        b.gainAfter = analysis.Gain;
-        b.outOfRange = r != 0;
+        b.endSample = decoded_;
+        b.gainBefore = step_->gainBefore;
+        b.gainAfter = analysis_.Gain;
+        b.outOfRange = step_->commandSent;
         b.amplitude = amplitude_;
-        b.pulseRate = pulseRate_;
+        b.pulseRate = step_->pulseRate;
         b.robust = robust_.Rate();
         out_ << "block " << b.block << " (to sample " << b.endSample << "): amplitude "
-             << amplitude_ << ", pulse rate " << pulseRate_ << ", gain " << b.gainBefore;
+             << amplitude_ << ", pulse rate " << b.pulseRate << ", gain " << b.gainBefore;
         if (b.gainAfter != b.gainBefore)
             out_ << " -> " << b.gainAfter;
-        else if (r != 0)
+        else if (b.outOfRange)
             out_ << " (out of range)";
-        if (!warning_.empty()) out_ << ", hint \"" << warning_ << "\"";
+        if (!step_->warning.empty()) out_ << ", hint \"" << step_->warning << "\"";
         char robust[64];
         if (b.robust.bpm > 0)
             std::snprintf(robust, sizeof robust, "; robust rate %.1f%s\n", b.robust.bpm,
@@ -126,49 +129,74 @@ class OfflineDialog : public IReceiveHost,
             std::snprintf(robust, sizeof robust, "; robust rate none\n");
         out_ << robust;
         result_.blocks.push_back(b);
-        return r;
+        step_.reset();
     }
-    int CheckWaveQuality() override {
-        const int window =
-            SampleRing::Distance(pipeline.sampleRing.windowStart, pipeline.sampleRing.windowEnd);
-        const bool good = analysis.CheckWaveQuality(pipeline.sampleRing, decoder.is16Bit);
-        out_ << "quality of " << window << " samples: " << (good ? "good" : "not good");
+
+    // The quality check of the sample just decoded: a good window stops sampling.
+    void WriteVerdict() {
+        const bool good = stopSent_;
+        out_ << "quality of " << *check_ << " samples: " << (good ? "good" : "not good");
         if (good) out_ << ", pulse rate " << pulseRate_ << ", sampling stops";
         out_ << "\n";
         if (!result_.blocks.empty()) {
             result_.blocks.back().verdict = good ? 1 : 0;
             result_.blocks.back().pulseRate = pulseRate_;
         }
-        stopSent_ = good;
-        return good ? 1 : 0;
+        check_.reset();
     }
+
+    // IReceiveHost
+    void ShowSerialNumber(const std::string&) override {}
+    void SetRunning(int r) override { running_ = r; }
+    int Running() const override { return running_; }
+    void UpdateControls() override {}
+    bool FilterChecked() const override { return false; }
+    bool AutoStopChecked() const override { return options_.autoStop; }
+    void RecordSample(int) override {}
+    // IKestrowWave: a gain step begins by showing the amplitude, a quality check by freezing
+    // the view on its window.
+    void SetFrozen(int frozen) override {
+        if (frozen) check_ = 0;
+    }
+    void SetSamples(const WaveSample*, int count) override {
+        if (check_) *check_ = count;
+    }
+    void SetPulseRate(int rate) override {
+        pulseRate_ = rate;
+        if (step_ && !check_) step_->pulseRate = rate;
+    }
+    void SetAmplitude(int amplitude) override {
+        amplitude_ = amplitude;
+        step_ = Step{analysis_.Gain, pulseRate_, false, {}};
+    }
+    void AddSamples(const WaveSample*, int) override {}
+    void SetScale(float, float) override {}
+    // ICommandSender: the analysis' gain commands and the automatic stop.
     void SendCommand(std::uint8_t code) override {
-        decoder.cmdCount += 1;
-        decoder.pendingCmd = code;
+        decoder_.cmdCount += 1;
+        decoder_.pendingCmd = code;
         reply_ = code;
+        if (code == kCmdStop) stopSent_ = true;
+        if (step_ && !check_) step_->commandSent = true;
     }
-    // IPulseView
-    void SetFrozen(int) override {}
-    void SetSamples(const WaveSample*, int) override {}
-    void SetPulseRate(int rate) override { pulseRate_ = rate; }
-    void SetAmplitude(int amplitude) override { amplitude_ = amplitude; }
-    // IDialogItems
-    bool IsDlgButtonChecked(int id) const override {
-        return id == kIdAutoAdjustCheck && options_.autoGain;
-    }
-    void SetDlgItemText(int, std::string_view) override {}
-    void ShowDlgItem(int, bool) override {}
-    void EnableDlgItem(int, bool) override {}
+    // IAnalysisControls
+    bool AutoAdjustChecked() const override { return options_.autoGain; }
+    void ShowGain(int) override {}
+    void ShowBaseline(int) override {}
     // IHintLine
-    void ShowHint(std::string_view text, int, std::string_view) override { warning_ = text; }
+    void ShowHint(std::string_view text, int, std::string_view) override {
+        if (step_) step_->warning = text;
+    }
 
     const OfflineOptions& options_;
     OfflineResult& result_;
     std::ostream& out_;
-    CSensorDecoder decoder;
-    CPulseAnalysis analysis;
-    CReceivePipeline pipeline;
+    CSensorDecoder decoder_;
+    CPulseAnalysis analysis_;
+    CReceivePipeline pipeline_;
     CRobustPulseRate robust_{kOfflineRateHz};
+    std::optional<Step> step_;  // a gain step ran for the sample being decoded
+    std::optional<int> check_;  // a quality check ran, over this many samples
     int running_ = 0;
     std::uint8_t reply_ = 0;
     bool stopSent_ = false;
@@ -176,7 +204,6 @@ class OfflineDialog : public IReceiveHost,
     int amplitude_ = 0;
     std::int64_t decoded_ = 0;
     int blocks_ = 0;
-    std::string warning_;
 };
 
 }  // namespace

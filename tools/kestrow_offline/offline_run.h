@@ -15,8 +15,8 @@ inline constexpr int kOfflineRateHz = 200;
 
 struct OfflineOptions {
     int is16Bit = -1;      // -1: 16-bit when any sample is above 255
-    bool autoGain = true;  // check box 1020
-    bool autoStop = true;  // check box 1012
+    bool autoGain = true;  // the automatic adjustment box
+    bool autoStop = true;  // the automatic stop box
     bool restart = false;  // after an automatic stop, start again as 开始采样 would
     int gain = 3;          // the amplification the recording started with
     int maxGain = 10;      // MAX_ZOOM

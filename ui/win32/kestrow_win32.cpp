@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_layout.h"
 #include "ui/win32/dialog_win32.h"
@@ -10,7 +12,7 @@ namespace orv {
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1;  // the dialog's 50 ms timer
-constexpr UINT_PTR kPollTimer = 2;  // asks a port without a wake-up handle
+constexpr UINT_PTR kPaceTimer = 2;  // the pause between two reads of the port
 constexpr TextColor kColors[] = {{IDC_HINT, RGB(0, 0, 255)}, {IDC_INSTRUCTIONS, RGB(255, 0, 0)}};
 
 }  // namespace
@@ -35,13 +37,12 @@ bool CKestrowWin32Dlg::Create() {
 
 bool CKestrowWin32Dlg::Pump(DWORD timeoutMs) {
     if (ended_) return false;
-    // The port's wake-up handle, when it has one, ends the wait as a message does.
-    HANDLE wake = port_.IsOpen() && portWake_ ? portWake_() : nullptr;
+    // The port's wake-up handle, while it is watched, ends the wait as a message does.
+    HANDLE wake = port_.IsOpen() && !pacing_ ? WakeHandle() : nullptr;
     const DWORD r = MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, timeoutMs,
                                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (wake && r == WAIT_OBJECT_0) {
-        core_.OnCommEvent();
-        SyncPortWatch();
+        OnPortEvent();
         return true;
     }
     MSG msg;
@@ -80,6 +81,7 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 const int delta = reinterpret_cast<const NMUPDOWN*>(lp)->iDelta > 0 ? 1 : -1;
                 if (hdr->idFrom == IDC_GAIN_SPIN) core_.OnGainSpin(delta);
                 if (hdr->idFrom == IDC_BASELINE_SPIN) core_.OnBaselineSpin(delta);
+                Sync();
                 SetWindowLongPtrW(dlg_, DWLP_MSGRESULT, 0);
                 return TRUE;
             }
@@ -87,8 +89,13 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_TIMER:
             if (wp == kTickTimer) core_.OnTimer();
-            if (wp == kPollTimer) core_.OnCommEvent();
-            SyncPortWatch();
+            if (wp == kPaceTimer) {
+                KillTimer(dlg_, kPaceTimer);
+                pacing_ = false;
+                // With a wake-up handle the port is watched again; without one, this is the read.
+                if (port_.IsOpen() && !WakeHandle()) OnPortEvent();
+            }
+            Sync();
             return TRUE;
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == kAboutCommand) {
@@ -120,13 +127,14 @@ void CKestrowWin32Dlg::OnInitDialog() {
     InitDemoDialog(dlg_);
     FillCombos(dlg_, KestrowControls());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_WAVE_FRAME), IDC_WAVE_VIEW);
-    SetTimer(dlg_, kTickTimer, 50, nullptr);
     core_.OnInitDialog();
+    Sync();
 }
 
 void CKestrowWin32Dlg::OnCommand(int id, int code) {
     if (code == CBN_SELCHANGE) {
         core_.OnSelChange(id);
+        Sync();
         return;
     }
     if (code != BN_CLICKED) return;
@@ -152,14 +160,15 @@ void CKestrowWin32Dlg::OnCommand(int id, int code) {
         default:
             return;  // Enter (IDOK) and Escape (IDCANCEL) leave the dialog open
     }
-    SyncPortWatch();
+    Sync();
 }
 
 void CKestrowWin32Dlg::OnDestroy() {
     core_.OnDestroy();
     KillTimer(dlg_, kTickTimer);
-    KillTimer(dlg_, kPollTimer);
-    polling_ = false;
+    KillTimer(dlg_, kPaceTimer);
+    ticking_ = pacing_ = false;
+    ended_ = true;
     PostQuitMessage(0);
 }
 
@@ -170,14 +179,32 @@ void CKestrowWin32Dlg::PlaceWaveView(int inset) {
                r.bottom - r.top - 2 * inset, TRUE);
 }
 
-void CKestrowWin32Dlg::SyncPortWatch() {
-    const bool poll = port_.IsOpen() && !(portWake_ && portWake_());
-    if (poll == polling_) return;
-    polling_ = poll;
-    if (poll)
-        SetTimer(dlg_, kPollTimer, kPortPollMs, nullptr);
-    else
-        KillTimer(dlg_, kPollTimer);
+void CKestrowWin32Dlg::Sync() {
+    if (ended_) return;
+    const bool tick = core_.TimerNeeded();
+    if (tick != ticking_) {
+        ticking_ = tick;
+        if (tick)
+            SetTimer(dlg_, kTickTimer, 50, nullptr);
+        else
+            KillTimer(dlg_, kTickTimer);
+    }
+    if (!port_.IsOpen()) {
+        if (pacing_) KillTimer(dlg_, kPaceTimer);
+        pacing_ = false;
+    } else if (!pacing_ && !WakeHandle()) {
+        pacing_ = true;
+        SetTimer(dlg_, kPaceTimer, CKestrowCore::kReadPaceMs, nullptr);
+    }
+}
+
+void CKestrowWin32Dlg::OnPortEvent() {
+    const int pauseMs = core_.OnCommEvent();
+    if (pauseMs >= 0 && port_.IsOpen()) {
+        pacing_ = true;
+        SetTimer(dlg_, kPaceTimer, static_cast<UINT>(std::max(pauseMs, 1)), nullptr);
+    }
+    Sync();
 }
 
 bool CKestrowWin32Dlg::IsDlgButtonChecked(int id) const {

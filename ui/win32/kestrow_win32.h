@@ -1,8 +1,8 @@
 #pragma once
 // The pulse demo's main dialog on Windows: dialog template 102 bound to CKestrowCore. It
 // implements the views the core talks to over the dialog's controls and the GDI wave view and
-// forwards buttons, list selections, the gain spin, the 50 ms timer and the port's receive
-// wake-up. Dialog thread only.
+// forwards buttons, list selections, the gain spin, the 50 ms timer (running only while the core
+// has work for it) and the port's receive wake-up, read at the core's pace. Dialog thread only.
 #include <functional>
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace orv {
 class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
   public:
     // portWake: the handle that is signalled when the open port has something to say, or null
-    // when the port offers none (it is then asked every kPortPollMs).
+    // when the port offers none (it is then asked at the core's read pace).
     CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
                      std::function<HANDLE()> portWake);
     ~CKestrowWin32Dlg() override;
@@ -33,8 +33,6 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
     CKestrowCore& Core() { return core_; }
     const CDrawWaveWnd& WaveView() const { return wave_; }
 
-    static constexpr UINT kPortPollMs = 30;
-
   private:
     static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -42,9 +40,13 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
     void OnCommand(int id, int code);
     void OnDestroy();
     void PlaceWaveView(int inset);
-    // After anything that may open or close the port: the poll timer runs while an open port
-    // gives no wake-up handle.
-    void SyncPortWatch();
+    HANDLE WakeHandle() const { return portWake_ ? portWake_() : nullptr; }
+    // After every handler: the 50 ms timer runs while the core needs it, and an open port is
+    // watched (its handle, or asked at the read pace when it has none).
+    void Sync();
+    // The port said something (or its pace came round): read, then leave it unwatched for the
+    // pause the core asks for.
+    void OnPortEvent();
 
     // IDialogItems / IKestrowView
     bool IsDlgButtonChecked(int id) const override;
@@ -72,7 +74,8 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
     HWND dlg_ = nullptr;
     CDrawWaveWnd wave_{WaveLayout::Pulse};
     CKestrowCore core_;
-    bool polling_ = false;
+    bool ticking_ = false;  // the 50 ms timer runs
+    bool pacing_ = false;   // the port is left alone until the pace timer fires
     bool ended_ = false;
 };
 

@@ -98,13 +98,13 @@ class GainTest : public ::testing::Test {
   protected:
     GainTest() {
         sender_.valueOf = [this](char code) { return code == '4' ? a_.Gain : a_.Baseline; };
-        items_.checked[kIdAutoAdjustCheck] = true;
+        controls_.autoAdjust = true;
     }
 
     // A ring whose block at gainMark runs between min and max (a slow triangle).
     int Step(int min, int max, int is16Bit = 0) {
         SampleRing ring;
-        for (int i = 0; i < CPulseAnalysis::kBlock; ++i) {
+        for (int i = 0; i < kGainBlock; ++i) {
             const int phase = i % 200;
             const int up = phase <= 100 ? phase : 200 - phase;
             ring.Append(static_cast<WaveSample>(min + (max - min) * up / 100));
@@ -115,9 +115,9 @@ class GainTest : public ::testing::Test {
     TraceCapture trace_;
     test::FakeView view_;
     test::FakeSender sender_;
-    test::FakeItems items_;
+    test::FakeControls controls_;
     test::FakeHint hint_;
-    CPulseAnalysis a_{{view_, sender_, items_, hint_}, ""};
+    CPulseAnalysis a_{{view_, sender_, controls_, hint_}, ""};
 };
 
 TEST_F(GainTest, SetGainClampsAndAlwaysSends) {
@@ -136,7 +136,7 @@ TEST_F(GainTest, SetGainClampsAndAlwaysSends) {
         EXPECT_EQ(a_.SetGain(c.request), c.ok) << c.gain << " -> " << c.request;
         EXPECT_EQ(a_.Gain, c.after);
         EXPECT_EQ(sender_.sent, (std::vector<Sent>{{'4', c.after}}));
-        EXPECT_EQ(items_.texts[kIdGainEdit], std::to_string(c.after));
+        EXPECT_EQ(controls_.gainShown, c.after);
     }
     EXPECT_TRUE(hint_.hints.empty());
 }
@@ -170,7 +170,7 @@ TEST_F(GainTest, BaselineSpinStaysWithinItsRangeWithoutHints) {
     a_.OnBaselineSpin(-1);
     a_.OnBaselineSpin(-1);
     EXPECT_EQ(sender_.sent, (std::vector<Sent>{{'5', 0}, {'5', 1}, {'5', 0}, {'5', 0}}));
-    EXPECT_EQ(items_.texts[kIdBaselineEdit], "0");
+    EXPECT_EQ(controls_.baselineShown, 0);
     EXPECT_TRUE(hint_.hints.empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(GainTest, AutoAdjustAppliesTheRuleOfTheSampleMode) {
 }
 
 TEST_F(GainTest, WithAutomaticAdjustmentOffOnlyTheFiguresAreRefreshed) {
-    items_.checked[kIdAutoAdjustCheck] = false;
+    controls_.autoAdjust = false;
     a_.pulseRate.prHistory = {70.0f, 71.4f};
     a_.pulseRate.historyIndex = 1;
     EXPECT_EQ(Step(0, 20), 0);  // clipped at the bottom, yet nothing changes

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pulse/analysis/pulse_analysis.h"
+#include "pulse/app/control_ids.h"
 #include "tests/pulse/fake_dialog.h"
 
 namespace orv {
@@ -65,7 +66,7 @@ TEST_F(HintLineTest, StopDuringBlinkingEndsItAndLeavesTheLineAsItWas) {
     TickUntil(now_ + 5000);
     EXPECT_EQ(items_.log,
               (Log{"text 1049 " + kStart, "show 1049 1", "show 1049 0", "text 1049 " + kStopped}));
-    EXPECT_FALSE(items_.visible[kIdHintLine]);
+    EXPECT_FALSE(items_.visible[IDC_HINT]);
 }
 
 TEST_F(HintLineTest, TheWaitSurvivesTheTickCounterWrapping) {
@@ -77,7 +78,7 @@ TEST_F(HintLineTest, TheWaitSurvivesTheTickCounterWrapping) {
     TickUntil(end + 1500);
     EXPECT_TRUE(items_.log.empty());
     TickUntil(end + 1550);
-    EXPECT_EQ(items_.texts[kIdHintLine], std::string(kMonitoringHint));
+    EXPECT_EQ(items_.texts[IDC_HINT], std::string(kMonitoringHint));
     EXPECT_LT(now_, end);  // the counter did wrap
 }
 

@@ -64,7 +64,7 @@ class KestrowDlgTest : public ::testing::Test {
         dlg = std::make_unique<CKestrowDlg>(port, prompts,
                                             KestrowPaths::In(dir.path().toStdString()));
         dlg->StopTimer();
-        dlg->core().link.SetWait([this](unsigned ms) { clock.Advance(ms); });
+        dlg->core().link().SetWait([this](unsigned ms) { clock.Advance(ms); });
         if (show) dlg->show();
     }
     template <class T = QWidget>
@@ -184,7 +184,7 @@ TEST_F(KestrowDlgTest, ParametersFileRaisesTheGainLimitButNotTheSpinRange) {
     WritePrivateProfileString("Parameters", "MAX_ZOOM", "20",
                               dir.filePath("kestrow.ini").toStdString());
     Make();
-    EXPECT_EQ(dlg->core().analysis.MaxGain, 20);
+    EXPECT_EQ(dlg->core().analysis().MaxGain, 20);
     EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10)
         << "the range was set before the file was read";
 }
@@ -201,9 +201,9 @@ TEST_F(KestrowDlgTest, StoredValuesAtTheEdgesOfTheirRangesAreKept) {
     EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentText(), "COM16");
     EXPECT_EQ(Text(IDC_BAUD), "115200");
     EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionFinger);
-    EXPECT_EQ(dlg->core().analysis.MaxGain, 255);
-    EXPECT_EQ(dlg->core().analysis.MaxBase, 16);
-    EXPECT_EQ(dlg->core().analysis.BaseAutoAdjust, -7);
+    EXPECT_EQ(dlg->core().analysis().MaxGain, 255);
+    EXPECT_EQ(dlg->core().analysis().MaxBase, 16);
+    EXPECT_EQ(dlg->core().analysis().BaseAutoAdjust, -7);
 }
 
 // Settings files are outside input: a value that no control could have stored counts as absent.
@@ -245,9 +245,9 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         EXPECT_EQ(Text(IDC_BAUD), "9600") << what;
         EXPECT_EQ(W<QComboBox>(IDC_DEVICE)->currentIndex(), 0) << what;
         EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionWrist) << what;
-        EXPECT_EQ(dlg->core().analysis.MaxGain, 10) << what;
-        EXPECT_EQ(dlg->core().analysis.MaxBase, 0) << what;
-        EXPECT_EQ(dlg->core().analysis.BaseAutoAdjust, 0) << what;
+        EXPECT_EQ(dlg->core().analysis().MaxGain, 10) << what;
+        EXPECT_EQ(dlg->core().analysis().MaxBase, 0) << what;
+        EXPECT_EQ(dlg->core().analysis().BaseAutoAdjust, 0) << what;
         dlg.reset();
     }
 }
@@ -353,12 +353,12 @@ TEST_F(KestrowDlgTest, GainReplyResetsTheSampleRing) {
     OpenWithSerial(0x12);
     StartSampling();
     Receive(Bytes(300, 100));
-    EXPECT_EQ(dlg->core().pipeline.sampleRing.Count(), 300);
+    EXPECT_EQ(dlg->core().pipeline().sampleRing().Count(), 300);
     W<CUpDown>(IDC_GAIN_SPIN)->onDelta(+1);
     EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x34, 4}));
     EXPECT_EQ(Text(IDC_GAIN), "4");
     Receive({0x20, 0x34});
-    EXPECT_EQ(dlg->core().pipeline.sampleRing.Count(), 0);
+    EXPECT_EQ(dlg->core().pipeline().sampleRing().Count(), 0);
 }
 
 // A weak 8-bit wave: a triangle between 100 and 130, period 50.
@@ -405,6 +405,72 @@ TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
     EXPECT_EQ(Wave().pointCount, 5000 % Wave().capacity);
 }
 
+TEST_F(KestrowDlgTest, SteadyStreamIsReadAtTheReadPaceInArrivalOrder) {
+    Make();
+    prompts.savePath = dir.filePath("rec.txt").toStdString();
+    OpenWithSerial(0x12);
+    StartSampling();
+    Click(IDC_RECORD);
+    // The event loop on the fake clock: a sample every 5 ms, a serial-number request answered
+    // mid-stream, the port watched again when the pause a read asks for is over, the 50 ms timer.
+    std::string expected;
+    bool watched = true;
+    orv::Tick watchAgainAt = 0, oldestWaiting = 0, longestWait = 0;
+    int reads = 0;
+    constexpr int kRunMs = 4000;
+    for (int ms = 1; ms <= kRunMs; ++ms) {
+        clock.Advance(1);
+        const orv::Tick now = clock.Now();
+        const bool wasEmpty = port.incoming.empty();
+        if (ms % 5 == 0) {
+            const auto v = static_cast<std::uint8_t>(40 + (ms / 5) % 150);  // never 0x20
+            port.Queue({v});
+            expected += std::to_string(v) + " \r\n";
+        }
+        if (ms == 2001) {
+            Click(IDC_SERIAL_BTN);
+            port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x11});
+        }
+        if (wasEmpty && !port.incoming.empty()) oldestWaiting = now;
+        if (!watched && now >= watchAgainAt) watched = true;
+        if (watched && !port.incoming.empty()) {
+            longestWait = std::max<orv::Tick>(longestWait, now - oldestWaiting);
+            const int pause = dlg->core().OnCommEvent();
+            ASSERT_GE(pause, 0);
+            ++reads;
+            watched = false;
+            watchAgainAt = now + static_cast<orv::Tick>(pause);
+        }
+        if (ms % 50 == 0) dlg->core().OnTimer();
+    }
+    clock.Advance(CKestrowCore::kReadPaceMs);  // the last pause ends
+    dlg->core().OnCommEvent();
+    EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
+    EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
+    EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs));
+    EXPECT_GE(Wave().sampleRate, 199u);
+    EXPECT_LE(Wave().sampleRate, 201u);
+    EXPECT_EQ(Text(IDC_SERIAL), "11345678");
+    EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x31}), 2)
+        << "the reply came in time: no request repeated";
+    EXPECT_FALSE(dlg->core().TimerNeeded());
+}
+
+TEST_F(KestrowDlgTest, TimerHasWorkOnlyWhileAReplyOrTheHintLineWaits) {
+    Make();
+    EXPECT_FALSE(dlg->core().TimerNeeded());
+    Click(IDC_OPEN);
+    EXPECT_TRUE(dlg->core().TimerNeeded()) << "the serial-number request waits for its reply";
+    Receive({0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
+    EXPECT_FALSE(dlg->core().TimerNeeded());
+    StartSampling();
+    Receive(Bytes(100, 100));
+    EXPECT_TRUE(dlg->core().TimerNeeded()) << "the start hint blinks";
+    Tick(5 + 31);
+    EXPECT_EQ(Text(IDC_HINT), kHintMonitoring);
+    EXPECT_FALSE(dlg->core().TimerNeeded()) << "sampling alone needs no timer";
+}
+
 TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
     Make();
     prompts.savePath = dir.filePath("rec.txt").toStdString();
@@ -417,7 +483,7 @@ TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
     EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x33}));
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_FALSE(port.open);
-    EXPECT_FALSE(dlg->core().recordFile.IsOpen());
+    EXPECT_FALSE(dlg->core().recordFile().IsOpen());
 }
 
 TEST_F(KestrowDlgTest, FrameHasACloseBoxButNeitherMinimiseNorMaximise) {
@@ -450,7 +516,7 @@ TEST_F(KestrowDlgTest, RecordFileThatCannotBeCreatedIsReportedAndUnchecked) {
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordCreateFailed});
     EXPECT_FALSE(prompts.details[0].empty());
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_EQ(dlg->core().recording, 0);
+    EXPECT_EQ(dlg->core().recording(), 0);
 }
 
 TEST_F(KestrowDlgTest, CancelledSaveDialogLeavesTheBoxCheckedAndWritesNothing) {
@@ -459,7 +525,7 @@ TEST_F(KestrowDlgTest, CancelledSaveDialogLeavesTheBoxCheckedAndWritesNothing) {
     StartSampling();
     Click(IDC_RECORD);
     EXPECT_TRUE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_FALSE(dlg->core().recordFile.IsOpen());
+    EXPECT_FALSE(dlg->core().recordFile().IsOpen());
     Click(IDC_RECORD);
     EXPECT_EQ(prompts.saveAsked, 1);
     EXPECT_TRUE(prompts.boxes.empty());
@@ -471,7 +537,7 @@ TEST_F(KestrowDlgTest, WriteFailureIsReportedOnceAndDecodingGoesOn) {
     OpenWithSerial(0x12);
     StartSampling();
     Click(IDC_RECORD);
-    ASSERT_TRUE(dlg->core().recordFile.IsOpen());
+    ASSERT_TRUE(dlg->core().recordFile().IsOpen());
     Receive({10, 20, 30});
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
     EXPECT_EQ(Wave().pointCount, 3);
@@ -536,7 +602,7 @@ TEST_F(KestrowDlgTest, PulledAdapterEndsTheRecordingAsStopDoes) {
     Receive({10, 20});
     port.hungUp = true;
     dlg->core().OnCommEvent();
-    EXPECT_FALSE(dlg->core().recordFile.IsOpen());
+    EXPECT_FALSE(dlg->core().recordFile().IsOpen());
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
     EXPECT_EQ(ReadAll(*prompts.savePath), "10 \r\n20 \r\n");
     Tick();

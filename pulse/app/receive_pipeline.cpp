@@ -1,4 +1,4 @@
-#include "pulse/link/receive_pipeline.h"
+#include "pulse/app/receive_pipeline.h"
 
 #include <cstdio>
 
@@ -16,27 +16,21 @@ std::string FormatSerialNo(const std::array<std::uint8_t, 4>& s) {
 void CReceivePipeline::ReceiveBytes(const std::uint8_t* data, int n) {
     if (!data) return;
     // Nothing the user can do runs between two samples of one receive event.
-    filterOn_ = pfnWaveFilter && host_.FilterChecked();
+    filterOn_ = pfnWaveFilter_ && parts_.host.FilterChecked();
     // The ring never overwrites unread bytes; after a drain at most a partial reply is left,
     // so every round takes some bytes.
     int done = 0;
     while (done < n) {
-        done += decoder_.PushBytes(data + done, n - done);
+        done += parts_.decoder.PushBytes(data + done, n - done);
         Drain();
     }
     FlushView();
 }
 
 void CReceivePipeline::Drain() {
-    for (SensorItem item = decoder_.NextItem(); item.kind != SensorItem::Kind::None;
-         item = decoder_.NextItem())
+    for (SensorItem item = parts_.decoder.NextItem(); item.kind != SensorItem::Kind::None;
+         item = parts_.decoder.NextItem())
         Act(item);
-}
-
-void CReceivePipeline::HandleItem(const SensorItem& item) {
-    filterOn_ = pfnWaveFilter && host_.FilterChecked();
-    Act(item);
-    FlushView();
 }
 
 void CReceivePipeline::ShowSample(int s) {
@@ -46,7 +40,7 @@ void CReceivePipeline::ShowSample(int s) {
 
 void CReceivePipeline::FlushView() {
     if (viewCount_ == 0) return;
-    host_.AddSamples(viewBatch_.data(), viewCount_);
+    parts_.wave.AddSamples(viewBatch_.data(), viewCount_);
     viewCount_ = 0;
 }
 
@@ -57,7 +51,7 @@ void CReceivePipeline::Act(const SensorItem& item) {
         return;
     }
     if (item.kind != SensorItem::Kind::Sample) return;
-    if (decoder_.is16Bit)
+    if (parts_.decoder.is16Bit)
         Sample16(item.sample);
     else
         Sample8(item.sample);
@@ -67,20 +61,20 @@ void CReceivePipeline::Act(const SensorItem& item) {
 void CReceivePipeline::HandleReply(std::uint8_t code) {
     switch (code) {
         case kCmdSerialNo:
-            host_.ShowSerialNumber(FormatSerialNo(decoder_.serialNo));
-            host_.SetScale(1.0f, decoder_.is16Bit ? 0.5f : 1.0f);
+            parts_.host.ShowSerialNumber(FormatSerialNo(parts_.decoder.serialNo));
+            parts_.wave.SetScale(1.0f, parts_.decoder.is16Bit ? 0.5f : 1.0f);
             break;
         case kCmdStart:
-            host_.SetRunning(1);
-            sampleRing.Reset();
+            parts_.host.SetRunning(1);
+            sampleRing_.Reset();
             break;
         case kCmdStop:
-            host_.SetRunning(0);
+            parts_.host.SetRunning(0);
             break;
         case kCmdGain:
         case kCmdBaseline:
         case kCmdRate:
-            sampleRing.Reset();
+            sampleRing_.Reset();
             break;
         default:
             break;
@@ -88,44 +82,44 @@ void CReceivePipeline::HandleReply(std::uint8_t code) {
 }
 
 int CReceivePipeline::Filtered(int s) const {
-    if (filterOn_) return static_cast<std::uint16_t>(pfnWaveFilter(s));
+    if (filterOn_) return static_cast<std::uint16_t>(pfnWaveFilter_(s));
     return s;
 }
 
 void CReceivePipeline::Sample8(int s) {
     s = Filtered(s);
     ShowSample(s);
-    host_.RecordSample(s);
-    sampleRing.Append(static_cast<WaveSample>(s));
+    parts_.host.RecordSample(s);
+    sampleRing_.Append(static_cast<WaveSample>(s));
 }
 
 void CReceivePipeline::Sample16(int s) {
     s = Filtered(s);
     // Every decoded sample is recorded, also those the spike filter holds back or drops.
-    host_.RecordSample(s);
-    if (middlePoint < 0 || olderPoint < 0) {
-        olderPoint = middlePoint;
-        middlePoint = s;
+    parts_.host.RecordSample(s);
+    if (middlePoint_ < 0 || olderPoint_ < 0) {
+        olderPoint_ = middlePoint_;
+        middlePoint_ = s;
         return;
     }
-    const int d1 = s - middlePoint;
-    const int d2 = olderPoint - middlePoint;
+    const int d1 = s - middlePoint_;
+    const int d2 = olderPoint_ - middlePoint_;
     if ((d1 > kSpikeStep && d2 > kSpikeStep) || (d1 < -kSpikeStep && d2 < -kSpikeStep)) {
-        TraceF("Abnormal point: %d**************************\n", middlePoint);
-        middlePoint = s;
+        TraceF("Abnormal point: %d**************************\n", middlePoint_);
+        middlePoint_ = s;
         return;
     }
-    ShowSample(olderPoint);
-    sampleRing.Append(static_cast<WaveSample>(olderPoint));
-    olderPoint = middlePoint;
-    middlePoint = s;
+    ShowSample(olderPoint_);
+    sampleRing_.Append(static_cast<WaveSample>(olderPoint_));
+    olderPoint_ = middlePoint_;
+    middlePoint_ = s;
 }
 
 void CReceivePipeline::StoreAndWindow() {
-    SampleRing& ring = sampleRing;
+    SampleRing& ring = sampleRing_;
     if (SampleRing::Distance(ring.gainMark, ring.write) == kGainBlock) {
         FlushView();
-        const int r = host_.AutoAdjustGain();
+        const int r = parts_.analysis.AutoAdjustGain(ring, parts_.decoder.is16Bit);
         const int w = ring.write;
         if (r != 0) {
             ring.windowStart = w;
@@ -138,16 +132,20 @@ void CReceivePipeline::StoreAndWindow() {
         ring.gainMark = w;
     }
     if (SampleRing::Distance(ring.windowStart, ring.windowEnd) >= kQualityWindow &&
-        host_.Running() && host_.AutoStopChecked()) {
+        parts_.host.Running() && parts_.host.AutoStopChecked()) {
         FlushView();
-        if (host_.CheckWaveQuality()) {
-            host_.SendCommand(kCmdStop);
-            host_.SetRunning(0);
+        if (CheckWaveQuality()) {
+            parts_.sender.SendCommand(kCmdStop);
+            parts_.host.SetRunning(0);
         } else {
             ring.windowStart = ring.windowEnd = ring.write;
-            host_.UpdateControls();
+            parts_.host.UpdateControls();
         }
     }
+}
+
+bool CReceivePipeline::CheckWaveQuality() {
+    return parts_.analysis.CheckWaveQuality(sampleRing_, parts_.decoder.is16Bit);
 }
 
 }  // namespace orv

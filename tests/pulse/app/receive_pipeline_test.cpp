@@ -1,4 +1,4 @@
-#include "pulse/link/receive_pipeline.h"
+#include "pulse/app/receive_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "platform/trace.h"
 #include "pulse/link/command_link.h"
+#include "tests/pulse/fake_dialog.h"
 
 namespace orv {
 namespace {
@@ -15,23 +16,11 @@ using Bytes = std::vector<std::uint8_t>;
 // Records what the handler does to the dialog.
 struct Host : IReceiveHost {
     std::string serial;
-    std::pair<float, float> scale{0, 0};
-    std::vector<int> shown, recorded;
-    std::vector<std::uint8_t> commands;
-    int running = 0, updates = 0, gainCalls = 0, qualityCalls = 0;
-    int gainAnswer = 0, qualityAnswer = 0;
+    std::vector<int> recorded;
+    int running = 0, updates = 0;
     bool filterBox = false, autoStopBox = true;
-    std::vector<int> gainCallsAtWrite, qualityCallsAtWrite;
-    std::vector<size_t> shownAtGain;
-    int batches = 0;
-    SampleRing* ring = nullptr;
 
     void ShowSerialNumber(const std::string& text) override { serial = text; }
-    void SetScale(float x, float y) override { scale = {x, y}; }
-    void AddSamples(const WaveSample* v, int n) override {
-        shown.insert(shown.end(), v, v + n);
-        ++batches;
-    }
     void SetRunning(int r) override {
         running = r;
         ++updates;
@@ -41,23 +30,35 @@ struct Host : IReceiveHost {
     bool FilterChecked() const override { return filterBox; }
     bool AutoStopChecked() const override { return autoStopBox; }
     void RecordSample(int s) override { recorded.push_back(s); }
-    int AutoAdjustGain() override {
-        ++gainCalls;
-        gainCallsAtWrite.push_back(ring->write);
-        shownAtGain.push_back(shown.size());
-        return gainAnswer;
+};
+
+// The wave view: what it shows, and when the analysis' gain steps (each shows an amplitude)
+// and quality checks (each freezes the view on its window) come.
+struct Wave : IKestrowWave {
+    std::pair<float, float> scale{0, 0};
+    std::vector<int> shown;
+    int batches = 0;
+    std::vector<size_t> shownAtStep;  // samples shown when each gain step came
+    std::vector<int> checkedWindows;  // samples of each quality check's window
+
+    void SetFrozen(int) override {}
+    void SetSamples(const WaveSample*, int n) override { checkedWindows.push_back(n); }
+    void SetPulseRate(int) override {}
+    void SetAmplitude(int) override { shownAtStep.push_back(shown.size()); }
+    void AddSamples(const WaveSample* v, int n) override {
+        shown.insert(shown.end(), v, v + n);
+        ++batches;
     }
-    int CheckWaveQuality() override {
-        ++qualityCalls;
-        qualityCallsAtWrite.push_back(SampleRing::Distance(ring->windowStart, ring->windowEnd));
-        return qualityAnswer;
-    }
+    void SetScale(float x, float y) override { scale = {x, y}; }
+};
+
+struct Sender : ICommandSender {
+    std::vector<std::uint8_t> commands;
     void SendCommand(std::uint8_t code) override { commands.push_back(code); }
 };
 
 class PipelineTest : public ::testing::Test {
   protected:
-    PipelineTest() : pipe(decoder, host) { host.ring = &pipe.sampleRing; }
     void Feed(const Bytes& b) { pipe.ReceiveBytes(b.data(), static_cast<int>(b.size())); }
     // 16-bit samples, low byte first.
     static Bytes Wide(std::initializer_list<int> samples) {
@@ -68,14 +69,33 @@ class PipelineTest : public ::testing::Test {
         }
         return b;
     }
-    void Start16() {
-        decoder.is16Bit = 1;
+    // An 8-bit pulse wave the quality check accepts: a rise from 50 to 150 over 8 samples and
+    // a slow fall, 160 samples a beat.
+    static Bytes GoodWave(int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i) {
+            const int p = i % 160;
+            b.push_back(
+                static_cast<std::uint8_t>(p < 8 ? 50 + 100 * p / 8 : 150 - 100 * (p - 8) / 152));
+        }
+        return b;
+    }
+    void Start(int is16Bit = 0) {
+        decoder.is16Bit = is16Bit;
         decoder.pendingCmd = kCmdStart;
         Feed({0x20, 0x32});
     }
+    const SampleRing& Ring() const { return pipe.sampleRing(); }
+    int Steps() const { return static_cast<int>(wave.shownAtStep.size()); }
+
     CSensorDecoder decoder;
     Host host;
-    CReceivePipeline pipe;
+    Wave wave;
+    Sender sender;
+    test::FakeControls controls;
+    test::FakeHint hint;
+    CPulseAnalysis analysis{{wave, sender, controls, hint}, ""};
+    CReceivePipeline pipe{{decoder, analysis, wave, sender, host}};
 };
 
 TEST_F(PipelineTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
@@ -89,7 +109,7 @@ TEST_F(PipelineTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
         decoder.pendingCmd = kCmdSerialNo;
         Feed(c.reply);
         EXPECT_EQ(host.serial, c.shown);
-        EXPECT_EQ(host.scale, std::make_pair(1.0f, c.yScale));
+        EXPECT_EQ(wave.scale, std::make_pair(1.0f, c.yScale));
     }
 }
 
@@ -97,28 +117,28 @@ TEST_F(PipelineTest, StartAndStopRepliesFollowTheSensor) {
     decoder.pendingCmd = kCmdStart;
     Feed({0x20, 0x32, 10, 20, 30});
     EXPECT_EQ(host.running, 1);
-    EXPECT_EQ(pipe.sampleRing.Count(), 3);
+    EXPECT_EQ(Ring().Count(), 3);
     decoder.pendingCmd = kCmdStop;
     Feed({0x20, 0x33});
     EXPECT_EQ(host.running, 0);
-    EXPECT_EQ(pipe.sampleRing.Count(), 3) << "stop keeps the samples";
-    EXPECT_EQ(host.shown, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(Ring().Count(), 3) << "stop keeps the samples";
+    EXPECT_EQ(wave.shown, (std::vector<int>{10, 20, 30}));
 }
 
 TEST_F(PipelineTest, SamplesReachTheViewInBatchesAndBeforeTheGainStep) {
     decoder.pendingCmd = kCmdStart;
     Feed({0x20, 0x32});
     Feed(Bytes(1000, 100));
-    EXPECT_EQ(host.shown.size(), 1000u);
-    EXPECT_EQ(host.shownAtGain, (std::vector<size_t>{430, 860}))
+    EXPECT_EQ(wave.shown.size(), 1000u);
+    EXPECT_EQ(wave.shownAtStep, (std::vector<size_t>{430, 860}))
         << "the view is current at each step";
-    EXPECT_LE(host.batches, 6)
+    EXPECT_LE(wave.batches, 6)
         << "one receive event hands its samples over a few at a time, not one by one";
     // Samples before a reply reach the view before the reply acts.
     decoder.pendingCmd = kCmdSerialNo;
     Feed({7, 8, 0x20, 0x31, 0x78, 0x56, 0x34, 0x12, 9});
-    EXPECT_EQ(host.shown.size(), 1003u);
-    EXPECT_EQ(host.batches, 7);
+    EXPECT_EQ(wave.shown.size(), 1003u);
+    EXPECT_EQ(wave.batches, 7);
 }
 
 TEST_F(PipelineTest, SpikeFilterTable) {
@@ -135,104 +155,100 @@ TEST_F(PipelineTest, SpikeFilterTable) {
     };
     for (const auto& c : cases) {
         TraceCapture trace;
-        host.shown.clear();
+        wave.shown.clear();
         pipe.ResetSpikeFilter();
-        pipe.sampleRing.Reset();
+        const int stored = Ring().Count();
         decoder.is16Bit = 1;
         Feed(Wide(c.in));
-        EXPECT_EQ(host.shown, c.shown);
-        EXPECT_EQ(pipe.sampleRing.Count(), static_cast<int>(c.shown.size()));
+        EXPECT_EQ(wave.shown, c.shown);
+        EXPECT_EQ(Ring().Count() - stored, static_cast<int>(c.shown.size()));
         EXPECT_EQ(trace.Lines(), c.traces);
     }
 }
 
 TEST_F(PipelineTest, SixteenBitRecordingKeepsWhatTheSpikeFilterDrops) {
-    Start16();
+    Start(1);
     Feed(Wide({12, 300, 7}));
     EXPECT_EQ(host.recorded, (std::vector<int>{12, 300, 7}));
-    EXPECT_EQ(host.shown, (std::vector<int>{}));
+    EXPECT_EQ(wave.shown, (std::vector<int>{}));
 }
 
 TEST_F(PipelineTest, FilterRunsFirstOnlyWhileItsBoxIsChecked) {
-    pipe.pfnWaveFilter = [](int s) { return s + 0x10001; };  // low 16 bits kept: s + 1
+    pipe.SetWaveFilter([](int s) { return s + 0x10001; });  // low 16 bits kept: s + 1
     Feed({5});
     host.filterBox = true;
     Feed({5});
-    pipe.pfnWaveFilter = nullptr;
+    pipe.SetWaveFilter(nullptr);
     Feed({5});
-    EXPECT_EQ(host.shown, (std::vector<int>{5, 6, 5}));
+    EXPECT_EQ(wave.shown, (std::vector<int>{5, 6, 5}));
     EXPECT_EQ(host.recorded, (std::vector<int>{5, 6, 5}));
 }
 
 TEST_F(PipelineTest, GainStepAt430AndFirstQualityCheckAt1720) {
-    decoder.pendingCmd = kCmdStart;
-    Feed({0x20, 0x32});
+    Start();
     Feed(Bytes(429, 100));
-    EXPECT_EQ(host.gainCalls, 0);
+    EXPECT_EQ(Steps(), 0);
     Feed({100});
-    EXPECT_EQ(host.gainCalls, 1);
+    EXPECT_EQ(Steps(), 1);
     Feed(Bytes(1289, 100));
-    EXPECT_EQ(host.gainCalls, 3);
-    EXPECT_EQ(host.qualityCalls, 0);
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_TRUE(wave.checkedWindows.empty());
     Feed({100});
-    EXPECT_EQ(host.gainCalls, 4);
-    EXPECT_EQ(host.qualityCallsAtWrite, std::vector<int>{1720});
+    EXPECT_EQ(Steps(), 4);
+    EXPECT_EQ(wave.checkedWindows, std::vector<int>{1720});
     // A failed check empties the window: the next comes four marks later.
-    EXPECT_EQ(pipe.sampleRing.windowStart, pipe.sampleRing.write);
+    EXPECT_EQ(Ring().windowStart, Ring().write);
     Feed(Bytes(1720, 100));
-    EXPECT_EQ(host.qualityCallsAtWrite, (std::vector<int>{1720, 1720}));
-    EXPECT_TRUE(host.commands.empty());
+    EXPECT_EQ(wave.checkedWindows, (std::vector<int>{1720, 1720}));
+    EXPECT_TRUE(sender.commands.empty());
 }
 
 TEST_F(PipelineTest, AcceptedWindowStopsSamplingButKeepsRecording) {
-    host.qualityAnswer = 1;
-    decoder.pendingCmd = kCmdStart;
-    Feed({0x20, 0x32});
-    Feed(Bytes(1720, 100));
-    EXPECT_EQ(host.commands, std::vector<std::uint8_t>{kCmdStop});
+    Start();
+    Feed(GoodWave(1720));
+    EXPECT_EQ(sender.commands, std::vector<std::uint8_t>{kCmdStop});
     EXPECT_EQ(host.running, 0);
     Feed({1, 2});
     EXPECT_EQ(host.recorded.size(), 1722u);
-    EXPECT_EQ(host.qualityCalls, 1);
+    EXPECT_EQ(wave.checkedWindows.size(), 1u);
 }
 
 TEST_F(PipelineTest, OutOfRangeGainRestartsTheWindow) {
-    host.gainAnswer = -1;
-    decoder.pendingCmd = kCmdStart;
-    Feed({0x20, 0x32});
+    controls.autoAdjust = true;  // a flat wave is too small at every step
+    Start();
     Feed(Bytes(3000, 100));
-    EXPECT_EQ(host.qualityCalls, 0);
+    EXPECT_EQ(Steps(), 6);
+    EXPECT_TRUE(wave.checkedWindows.empty());
 }
 
 TEST_F(PipelineTest, NoCheckWithoutAutoStopOrWhileStopped) {
     host.autoStopBox = false;
-    decoder.pendingCmd = kCmdStart;
-    Feed({0x20, 0x32});
+    Start();
     Feed(Bytes(1720, 100));
     host.autoStopBox = true;
     host.running = 0;
     Feed(Bytes(1720, 100));
-    EXPECT_EQ(host.qualityCalls, 0);
-    EXPECT_EQ(host.gainCalls, 8);
+    EXPECT_TRUE(wave.checkedWindows.empty());
+    EXPECT_EQ(Steps(), 8);
 }
 
 TEST_F(PipelineTest, GainReplyResetsTheRingSoTheNextStepComes430Later) {
     Feed(Bytes(300, 100));
     decoder.pendingCmd = kCmdGain;
     Feed({0x20, 0x34});
-    EXPECT_EQ(pipe.sampleRing.Count(), 0);
+    EXPECT_EQ(Ring().Count(), 0);
     Feed(Bytes(429, 100));
-    EXPECT_EQ(host.gainCalls, 0);
+    EXPECT_EQ(Steps(), 0);
     Feed({100});
-    EXPECT_EQ(host.gainCalls, 1);
+    EXPECT_EQ(Steps(), 1);
 }
 
 TEST_F(PipelineTest, ReceivesMoreThanTheRingHoldsWithoutLosingBytes) {
     Bytes big(5000);
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 200);
     Feed(big);
-    ASSERT_EQ(host.shown.size(), big.size());
-    for (size_t i = 0; i < big.size(); ++i) ASSERT_EQ(host.shown[i], big[i]);
+    ASSERT_EQ(wave.shown.size(), big.size());
+    for (size_t i = 0; i < big.size(); ++i) ASSERT_EQ(wave.shown[i], big[i]);
 }
 
 TEST_F(PipelineTest, SplitSerialReplyIsHandledWhenComplete) {
@@ -241,7 +257,7 @@ TEST_F(PipelineTest, SplitSerialReplyIsHandledWhenComplete) {
     EXPECT_EQ(host.serial, "");
     Feed({0x56, 0x34, 0x12, 9});
     EXPECT_EQ(host.serial, "12345678");
-    EXPECT_EQ(host.shown, std::vector<int>{9});
+    EXPECT_EQ(wave.shown, std::vector<int>{9});
 }
 
 }  // namespace
