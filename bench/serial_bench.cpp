@@ -54,7 +54,7 @@ void BenchLatency() {
         const std::uint8_t b = static_cast<std::uint8_t>(i);
         std::int64_t t0 = NowNs();
         if (::write(master, &b, 1) != 1) return;
-        pollfd p{line.Fd(), POLLIN, 0};
+        pollfd p{line.Input().Fd(), POLLIN, 0};
         ::poll(&p, 1, 1000);
         if (line.Read(buf, sizeof buf).state != ReadResult::State::Data) return;
         in.push_back(NowNs() - t0);
@@ -105,7 +105,7 @@ void BenchSimulator(const char* what, std::vector<std::string> args, int com, bo
     std::size_t bytes = 0;
     const std::int64_t t0 = NowNs();
     for (const orv::Deadline d(seconds * 1000); !d.Expired();) {
-        pollfd p{line.Fd(), POLLIN, 0};
+        pollfd p{line.Input().Fd(), POLLIN, 0};
         if (::poll(&p, 1, d.RemainingMs()) <= 0) continue;
         const ReadResult r = line.Read(buf, sizeof buf);
         if (r.state != ReadResult::State::Data) break;

@@ -1,19 +1,18 @@
 #pragma once
 // Arrival and removal of serial devices: tty devices added or removed by the system (libudev)
 // and simulator ports appearing or disappearing in the port map folder (inotify). One
-// descriptor covers both, for a poll() loop or a QSocketNotifier on the GUI thread.
+// Waitable covers both, for a thread's wait or the GUI thread's notifier.
 //
 // Where no udev daemon runs (containers, CI), the kernel's own device messages are used when
 // they can be received; failing that, only the port-map watch works, and Start still succeeds.
 //
 // Threads: one object lives on one thread (the GUI thread in zintra); not shared.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
-
-struct udev;
-struct udev_monitor;
+#include "platform/waitable.h"
 
 namespace orv {
 
@@ -30,7 +29,7 @@ class CDeviceMonitor {
   public:
     enum class Watch { PortMapOnly, PortMapAndSystem };
 
-    CDeviceMonitor() = default;
+    CDeviceMonitor();
     ~CDeviceMonitor();
     CDeviceMonitor(const CDeviceMonitor&) = delete;
     CDeviceMonitor& operator=(const CDeviceMonitor&) = delete;
@@ -40,22 +39,17 @@ class CDeviceMonitor {
     Status Start(Watch watch = Watch::PortMapAndSystem);
     void Stop();
 
-    bool IsStarted() const { return epollFd_ >= 0; }
-    bool WatchesSystem() const { return monitor_ != nullptr; }
-    // Readable while events wait.
-    int Fd() const { return epollFd_; }
+    bool IsStarted() const;
+    bool WatchesSystem() const;
+    // Signalled while events wait; none until started.
+    Waitable Events() const;
     // Takes every waiting event without blocking, in arrival order per source.
     std::vector<DeviceEvent> TakeEvents();
 
   private:
-    void StartSystemWatch();
-    void TakePortMapEvents(std::vector<DeviceEvent>& out);
-    void TakeSystemEvents(std::vector<DeviceEvent>& out);
-
-    int epollFd_ = -1;
-    int inotifyFd_ = -1;
-    struct udev* udev_ = nullptr;
-    struct udev_monitor* monitor_ = nullptr;
+    // The system's own watches, in the system's file.
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace orv

@@ -25,27 +25,50 @@ bool AddToEpoll(int epollFd, int fd) {
 
 }  // namespace
 
+struct CDeviceMonitor::Impl {
+    ~Impl();
+    void StartSystemWatch();
+    void TakePortMapEvents(std::vector<DeviceEvent>& out);
+    void TakeSystemEvents(std::vector<DeviceEvent>& out);
+
+    int epollFd_ = -1;
+    int inotifyFd_ = -1;
+    struct udev* udev_ = nullptr;
+    struct udev_monitor* monitor_ = nullptr;
+};
+
+CDeviceMonitor::CDeviceMonitor() = default;
+
 CDeviceMonitor::~CDeviceMonitor() { Stop(); }
+
+bool CDeviceMonitor::IsStarted() const { return impl_ != nullptr; }
+
+bool CDeviceMonitor::WatchesSystem() const { return impl_ && impl_->monitor_ != nullptr; }
+
+Waitable CDeviceMonitor::Events() const {
+    return impl_ ? Waitable::FromFd(impl_->epollFd_) : Waitable();
+}
 
 Status CDeviceMonitor::Start(Watch watch) {
     Stop();
     std::error_code ec;
     std::filesystem::create_directories(PortMapDir(), ec);
     if (ec) return Status::FromErrno("create " + PortMapDir(), ec.value());
-    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    if (epollFd_ < 0) return Status::FromErrno("epoll_create1", errno);
-    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotifyFd_ < 0 || ::inotify_add_watch(inotifyFd_, PortMapDir().c_str(), kPortMapMask) < 0 ||
-        !AddToEpoll(epollFd_, inotifyFd_)) {
-        const Status st = Status::FromErrno("watch " + PortMapDir(), errno);
-        Stop();
-        return st;
+    auto impl = std::make_unique<Impl>();
+    impl->epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (impl->epollFd_ < 0) return Status::FromErrno("epoll_create1", errno);
+    impl->inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (impl->inotifyFd_ < 0 ||
+        ::inotify_add_watch(impl->inotifyFd_, PortMapDir().c_str(), kPortMapMask) < 0 ||
+        !AddToEpoll(impl->epollFd_, impl->inotifyFd_)) {
+        return Status::FromErrno("watch " + PortMapDir(), errno);
     }
-    if (watch == Watch::PortMapAndSystem) StartSystemWatch();
+    if (watch == Watch::PortMapAndSystem) impl->StartSystemWatch();
+    impl_ = std::move(impl);
     return Status::Ok();
 }
 
-void CDeviceMonitor::StartSystemWatch() {
+void CDeviceMonitor::Impl::StartSystemWatch() {
     udev_ = udev_new();
     if (!udev_) return;
     // Without the daemon, udev's own channel stays silent; the kernel's messages still come.
@@ -63,24 +86,24 @@ void CDeviceMonitor::StartSystemWatch() {
     udev_ = nullptr;
 }
 
-void CDeviceMonitor::Stop() {
+void CDeviceMonitor::Stop() { impl_.reset(); }
+
+CDeviceMonitor::Impl::~Impl() {
     if (monitor_) udev_monitor_unref(monitor_);
     if (udev_) udev_unref(udev_);
-    monitor_ = nullptr;
-    udev_ = nullptr;
     if (inotifyFd_ >= 0) ::close(inotifyFd_);
     if (epollFd_ >= 0) ::close(epollFd_);
-    inotifyFd_ = epollFd_ = -1;
 }
 
 std::vector<DeviceEvent> CDeviceMonitor::TakeEvents() {
     std::vector<DeviceEvent> out;
-    if (inotifyFd_ >= 0) TakePortMapEvents(out);
-    if (monitor_) TakeSystemEvents(out);
+    if (!impl_) return out;
+    impl_->TakePortMapEvents(out);
+    if (impl_->monitor_) impl_->TakeSystemEvents(out);
     return out;
 }
 
-void CDeviceMonitor::TakePortMapEvents(std::vector<DeviceEvent>& out) {
+void CDeviceMonitor::Impl::TakePortMapEvents(std::vector<DeviceEvent>& out) {
     alignas(inotify_event) char buf[4096];
     for (;;) {
         const ssize_t got = ::read(inotifyFd_, buf, sizeof buf);
@@ -103,7 +126,7 @@ void CDeviceMonitor::TakePortMapEvents(std::vector<DeviceEvent>& out) {
     }
 }
 
-void CDeviceMonitor::TakeSystemEvents(std::vector<DeviceEvent>& out) {
+void CDeviceMonitor::Impl::TakeSystemEvents(std::vector<DeviceEvent>& out) {
     while (udev_device* dev = udev_monitor_receive_device(monitor_)) {
         const char* action = udev_device_get_action(dev);
         const char* node = udev_device_get_devnode(dev);

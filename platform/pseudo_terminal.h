@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "platform/waitable.h"
 
 namespace orv {
 
@@ -24,8 +25,8 @@ class CPseudoTerminal {
     void Close();
 
     bool IsOpen() const { return master_ >= 0; }
-    // Non-blocking; readable when the program wrote something.
-    int MasterFd() const { return master_; }
+    // Non-blocking; readable when the program wrote something, writable while there is room.
+    Waitable Master() const { return Waitable::FromFd(master_); }
     // The device a program opens, e.g. /dev/pts/4.
     const std::string& SlaveName() const { return slaveName_; }
 

@@ -1,4 +1,6 @@
 // termios2 and <termios.h> cannot be included together, so the custom-rate call lives here.
+#include "platform/serial_baud_linux.h"
+
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 

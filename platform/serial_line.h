@@ -1,6 +1,6 @@
 #pragma once
-// A serial line on a character device: exclusive, raw, non-blocking, with a descriptor that a
-// poll() loop or a QSocketNotifier can wait on. No Qt, no exceptions: failures come back as
+// A serial line on a character device: exclusive, raw, non-blocking, with a Waitable that a
+// thread or a front end waits on for input. No Qt, no exceptions: failures come back as
 // Status values carrying the system's reason.
 //
 // Threads: Open/Configure/Close on one thread while no other thread uses the line; after that,
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "platform/waitable.h"
 
 namespace orv {
 
@@ -43,12 +44,14 @@ class CSerialLine {
     Status Configure(const LineSettings& settings);
     // Raises or drops DTR and RTS; pseudo-terminals have neither, so their refusal is ignored.
     Status SetModemLines(bool dtr, bool rts);
-    // Discards unread input and unsent output.
-    void Purge();
+    enum class Direction { Input, Output, Both };
+    // Discards unread input, unsent output or both.
+    void Purge(Direction which = Direction::Both);
     void Close();
 
     bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    // Signalled while bytes wait to be read or the line has hung up; none while closed.
+    Waitable Input() const { return Waitable::FromFd(fd_); }
     const std::string& Device() const { return device_; }
 
     // Reads what is waiting, at most n bytes, without blocking. A device that went away
@@ -57,15 +60,13 @@ class CSerialLine {
     ReadResult Read(std::uint8_t* buf, size_t n);
     // Number of bytes waiting to be read.
     size_t BytesWaiting() const;
-    // Writes all n bytes, waiting for room up to timeoutMs in all.
-    Status Write(const std::uint8_t* data, size_t n, int timeoutMs = 2000);
+    // Writes all n bytes, waiting for room up to timeoutMs in all (negative: no limit). Gives
+    // up as cancelled ("write <device>: Operation canceled") once stop is signalled.
+    Status Write(const std::uint8_t* data, size_t n, int timeoutMs = 2000, Waitable stop = {});
 
   private:
     int fd_ = -1;
     std::string device_;
 };
-
-// Sets an arbitrary baud rate with termios2 (kept apart: its header clashes with <termios.h>).
-bool SetCustomBaud(int fd, unsigned baud);
 
 }  // namespace orv

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/port_access.h"
+#include "platform/serial_baud_linux.h"
 #include "platform/serial_line.h"
 
 namespace orv {
@@ -218,8 +219,9 @@ Status CSerialLine::SetModemLines(bool dtr, bool rts) {
     return Status::Ok();
 }
 
-void CSerialLine::Purge() {
-    if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);
+void CSerialLine::Purge(Direction which) {
+    static constexpr int kQueue[] = {TCIFLUSH, TCOFLUSH, TCIOFLUSH};
+    if (fd_ >= 0) tcflush(fd_, kQueue[static_cast<int>(which)]);
 }
 
 void CSerialLine::Close() {
@@ -254,9 +256,9 @@ size_t CSerialLine::BytesWaiting() const {
     return static_cast<size_t>(n);
 }
 
-Status CSerialLine::Write(const std::uint8_t* data, size_t n, int timeoutMs) {
+Status CSerialLine::Write(const std::uint8_t* data, size_t n, int timeoutMs, Waitable stop) {
     if (fd_ < 0) return Status::BadArgument("port not open");
-    const Deadline deadline(timeoutMs);
+    const Deadline deadline(timeoutMs < 0 ? 0 : timeoutMs);
     size_t done = 0;
     while (done < n) {
         const ssize_t put = ::write(fd_, data + done, n - done);
@@ -266,12 +268,14 @@ Status CSerialLine::Write(const std::uint8_t* data, size_t n, int timeoutMs) {
         }
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && errno != EAGAIN) return Status::FromErrno("write " + device_, errno);
-        const int left = deadline.RemainingMs();
+        const int left = timeoutMs < 0 ? -1 : deadline.RemainingMs();
         if (left == 0) return Status::FromErrno("write " + device_, ETIMEDOUT);
-        pollfd p{fd_, POLLOUT, 0};
-        const int r = ::poll(&p, 1, left);
+        // Without a stop its descriptor is -1, which poll() skips.
+        pollfd p[2] = {{fd_, POLLOUT, 0}, {stop.Fd(), POLLIN, 0}};
+        const int r = ::poll(p, 2, left);
         if (r < 0 && errno != EINTR) return Status::FromErrno("poll " + device_, errno);
-        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        if (r > 0 && p[1].revents) return Status::FromErrno("write " + device_, ECANCELED);
+        if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
             return Status::FromErrno("write " + device_, EIO);
     }
     return Status::Ok();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running need on Debian 12 (idempotent, quick when done).
+# With --windows also the mingw-w64 cross compilers and Wine, for the Windows build and its tests.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -9,6 +10,10 @@ packages=(
   fonts-arphic-uming xvfb xauth
   desktop-file-utils appstream dpkg-dev file
 )
+if [ "${1:-}" = "--windows" ]; then
+  # The posix thread model: the win32 one has no std::thread or std::mutex in GCC 12.
+  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

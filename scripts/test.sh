@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the Debian package installed into a
 # scratch root, the address+undefined sanitizer build, the thread-sanitizer build of the threaded
-# parts, and short fuzz runs of the parsers.
+# parts, short fuzz runs of the parsers, and the Windows builds with their tests under Wine
+# (ORV_WINDOWS=0 leaves the Windows part out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+windows=${ORV_WINDOWS:-1}
+if [ "$windows" = 1 ]; then scripts/setup.sh --windows; else scripts/setup.sh; fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
@@ -61,5 +63,18 @@ if command -v clang++ >/dev/null; then
     "$f" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 2>&1 | tail -n 3
   done
 fi
+if [ "$windows" = 1 ]; then
+  step "Windows x86-64 build (mingw-w64), its tests under Wine"
+  cmake --preset mingw64 >/dev/null
+  cmake --build --preset mingw64 -j "$jobs"
+  run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
+  step "Windows tools against the Linux ones"
+  tests/windows/tools_match_linux.sh build/default build/mingw64
+  passed=$((passed + 1))
+  step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
+  cmake --preset mingw32 >/dev/null
+  cmake --build --preset mingw32 -j "$jobs"
+fi
+
 step "all tests passed"
 echo "tests: ${passed} passed, 0 failed"

@@ -129,7 +129,7 @@ void CKestrowDlg::Connect() {
 }
 
 void CKestrowDlg::SyncNotifier() {
-    const int fd = port_.NotifyFd();
+    const int fd = port_.Notify().Fd();
     if (notifier_ && notifier_->socket() == fd) return;
     notifier_.reset();
     if (fd < 0) return;

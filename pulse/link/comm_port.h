@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "platform/waitable.h"
 
 namespace orv {
 
@@ -39,9 +40,9 @@ class ICommPort {
     virtual int Input(std::uint8_t* buf, int max) = 0;
     // Sends the bytes; a closed port sends nothing.
     virtual Status Output(const std::uint8_t* data, int n) = 0;
-    // A descriptor that becomes readable when bytes wait, for the dialog's notifier; -1 when
-    // the port has none (closed, or a test's fake).
-    virtual int NotifyFd() const = 0;
+    // Signalled when bytes wait, for the dialog's notifier; none when the port has none
+    // (closed, or a test's fake).
+    virtual Waitable Notify() const = 0;
 };
 
 }  // namespace orv

@@ -21,7 +21,7 @@ class CSerialCommPort : public ICommPort {
     int InBufferCount() override;
     int Input(std::uint8_t* buf, int max) override;
     Status Output(const std::uint8_t* data, int n) override;
-    int NotifyFd() const override { return line_.Fd(); }
+    Waitable Notify() const override { return line_.Input(); }
 
   private:
     CSerialLine line_;

@@ -165,7 +165,7 @@ TEST_F(PortMapTest, RegistrationAndRemovalAreReportedAsDeviceEvents) {
     Pty sim;
     ASSERT_TRUE(RegisterComPort(3, sim.name));
     ASSERT_TRUE(UnregisterComPort(3, sim.name));
-    pollfd p{monitor.Fd(), POLLIN, 0};
+    pollfd p{monitor.Events().Fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
     const std::vector<DeviceEvent> events = monitor.TakeEvents();
     ASSERT_EQ(events.size(), 2u);
@@ -183,7 +183,7 @@ TEST_F(PortMapTest, SystemWatchStartsWithOrWithoutUdevDaemon) {
     ASSERT_TRUE(monitor.Start());
     Pty sim;
     ASSERT_TRUE(RegisterComPort(5, sim.name));
-    pollfd p{monitor.Fd(), POLLIN, 0};
+    pollfd p{monitor.Events().Fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
     const std::vector<DeviceEvent> events = monitor.TakeEvents();
     const bool seen = std::any_of(events.begin(), events.end(), [](const DeviceEvent& e) {

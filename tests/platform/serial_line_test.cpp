@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ TEST(SerialLine, BytesFlowBothWays) {
 
     const std::uint8_t in[] = {0x0A, 0x0D, 0x11, 0xFF};  // untouched by any tty processing
     ASSERT_EQ(::write(pty.master, in, 4), 4);
-    pollfd p{line.Fd(), POLLIN, 0};
+    pollfd p{line.Input().Fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 1000), 1);
     const ReadResult r = line.Read(got, sizeof got);
     ASSERT_EQ(r.state, ReadResult::State::Data);
@@ -63,7 +64,7 @@ TEST(SerialLine, FarEndClosingReadsAsHangUp) {
     CSerialLine line;
     ASSERT_TRUE(line.Open(pty.name));
     pty.CloseFar();
-    pollfd p{line.Fd(), POLLIN, 0};
+    pollfd p{line.Input().Fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 1000), 1);
     std::uint8_t buf[16];
     EXPECT_EQ(line.Read(buf, sizeof buf).state, ReadResult::State::HangUp);
@@ -87,13 +88,26 @@ TEST(SerialLine, EveryFrameFormatIsAccepted) {
         EXPECT_FALSE(line.Configure(s)) << s.baud << ' ' << s.dataBits;
 }
 
+// Nobody reads the far end, so the write waits for room until told to stop.
+TEST(SerialLine, WriteWaitingForRoomGivesUpWhenStopped) {
+    Pty pty;
+    CSerialLine line;
+    ASSERT_TRUE(line.Open(pty.name));
+    const int stop = ::eventfd(1, EFD_CLOEXEC);
+    ASSERT_GE(stop, 0);
+    const std::vector<std::uint8_t> block(1 << 20, 0x55);
+    const Status st = line.Write(block.data(), block.size(), -1, Waitable::FromFd(stop));
+    ::close(stop);
+    EXPECT_EQ(st.error(), ECANCELED) << st.message();
+}
+
 TEST(SerialLine, PurgeDropsWhatWaits) {
     Pty pty;
     CSerialLine line;
     ASSERT_TRUE(line.Open(pty.name));
     const std::uint8_t stale[] = {1, 2, 3, 4, 5};
     ASSERT_EQ(::write(pty.master, stale, sizeof stale), 5);
-    pollfd p{line.Fd(), POLLIN, 0};
+    pollfd p{line.Input().Fd(), POLLIN, 0};
     // The pty hands bytes over asynchronously; wait until all five are there.
     for (const Deadline d(1000); line.BytesWaiting() < 5 && !d.Expired();) Sleep(1);
     EXPECT_EQ(line.BytesWaiting(), 5u);

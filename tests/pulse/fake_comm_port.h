@@ -45,7 +45,7 @@ class FakeCommPort : public ICommPort {
         sent.emplace_back(data, data + n);
         return Status::Ok();
     }
-    int NotifyFd() const override { return -1; }
+    Waitable Notify() const override { return {}; }
 
     void Queue(std::initializer_list<std::uint8_t> bytes) {
         incoming.insert(incoming.end(), bytes);

@@ -27,7 +27,7 @@ class CWatchedPort : public ICommPort {
         if (n >= 2 && data[0] == 0x20) commands.push_back(data[1]);
         return inner_.Output(data, n);
     }
-    int NotifyFd() const override { return inner_.NotifyFd(); }
+    Waitable Notify() const override { return inner_.Notify(); }
 
     bool Sent(std::uint8_t code) const {
         for (std::uint8_t c : commands)

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/command_line.h"
+#include "platform/console.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/console_prompts.h"
@@ -33,11 +35,12 @@ struct Options {
     int holdMs = 0;
 };
 
-bool Parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (i + 1 >= argc) return false;
-        const char* v = argv[++i];
+// args as UTF-8, the program name first.
+bool Parse(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (i + 1 >= args.size()) return false;
+        const char* v = args[++i].c_str();
         if (a == "--com")
             o.plan.com = std::atoi(v);
         else if (a == "--record")
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage))
         return *status;
     Options o;
-    if (!Parse(argc, argv, o)) {
+    if (!Parse(orv::Utf8Arguments(argc, argv), o)) {
         std::fputs(kUsage, stderr);
         return 2;
     }

@@ -1,6 +1,8 @@
 // kestrow-offline: what the pulse demo would show for a recorded sample file, with the robust
 // pulse-rate estimate beside it, as text, a table (--csv) and a picture (--plot).
+#ifndef _WIN32
 #include <QGuiApplication>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +10,8 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/file_io.h"
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
 
@@ -37,13 +41,16 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orv::PrepareConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
         return *status;
+    const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);
+    const int n = static_cast<int>(args.size());
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath;
     orv::PlotRange range;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (int i = 1; i < n; ++i) {
+        const std::string& arg = args[i];
         if (arg == "--8bit")
             options.is16Bit = 0;
         else if (arg == "--16bit")
@@ -54,12 +61,12 @@ int main(int argc, char** argv) {
             options.autoStop = false;
         else if (arg == "--restart")
             options.restart = true;
-        else if ((arg == "--gain" || arg == "--max-gain") && i + 1 < argc)
-            (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(argv[++i]);
-        else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
-            (arg == "--csv" ? csvPath : plotPath) = argv[++i];
-        else if (arg == "--plot-range" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%lf:%lf", &range.fromS, &range.toS) != 2 ||
+        else if ((arg == "--gain" || arg == "--max-gain") && i + 1 < n)
+            (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(args[++i].c_str());
+        else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
+            (arg == "--csv" ? csvPath : plotPath) = args[++i];
+        else if (arg == "--plot-range" && i + 1 < n) {
+            if (std::sscanf(args[++i].c_str(), "%lf:%lf", &range.fromS, &range.toS) != 2 ||
                 range.fromS < 0 || range.toS <= range.fromS)
                 return Usage();
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
     const orv::OfflineResult result = orv::RunOffline(samples, options, std::cout);
     int status = 0;
     if (!csvPath.empty()) {
-        std::ofstream csv(csvPath, std::ios::binary);
+        std::ofstream csv(orv::FsPath(csvPath), std::ios::binary);
         if (csv) orv::WriteCsv(result, csv);
         csv.close();
         if (!csv) {
@@ -86,9 +93,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!plotPath.empty()) {
+#ifndef _WIN32
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
+#endif
         if (!orv::WritePlot(samples, result, path, plotPath, error, range)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/file_io.h"
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/app/receive_pipeline.h"
 #include "pulse/link/command_link.h"
@@ -209,7 +210,7 @@ class OfflineDialog : public IReceiveHost,
 }  // namespace
 
 bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return false;

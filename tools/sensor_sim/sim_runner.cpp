@@ -116,7 +116,7 @@ void CSimRunner::WaitUntil(std::int64_t deadlineNs) {
         return;
     }
     pollfd fds[2] = {
-        {pty_.MasterFd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
+        {pty_.Master().Fd(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
         {signalFd_, POLLIN, 0}};
     const timespec timeout = ToTimespec(left - kExactSleepNs / 2);
     if (::ppoll(fds, 2, &timeout, nullptr) <= 0) return;

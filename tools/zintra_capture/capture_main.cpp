@@ -96,7 +96,7 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
             continue;
         }
         const double waitS = (endS >= 0 && endS < nextReportS ? endS : nextReportS) - nowS;
-        pollfd fds[2] = {{signalFd, POLLIN, 0}, {capture.FaultFd(), POLLIN, 0}};
+        pollfd fds[2] = {{signalFd, POLLIN, 0}, {capture.FaultRaised().Fd(), POLLIN, 0}};
         if (poll(fds, 2, static_cast<int>(waitS * 1000) + 1) < 0) continue;  // EINTR
         if (fds[1].revents & POLLIN) {
             return capture.Fault()->kind == CaptureFault::Kind::LinkLost ? "link lost"

@@ -47,8 +47,8 @@ class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink 
     // logs, so each complete frame heard is in them. Safe to call more than once.
     void Stop();
 
-    // Readable (for poll) from the moment a fault is raised.
-    int FaultFd() const { return faultRaised_.Fd(); }
+    // Signalled from the moment a fault is raised.
+    Waitable FaultRaised() const { return faultRaised_.Signalled(); }
     // The first fault raised, if any.
     std::optional<CaptureFault> Fault() const;
 

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -96,12 +95,12 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     Combo(IDC_Z_PORT)->setCurrentIndex(stored);
     if (env_.watchDevices) StartDeviceWatch();
     if (wake_.IsValid()) {
-        wakeNotifier_ = std::make_unique<QSocketNotifier>(wake_.Fd(), QSocketNotifier::Read);
-        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { OnWake(); });
+        wakeNotifier_ =
+            std::make_unique<CWaitableNotifier>(wake_.Signalled(), [this] { OnWake(); });
         pendingTimer_.setSingleShot(true);
         pendingTimer_.setTimerType(Qt::PreciseTimer);
         connect(&pendingTimer_, &QTimer::timeout, this, [this] {
-            wakeNotifier_->setEnabled(true);
+            wakeNotifier_->SetEnabled(true);
             FlushPending();
         });
     }
@@ -159,8 +158,7 @@ void CZintraDlg::Connect() {
 
 void CZintraDlg::StartDeviceWatch() {
     if (!monitor_.Start()) return;
-    monitorNotifier_ = std::make_unique<QSocketNotifier>(monitor_.Fd(), QSocketNotifier::Read);
-    connect(monitorNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+    monitorNotifier_ = std::make_unique<CWaitableNotifier>(monitor_.Events(), [this] {
         for (const DeviceEvent& e : monitor_.TakeEvents()) OnDeviceChange(e.kind);
     });
 }
@@ -305,7 +303,7 @@ void CZintraDlg::OnWake() {
         return;
     }
     // The event stays set until the flush resets it: stop watching it until then.
-    wakeNotifier_->setEnabled(false);
+    wakeNotifier_->SetEnabled(false);
     pendingTimer_.start(
         static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
 }

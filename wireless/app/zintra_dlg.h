@@ -25,6 +25,7 @@
 #include "platform/port_map.h"
 #include "platform/prompts.h"
 #include "ui/qt/demo_dialog.h"
+#include "ui/qt/waitable_notifier.h"
 #include "wireless/app/zintra_model.h"
 #include "wireless/app/zintra_pending.h"
 #include "wireless/engine/comm_event.h"
@@ -33,7 +34,6 @@
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
-class QSocketNotifier;
 
 namespace orv {
 
@@ -72,7 +72,7 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The wake-up when the wake event has no descriptor: carries out the work waiting.
+    // The wake-up when the wake event could not be made: carries out the work waiting.
     void customEvent(QEvent* event) override;
 
   private:
@@ -120,11 +120,11 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     CDrawWaveWnd* wave_ = nullptr;
     QTimer timer_;
     CDeviceMonitor monitor_;
-    std::unique_ptr<QSocketNotifier> monitorNotifier_;
+    std::unique_ptr<CWaitableNotifier> monitorNotifier_;
     CPendingView pending_;
     // Set by Wake, watched by the GUI thread: a wake-up that allocates nothing, once per batch.
     CEvent wake_{true};
-    std::unique_ptr<QSocketNotifier> wakeNotifier_;
+    std::unique_ptr<CWaitableNotifier> wakeNotifier_;
     static constexpr std::chrono::milliseconds kPendingInterval{33};
     QTimer pendingTimer_;  // a wake-up that came too soon after the last flush waits for it
     std::chrono::steady_clock::time_point lastFlush_;

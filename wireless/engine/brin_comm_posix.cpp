@@ -1,5 +1,3 @@
-#include <termios.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -119,9 +117,9 @@ int CBrinComm::ClosePort() {
     if (stopEvent_) stopEvent_->Set();
     // Each thread is waited for in turn; then pending output is discarded.
     if (reader_) StopThread(*reader_, "reader");
-    ::tcflush(port_->Fd(), TCOFLUSH);
+    port_->Purge(CSerialLine::Direction::Output);
     if (writer_) StopThread(*writer_, "writer");
-    ::tcflush(port_->Fd(), TCOFLUSH);
+    port_->Purge(CSerialLine::Direction::Output);
     reader_.reset();
     writer_.reset();
     stopEvent_.reset();

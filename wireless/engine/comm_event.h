@@ -1,10 +1,12 @@
 #pragma once
 // An event in the manner of the port threads' platform: set, reset and waited for, with a
-// descriptor that poll() can wait on beside a port. Manual-reset events stay set until reset
+// Waitable that a thread waits on beside a port. Manual-reset events stay set until reset
 // (the port's stop event); auto-reset events are consumed by the wait that sees them (the
 // manager's quit acknowledgement).
 //
 // Threads: any thread may set, test or wait on an event; it must outlive every user.
+#include "platform/waitable.h"
+
 namespace orv {
 
 class CEvent {
@@ -14,20 +16,20 @@ class CEvent {
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
 
-    // False when the system gave no descriptor for it.
-    bool IsValid() const { return fd_ >= 0; }
+    // False when the system could not make it.
+    bool IsValid() const { return static_cast<bool>(signal_); }
     void Set();
     void Reset();
     // Tests without waiting and without consuming.
     bool IsSet() const;
     // Waits up to timeoutMs (negative: no limit). True when the event was seen set.
     bool Wait(int timeoutMs);
-    // Readable while the event is set.
-    int Fd() const { return fd_; }
+    // Signalled while the event is set.
+    Waitable Signalled() const { return signal_; }
 
   private:
     bool manualReset_;
-    int fd_;
+    Waitable signal_;
 };
 
 }  // namespace orv

@@ -1,7 +1,5 @@
 #include <errno.h>
 #include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +29,8 @@ int CCommReadThread::WaitForRoom() {
     const Deadline deadline(kRoomWaitMs);
     staging_->SetReaderWaiting(true);
     while ((room = staging_->Room()) == 0 && !deadline.Expired()) {
-        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {staging_->RoomFd(), POLLIN, 0}};
+        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0},
+                       {staging_->RoomFreed().Fd(), POLLIN, 0}};
         if (::poll(p, 2, deadline.RemainingMs()) > 0 && p[0].revents) {
             room = -1;
             break;
@@ -73,17 +72,17 @@ void CCommReadThread::ReportLost(int error) {
 // bytes), so unlike the original platform there is nothing to clear for reception to go on.
 int CCommReadThread::Run() {
     std::array<std::uint8_t, kReadBuffer> buffer;
-    const int fd = port_->Fd();
+    const int fd = port_->Input().Fd();
     int lostError = 0;
     for (;;) {
-        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR) continue;
             lostError = errno;
             break;
         }
         if (p[0].revents) {
-            ::tcflush(fd, TCIFLUSH);
+            port_->Purge(CSerialLine::Direction::Input);
             return 0;
         }
         if (p[1].revents & POLLNVAL) {
@@ -93,7 +92,7 @@ int CCommReadThread::Run() {
         if (!(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         const int room = WaitForRoom();
         if (room < 0) {
-            ::tcflush(fd, TCIFLUSH);
+            port_->Purge(CSerialLine::Direction::Input);
             return 0;
         }
         const int request = room > 0 ? std::min(room, NextRequest()) : NextRequest();
@@ -111,14 +110,15 @@ int CCommReadThread::Run() {
             break;
         }
     }
-    ::tcflush(fd, TCIOFLUSH);
+    port_->Purge();
     ReportLost(lostError);
     return 0;
 }
 
 bool CCommWriteThread::WaitStopOrInput() {
     for (;;) {
-        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {queue_->InputFd(), POLLIN, 0}};
+        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0},
+                       {queue_->Input().Fd(), POLLIN, 0}};
         const int r = ::poll(p, 2, -1);
         if (r < 0 && errno == EINTR) continue;
         return r < 0 || p[0].revents != 0;
@@ -126,30 +126,16 @@ bool CCommWriteThread::WaitStopOrInput() {
 }
 
 bool CCommWriteThread::WriteAll(const std::uint8_t* bytes, size_t count) {
-    const int fd = port_->Fd();
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(fd, bytes + done, count - done);
-        if (put > 0) {
-            done += static_cast<size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno != EAGAIN) return false;
-        pollfd p[2] = {{stopEvent_->Fd(), POLLIN, 0}, {fd, POLLOUT, 0}};
-        if (::poll(p, 2, -1) < 0 && errno != EINTR) return false;
-        if (p[0].revents || (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
-    }
-    return true;
+    return port_->Write(bytes, count, -1, stopEvent_->Signalled()).ok();
 }
 
 int CCommWriteThread::Run() {
-    if (queue_->InputFd() < 0) return 0;
+    if (!queue_->Input()) return 0;
     for (;;) {
         ThreadMsg msg;
         if (!queue_->PeekMessage(msg)) {
             if (WaitStopOrInput()) {
-                ::tcflush(port_->Fd(), TCOFLUSH);
+                port_->Purge(CSerialLine::Direction::Output);
                 break;
             }
             continue;
@@ -160,7 +146,7 @@ int CCommWriteThread::Run() {
         const bool written = isSend && !stopped && WriteAll(block, msg.wParam);
         if (isSend) FreeSendBlock(block);
         if (stopped || (isSend && !written)) {
-            ::tcflush(port_->Fd(), TCIOFLUSH);
+            port_->Purge();
             break;
         }
     }

@@ -35,9 +35,9 @@ class StagingRing {
     int Store(const std::uint8_t* bytes, int n, std::uint64_t& first);
     // Bytes the reader may store without writing over bytes not yet taken.
     int Room() const;
-    // The reader announces that it waits for room; TakeChunk then signals RoomFd.
+    // The reader announces that it waits for room; TakeChunk then signals RoomFreed.
     void SetReaderWaiting(bool waiting) { readerWaiting_.store(waiting); }
-    int RoomFd() const { return roomFreed_.Fd(); }
+    Waitable RoomFreed() const { return roomFreed_.Signalled(); }
     void ClearRoomSignal() { roomFreed_.Reset(); }
     // How far the stream has been taken (the reader's view of the manager's progress).
     std::uint64_t Taken() const { return taken_.load(); }

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/waitable.h"
+
 namespace orv {
 
 using WPARAM = std::uintptr_t;
@@ -54,8 +56,8 @@ class CThreadQueue {
     bool GetMessage(ThreadMsg& msg);
     // Takes the next message without waiting; false when none is waiting.
     bool PeekMessage(ThreadMsg& msg);
-    // A descriptor that is readable while messages wait, for poll() beside other events.
-    int InputFd();
+    // Signalled while messages wait, for waiting beside other events; made on first use.
+    Waitable Input();
     // Refuses further posts, unregisters the identifier and hands back what was still queued.
     std::vector<ThreadMsg> Close();
 
@@ -71,7 +73,7 @@ class CThreadQueue {
     size_t head_ = 0;
     size_t count_ = 0;
     bool closed_ = false;
-    int inputFd_ = -1;  // made on first use; readable exactly while count_ > 0
+    Waitable input_;  // made on first use; signalled exactly while count_ > 0
 };
 
 // Posts to the queue registered under threadId; false when there is none or it is closed.

@@ -30,13 +30,15 @@ void Unregister(std::uint32_t id) {
     r.queues.erase(id);
 }
 
-void SignalInput(int fd) {
+void SignalInput(Waitable input) {
+    const int fd = input.Fd();
     const std::uint64_t one = 1;
     while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
-void ClearInput(int fd) {
+void ClearInput(Waitable input) {
+    const int fd = input.Fd();
     std::uint64_t value = 0;
     while (::read(fd, &value, sizeof value) < 0 && errno == EINTR) {
     }
@@ -58,7 +60,7 @@ std::shared_ptr<CThreadQueue> CThreadQueue::Create() {
 
 CThreadQueue::~CThreadQueue() {
     if (!closed_) Unregister(id_);
-    if (inputFd_ >= 0) ::close(inputFd_);
+    if (input_) ::close(input_.Fd());
 }
 
 bool CThreadQueue::Post(const ThreadMsg& msg) {
@@ -72,7 +74,7 @@ bool CThreadQueue::Post(const ThreadMsg& msg) {
             head_ = 0;
         }
         slots_[(head_ + count_) % slots_.size()] = msg;
-        if (count_++ == 0 && inputFd_ >= 0) SignalInput(inputFd_);
+        if (count_++ == 0 && input_) SignalInput(input_);
     }
     arrived_.notify_one();
     return true;
@@ -81,7 +83,7 @@ bool CThreadQueue::Post(const ThreadMsg& msg) {
 void CThreadQueue::TakeFront(ThreadMsg& msg) {
     msg = slots_[head_];
     head_ = (head_ + 1) % slots_.size();
-    if (--count_ == 0 && inputFd_ >= 0) ClearInput(inputFd_);
+    if (--count_ == 0 && input_) ClearInput(input_);
 }
 
 bool CThreadQueue::GetMessage(ThreadMsg& msg) {
@@ -98,13 +100,13 @@ bool CThreadQueue::PeekMessage(ThreadMsg& msg) {
     return true;
 }
 
-int CThreadQueue::InputFd() {
+Waitable CThreadQueue::Input() {
     const std::lock_guard lock(mutex_);
-    if (inputFd_ < 0) {
-        inputFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (inputFd_ >= 0 && count_ > 0) SignalInput(inputFd_);
+    if (!input_) {
+        input_ = Waitable::FromFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (input_ && count_ > 0) SignalInput(input_);
     }
-    return inputFd_;
+    return input_;
 }
 
 std::vector<ThreadMsg> CThreadQueue::Close() {

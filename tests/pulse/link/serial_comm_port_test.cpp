@@ -41,7 +41,7 @@ TEST_F(SerialCommPortTest, ReceivesSendsAndNoticesTheFarEndGoing) {
     ASSERT_TRUE(RegisterComPort(7, pty.SlaveName()));
     CSerialCommPort port;
     ASSERT_TRUE(port.Open({7, "9600,n,8,1", 2048, 512, true, true}));
-    EXPECT_GE(port.NotifyFd(), 0);
+    EXPECT_TRUE(port.Notify());
     EXPECT_EQ(port.PollEvent(), CommEvent::None);
 
     const std::uint8_t reply[] = {0x20, 0x31, 0x78};

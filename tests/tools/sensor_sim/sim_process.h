@@ -50,7 +50,7 @@ class SimProcess {
         }
         const std::string name = "COM" + std::to_string(com);
         for (const Deadline d(5000); !d.Expired();) {
-            pollfd p{monitor.Fd(), POLLIN, 0};
+            pollfd p{monitor.Events().Fd(), POLLIN, 0};
             if (::poll(&p, 1, d.RemainingMs()) <= 0) break;
             for (const DeviceEvent& e : monitor.TakeEvents()) {
                 if (e.kind == DeviceEvent::Kind::Arrival && e.name == name) return true;
@@ -86,7 +86,7 @@ inline void ReadAtLeast(CSerialLine& line, std::vector<std::uint8_t>& out, size_
                         int timeoutMs) {
     std::uint8_t buf[512];
     for (const Deadline d(timeoutMs); out.size() < want && !d.Expired();) {
-        pollfd p{line.Fd(), POLLIN, 0};
+        pollfd p{line.Input().Fd(), POLLIN, 0};
         if (::poll(&p, 1, d.RemainingMs()) <= 0) continue;
         const ReadResult r = line.Read(buf, sizeof buf);
         if (r.state == ReadResult::State::Data) out.insert(out.end(), buf, buf + r.count);

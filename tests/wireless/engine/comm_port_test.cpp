@@ -33,7 +33,7 @@ Bytes Contents(ByteRing& ring) {
 bool NextMessage(CThreadQueue& queue, ThreadMsg& msg, int timeoutMs = 2000) {
     const Deadline deadline(timeoutMs);
     while (!queue.PeekMessage(msg)) {
-        pollfd p{queue.InputFd(), POLLIN, 0};
+        pollfd p{queue.Input().Fd(), POLLIN, 0};
         if (::poll(&p, 1, deadline.RemainingMs()) == 0) return false;
     }
     return true;
@@ -77,7 +77,7 @@ TEST(StagingRing, TakingAChunkFreesItsRoomAndWakesAWaitingReader) {
     staging.Store(rest.data(), 988, second);
     EXPECT_EQ(staging.Room(), 0);
     staging.SetReaderWaiting(true);
-    pollfd p{staging.RoomFd(), POLLIN, 0};
+    pollfd p{staging.RoomFreed().Fd(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 0);
     ByteRing out(2048);
     EXPECT_EQ(staging.TakeChunk(&out, 0, 36, first), 36);
@@ -108,7 +108,7 @@ TEST(ThreadQueue, PostsArriveInOrderAndQuitEndsTheLoop) {
 TEST(ThreadQueue, ClosedQueueRefusesPostsAndHandsBackWhatWasLeft) {
     auto queue = CThreadQueue::Create();
     const std::uint32_t id = queue->Id();
-    pollfd p{queue->InputFd(), POLLIN, 0};
+    pollfd p{queue->Input().Fd(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 0);
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(PostThreadMessage(id, WM_USER, static_cast<WPARAM>(i), 0));
