@@ -13,6 +13,8 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   # The posix thread model: the win32 one has no std::thread or std::mutex in GCC 12.
   packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+  # The installer, and the dialogs' test: driving, screenshots of the virtual display.
+  packages+=(nsis xdotool x11-apps netpbm unzip)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -65,12 +65,20 @@ if command -v clang++ >/dev/null; then
 fi
 if [ "$windows" = 1 ]; then
   step "Windows x86-64 build (mingw-w64), its tests under Wine"
-  cmake --preset mingw64 >/dev/null
+  # The dialogs' resources are written by the host build's tool, from the same tables and
+  # pictures as the Linux dialogs.
+  cmake --preset mingw64 -DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources" >/dev/null
   cmake --build --preset mingw64 -j "$jobs"
   run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
   step "Windows tools against the Linux ones"
   tests/windows/tools_match_linux.sh build/default build/mingw64
   passed=$((passed + 1))
+  if [ -f build/mingw64/bin/kestrow-headless.exe ]; then
+    step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
+    (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
+    tests/win32/wine_dialogs.sh build/mingw64 build/default
+    passed=$((passed + 1))
+  fi
   step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 >/dev/null
   cmake --build --preset mingw32 -j "$jobs"

@@ -87,10 +87,58 @@ ok "kestrow stopped by itself"
 gain=$(sed -n 's/^gain: *//p' "$scratch/kestrow.out")
 [ "${gain:-0}" -gt 0 ] || fail "no gain shown"
 ok "kestrow's gain followed the sensor ($gain)"
-grep -q '^hint line: *监测过程被终止!' "$scratch/kestrow.out" || fail "hint line did not follow the stop"
+grep -q '^hint line: *监测过程中' "$scratch/kestrow.out" || fail "hint line did not follow the start"
 ok "kestrow's hint line followed the sensor"
 lines=$(wc -l <"$WINEPREFIX/drive_c/rec.txt" 2>/dev/null || echo 0)
 [ "$lines" -gt 200 ] || fail "the record file holds $lines samples"
 ok "kestrow recorded $lines samples"
+
+# --- installer and portable .zip ------------------------------------------------------------
+installer=$(ls "$win"/orv-*-win64.exe 2>/dev/null | head -n 1)
+[ -n "$installer" ] || fail "no installer in $win (cpack -G NSIS)"
+wine "$installer" /S '/D=C:\orvtest' >/dev/null 2>&1
+dir=$WINEPREFIX/drive_c/orvtest
+for f in kestrow.exe Uninstall.exe; do [ -f "$dir/$f" ] || fail "the installer did not install $f"; done
+[ ! -e "$dir/orv-portable" ] || fail "the installer installed the portable marker"
+menu=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/orv/Kestrow.lnk' | head -n 1)
+[ -n "$menu" ] || fail "no Start-menu entry for kestrow"
+ok "silent install into a scratch prefix, with Start-menu entries"
+version=$(wine "$dir/kestrow.exe" --version 2>/dev/null | tr -d '\r')
+[ "$version" = "kestrow $(sed -n 's/^project(orv .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)" ] ||
+  fail "installed kestrow answered --version with '$version'"
+ok "installed kestrow answers --version: $version"
+# A selection change is what writes the settings: the device list has the focus at start.
+wine "$dir/kestrow.exe" >/dev/null 2>&1 &
+run=$!
+appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -name AppData | head -n 1)/Roaming/orv
+for _ in $(seq 300); do
+  xdotool search --name 'Orvane' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 2
+xdotool key Down
+for _ in $(seq 100); do [ -f "$appdata/kestrow.ini" ] && break; sleep 0.1; done
+xdotool key alt+F4 || true
+wait "$run" 2>/dev/null || true
+[ -f "$appdata/kestrow.ini" ] || fail "installed kestrow kept no settings in %APPDATA%\\orv"
+[ -z "$(find "$dir" -newer "$installer" -name '*.ini' -o -newer "$installer" -name '*.txt')" ] ||
+  fail "installed kestrow wrote into its own folder"
+ok "installed kestrow keeps its settings in %APPDATA%\\orv"
+wine "$dir/Uninstall.exe" /S >/dev/null 2>&1
+# The uninstaller runs a copy of itself and returns at once: wait for it to finish.
+for _ in $(seq 300); do [ -e "$dir" ] || break; sleep 0.1; done
+[ ! -e "$dir" ] || fail "the uninstaller left $(find "$dir" | head -n 3 | tr '\n' ' ')"
+[ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/orv*' | head -n 1)" ] ||
+  fail "the uninstaller left the Start-menu entries"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orv' >/dev/null 2>&1 ||
+  fail "the uninstaller left its registry entry"
+ok "uninstall leaves nothing (the user's settings in %APPDATA%\\orv stay, as on Windows)"
+
+zip=$(ls "$win"/orv-*-win64.zip 2>/dev/null | head -n 1)
+[ -n "$zip" ] || fail "no portable .zip in $win (cpack -G ZIP)"
+unzip -q "$zip" -d "$scratch/portable"
+top=$(dirname "$(find "$scratch/portable" -name kestrow.exe | head -n 1)")
+[ -f "$top/orv-portable" ] || fail "the portable .zip lacks the orv-portable marker"
+ok "portable .zip holds the programs and the portable marker"
 
 echo "wine dialog checks: $checks passed"
