@@ -14,7 +14,7 @@ foreach(program kestrow zintra)
   endif()
 endforeach()
 if(TARGET OrvFilter)
-  install(TARGETS OrvFilter RUNTIME DESTINATION . LIBRARY DESTINATION . COMPONENT programs)
+  install(TARGETS OrvFilter RUNTIME DESTINATION . COMPONENT programs)
 endif()
 install(FILES ${ORV_BIN_DIR}/orv-portable DESTINATION . COMPONENT portable)
 
@@ -30,15 +30,16 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/ui/win32/res/kestrow.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_BINARY_DIR}/ui/win32/res/kestrow.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME kestrow.exe)
-set(CPACK_NSIS_DISPLAY_NAME "orv ${PROJECT_VERSION}")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer needs NSIS' 64-bit stub: the default 32-bit one cannot run on a 64-bit
-# system without 32-bit support (Wine without its i386 part, for one).
+# system without 32-bit support (Wine without its i386 part, for one). CPack 3.25 has no setting
+# for it (a makensis -X argument is split at its space), so the line rides on the compressor's,
+# in the script's header before anything that adds data.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+  set(CPACK_NSIS_COMPRESSOR "lzma\n  Target amd64-unicode")
   set(CPACK_SYSTEM_NAME win64)
 else()
-  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget x86-unicode")
+  set(CPACK_NSIS_COMPRESSOR "lzma\n  Target x86-unicode")
   set(CPACK_SYSTEM_NAME win32)
 endif()
 # Per generator: the installer leaves the portable marker out.
