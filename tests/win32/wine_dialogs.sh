@@ -111,12 +111,15 @@ ok "installed kestrow answers --version: $version"
 wine "$dir/kestrow.exe" >/dev/null 2>&1 &
 run=$!
 appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -name AppData | head -n 1)/Roaming/orv
+window=""
 for _ in $(seq 300); do
-  xdotool search --name 'Orvane' >/dev/null 2>&1 && break
+  window=$(xdotool search --name 'Orvane' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
   sleep 0.1
 done
+[ -n "$window" ] || fail "installed kestrow showed no window"
 sleep 2
-xdotool key Down
+# No window manager runs on the virtual display: give the dialog the keyboard ourselves.
+xdotool windowfocus --sync "$window" key Down
 for _ in $(seq 100); do [ -f "$appdata/kestrow.ini" ] && break; sleep 0.1; done
 xdotool key alt+F4 || true
 wait "$run" 2>/dev/null || true

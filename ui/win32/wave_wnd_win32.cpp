@@ -32,7 +32,7 @@ void CDrawWaveWnd::Register() {
     (void)done;
 }
 
-CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout) : sweep_(layout) {
+CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout) : feed_(layout) {
     picture_.wave.reserve(WaveSweep::kMaxPoints * 2);
     picture_.texts.reserve(kWaveTextSlots);
     picture_.levels.reserve(4);
@@ -76,16 +76,12 @@ LRESULT CALLBACK CDrawWaveWnd::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 LRESULT CDrawWaveWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CREATE: {
-            std::lock_guard lock(mutex_);
-            sweep_.OnCreate();
+        case WM_CREATE:
+            feed_.OnCreate();
             return 0;
-        }
-        case WM_SIZE: {
-            std::lock_guard lock(mutex_);
-            sweep_.OnSize(LOWORD(lp));
+        case WM_SIZE:
+            feed_.OnSize(LOWORD(lp));
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;  // the paint fills the whole panel
         case WM_PAINT:
@@ -101,11 +97,9 @@ LRESULT CDrawWaveWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case kFlushMessage:
             ScheduleFlush();
             return 0;
-        case WM_DESTROY: {
-            std::lock_guard lock(mutex_);
-            sweep_.OnDestroy();
+        case WM_DESTROY:
+            feed_.OnDestroy();
             break;
-        }
         case WM_NCDESTROY:
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             hwnd_ = nullptr;
@@ -116,17 +110,7 @@ LRESULT CDrawWaveWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-template <class Change>
-void CDrawWaveWnd::Modify(Change&& change) {
-    bool ask = false;
-    {
-        std::lock_guard lock(mutex_);
-        change(sweep_, pending_);
-        if (!flushScheduled_ && !pending_.Empty()) {
-            flushScheduled_ = true;
-            ask = true;
-        }
-    }
+void CDrawWaveWnd::AskFlush(bool ask) {
     if (!ask || !hwnd_) return;
     if (GetCurrentThreadId() == guiThread_)
         ScheduleFlush();
@@ -146,13 +130,7 @@ void CDrawWaveWnd::ScheduleFlush() {
 }
 
 void CDrawWaveWnd::FlushPending() {
-    GatheredDamage now;
-    {
-        std::lock_guard lock(mutex_);
-        now = pending_;
-        pending_.Reset();
-        flushScheduled_ = false;
-    }
+    const GatheredDamage now = feed_.TakeDamage();
     pace_.Flushed(RefreshPace::Clock::now());
     if (now.all) {
         InvalidateRect(hwnd_, nullptr, FALSE);
@@ -171,38 +149,19 @@ void CDrawWaveWnd::FlushPending() {
 }
 
 void CDrawWaveWnd::AddSamples(const WaveSample* v, int count) {
-    Modify([v, count](WaveSweep& s, WaveDamage& d) { s.AddSamples(v, count, d); });
+    AskFlush(feed_.AddSamples(v, count));
 }
 
 void CDrawWaveWnd::SetSamples(const WaveSample* samples, int count) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetSamples(samples, count, d); });
+    AskFlush(feed_.SetSamples(samples, count));
 }
 
-void CDrawWaveWnd::Clear() {
-    std::lock_guard lock(mutex_);
-    sweep_.Clear();
-}
-
-void CDrawWaveWnd::SetScale(float x, float y) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetScale(x, y, d); });
-}
-
-void CDrawWaveWnd::SetFrozen(int flag) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetFrozen(flag, d); });
-}
-
-void CDrawWaveWnd::SetPulseRate(int value) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetPulseRate(value, d); });
-}
-
-void CDrawWaveWnd::SetAmplitude(int value) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetAmplitude(value, d); });
-}
-
-WaveSweep CDrawWaveWnd::Snapshot() const {
-    std::lock_guard lock(mutex_);
-    return sweep_;
-}
+void CDrawWaveWnd::Clear() { feed_.Clear(); }
+void CDrawWaveWnd::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
+void CDrawWaveWnd::SetFrozen(int flag) { AskFlush(feed_.SetFrozen(flag)); }
+void CDrawWaveWnd::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
+void CDrawWaveWnd::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
+WaveSweep CDrawWaveWnd::Snapshot() const { return feed_.Snapshot(); }
 
 HPEN CDrawWaveWnd::PenFor(WaveColor color) {
     if (color == kWaveRed) return pens_[1];
@@ -218,10 +177,7 @@ void CDrawWaveWnd::OnPaint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    {
-        std::lock_guard lock(mutex_);
-        sweep_.Paint(WaveRect{client.left, client.top, client.right, client.bottom}, picture_);
-    }
+    feed_.Paint(WaveRect{client.left, client.top, client.right, client.bottom}, picture_);
     const RECT& area = ps.rcPaint;
     SetROP2(dc, R2_COPYPEN);
     SetBkColor(dc, Ref(kWaveBlack));

@@ -4,18 +4,17 @@
 //
 // Threads: the window lives on the dialog's thread, which alone paints, resizes and destroys
 // it. AddSamples may run on any thread (zintra's manager thread); every other operation too.
-// A mutex guards the sweep; a paint copies what it draws under it and draws outside it.
+// The feed's mutex guards the sweep; a paint copies what it draws under it and draws outside it.
 // A change on another thread only posts a wake-up to the window.
 //
 // Cost: damage is gathered (a column range and a few text rectangles, nothing allocated) and
 // handed to the window system at most every 33 ms, so a burst of samples costs one paint; GDI
 // clips each paint to what was invalidated, and segments far from it are not drawn at all.
 #include <array>
-#include <mutex>
 
 #include "ui/win32/win32.h"
 #include "wave/refresh_pace.h"
-#include "wave/wave_sweep.h"
+#include "wave/wave_feed.h"
 
 namespace orv {
 
@@ -47,8 +46,9 @@ class CDrawWaveWnd {
     static void Register();
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    template <class Change>
-    void Modify(Change&& change);
+    // After a change: asks for a flush when the feed says so (from another thread, by a posted
+    // message).
+    void AskFlush(bool ask);
     // Hands the gathered damage over now, or arms the timer for when the pace allows. GUI thread.
     void ScheduleFlush();
     void FlushPending();
@@ -59,11 +59,8 @@ class CDrawWaveWnd {
 
     HWND hwnd_ = nullptr;
     DWORD guiThread_ = 0;
-    mutable std::mutex mutex_;
-    WaveSweep sweep_;              // guarded by mutex_
-    GatheredDamage pending_;       // guarded by mutex_
-    bool flushScheduled_ = false;  // guarded by mutex_
-    bool timerArmed_ = false;      // GUI thread only, like everything below
+    CWaveFeed feed_;           // any thread
+    bool timerArmed_ = false;  // GUI thread only, like everything below
     RefreshPace pace_;
     WavePicture picture_;
     std::array<POINT, WaveSweep::kMaxPoints * 2> run_{};
