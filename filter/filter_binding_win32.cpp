@@ -1,7 +1,6 @@
-#include "platform/win32_api.h"
-
 #include "filter/filter_binding.h"
 #include "platform/app_dirs.h"
+#include "platform/win32_api.h"
 #include "platform/win32_text.h"
 
 namespace orv {
@@ -14,8 +13,8 @@ bool CFilterBinding::Bind(const std::string& dir) {
     // The library's own dependencies are looked up beside it first.
     hFilterLib = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!hFilterLib) return false;
-    pfnWaveFilter = reinterpret_cast<WaveFilterFn>(
-        reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(hFilterLib), kFilterEntryName)));
+    pfnWaveFilter = reinterpret_cast<WaveFilterFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(static_cast<HMODULE>(hFilterLib), kFilterEntryName)));
     return IsBound();
 }
 

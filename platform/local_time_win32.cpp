@@ -1,6 +1,5 @@
-#include "platform/win32_api.h"
-
 #include "platform/local_time.h"
+#include "platform/win32_api.h"
 
 namespace orv {
 

@@ -29,7 +29,8 @@ Status COutFile::Open(const std::string& path) {
     const errno_t err = ::_wsopen_s(&fd, Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY,
                                     _SH_DENYWR, _S_IREAD | _S_IWRITE);
     if (err != 0) {
-        if (err == EACCES) return Status::FromErrno("open " + path + " (the file is in use)", EBUSY);
+        if (err == EACCES)
+            return Status::FromErrno("open " + path + " (the file is in use)", EBUSY);
         return Status::FromErrno("open " + path, err);
     }
     struct _stat64 st {};

@@ -1,6 +1,5 @@
-#include "platform/win32_api.h"
-
 #include "platform/program_path.h"
+#include "platform/win32_api.h"
 #include "platform/win32_text.h"
 
 namespace orv {

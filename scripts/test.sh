@@ -71,6 +71,9 @@ if [ "$windows" = 1 ]; then
   step "Windows tools against the Linux ones"
   tests/windows/tools_match_linux.sh build/default build/mingw64
   passed=$((passed + 1))
+  step "Windows serial line against the simulator, under Wine"
+  tests/windows/serial_under_wine.sh build/default build/mingw64
+  passed=$((passed + 1))
   step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 >/dev/null
   cmake --build --preset mingw32 -j "$jobs"

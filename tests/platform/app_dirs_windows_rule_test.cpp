@@ -16,13 +16,21 @@ TEST(WindowsAppDirs, BesideTheProgramWithTheMarkerElseInAppData) {
         std::string appData;
         AppDirs want;
     } cases[] = {
-        {"unpacked folder", "D:\\tools\\orv", true, appData,
+        {"unpacked folder",
+         "D:\\tools\\orv",
+         true,
+         appData,
          {true, "D:\\tools\\orv", "D:\\tools\\orv", "D:\\tools\\orv", "D:\\tools\\orv"}},
-        {"installed", bin, false, appData,
-         {false, bin, bin, appData + "\\orv", appData + "\\orv"}},
-        {"installed, network profile", bin, false, "\\\\srv\\home\\u",
+        {"installed", bin, false, appData, {false, bin, bin, appData + "\\orv", appData + "\\orv"}},
+        {"installed, network profile",
+         bin,
+         false,
+         "\\\\srv\\home\\u",
          {false, bin, bin, "\\\\srv\\home\\u\\orv", "\\\\srv\\home\\u\\orv"}},
-        {"a relative folder would follow the current folder", bin, false, "Roaming",
+        {"a relative folder would follow the current folder",
+         bin,
+         false,
+         "Roaming",
          {false, bin, bin, "", ""}},
         {"no application data folder", bin, false, "", {false, bin, bin, "", ""}},
         {"unknown program path: no files at all", "", true, appData, {false, "", "", "", ""}},
@@ -42,8 +50,8 @@ TEST(WindowsAppDirs, AbsolutePaths) {
     const struct {
         const char* path;
         bool absolute;
-    } cases[] = {{"C:\\x", true},    {"c:/x", true},   {"\\\\srv\\share", true}, {"C:x", false},
-                 {"\\x", false},     {"x\\y", false},  {"/usr/bin", false},      {"", false}};
+    } cases[] = {{"C:\\x", true}, {"c:/x", true},  {"\\\\srv\\share", true}, {"C:x", false},
+                 {"\\x", false},  {"x\\y", false}, {"/usr/bin", false},      {"", false}};
     for (const auto& c : cases) EXPECT_EQ(IsAbsoluteWindowsPath(c.path), c.absolute) << c.path;
 }
 

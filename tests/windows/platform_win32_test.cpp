@@ -1,7 +1,5 @@
 // The Windows files of the platform layer: paths in any script, exclusive output files, the
 // program's own path, the settings folders and the filter library.
-#include "platform/win32_api.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +12,10 @@
 #include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/out_file.h"
+#include "platform/port_map.h"
 #include "platform/profile.h"
 #include "platform/program_path.h"
+#include "platform/win32_api.h"
 #include "platform/win32_text.h"
 
 namespace orv {
@@ -79,9 +79,7 @@ TEST_F(Win32Files, ChineseFileNamesWorkForSettingsAndFiles) {
 
 TEST_F(Win32Files, OutputFileIsExclusiveAndEmptiedOnlyWhenOpened) {
     const std::string path = Path("日志.log");
-    {
-        std::ofstream(FsPath(path), std::ios::binary) << "old contents";
-    }
+    { std::ofstream(FsPath(path), std::ios::binary) << "old contents"; }
     COutFile first;
     ASSERT_TRUE(first.Open(path).ok());
     ASSERT_TRUE(first.Write("line 1\r\n", 8).ok());
@@ -143,6 +141,17 @@ TEST(Win32Filter, LoadsOrvFilterDllFromAFullPathOnly) {
     // Only the one entry point is exported, under its plain name.
     EXPECT_EQ(::GetProcAddress(static_cast<HMODULE>(b.hFilterLib), "_OrvAPI_WaveFilter50@4"),
               nullptr);
+}
+
+TEST(Win32Ports, ComNumbersAreTheSystemsOwn) {
+    EXPECT_EQ(ResolveComPort(7), "COM7");
+    EXPECT_EQ(ResolveComPort(12), "COM12");
+    EXPECT_EQ(ResolveComPort(0), "");
+    // Whatever the map holds here, only named COM ports of USB serial drivers are offered.
+    for (const ComPort& p : ListComPorts()) {
+        EXPECT_EQ(p.name, "COM" + std::to_string(p.number));
+        EXPECT_EQ(p.kind, ComPort::Kind::UsbAdapter);
+    }
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ gp::RectF ToGdi(const PlotRect& r) {
 // The first of these that the system has: Windows always has Tahoma; Wine may offer only the
 // host's fonts.
 std::unique_ptr<gp::FontFamily> SansFamily() {
-    for (const wchar_t* name : {L"Tahoma", L"Microsoft Sans Serif", L"Arial", L"DejaVu Sans",
-                                L"Liberation Sans"}) {
+    for (const wchar_t* name :
+         {L"Tahoma", L"Microsoft Sans Serif", L"Arial", L"DejaVu Sans", L"Liberation Sans"}) {
         auto family = std::make_unique<gp::FontFamily>(name);
         if (family->IsAvailable()) return family;
     }
@@ -153,9 +153,7 @@ class GdiplusCanvas : public IPlotCanvas {
     }
 
   private:
-    gp::Font MakeFont(int style) const {
-        return gp::Font(family_.get(), 12, style, gp::UnitPixel);
-    }
+    gp::Font MakeFont(int style) const { return gp::Font(family_.get(), 12, style, gp::UnitPixel); }
     gp::Font& Font() { return boldOn_ ? bold_ : regular_; }
 
     gp::Graphics g_;
