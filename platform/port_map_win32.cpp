@@ -9,8 +9,8 @@ namespace orv {
 std::vector<SerialMapEntry> ReadSerialCommMap() {
     std::vector<SerialMapEntry> map;
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\DeviceMap\\SerialComm", 0, KEY_READ,
-                        &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\DeviceMap\\SerialComm", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return map;
     for (DWORD index = 0;; ++index) {
         char name[260] = {};

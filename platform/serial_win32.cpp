@@ -231,8 +231,10 @@ ReadResult CSerialLine::Read(std::uint8_t* buf, size_t n) {
         DWORD err = ::GetLastError();
         if (err == ERROR_IO_PENDING) {
             // The bytes are there: the read completes at once (the timeouts return what waits).
-            if (::GetOverlappedResult(w.port, &ov, &got, TRUE)) err = 0;
-            else err = ::GetLastError();
+            if (::GetOverlappedResult(w.port, &ov, &got, TRUE))
+                err = 0;
+            else
+                err = ::GetLastError();
         }
         // Wine may end a read that met its timeout with ERROR_TIMEOUT and the bytes it got.
         if (err != 0 && err != ERROR_TIMEOUT) {

@@ -16,7 +16,9 @@ TEST(SerialCommMap, OnlyUsbSerialDriversInTheMapsOrder) {
         Ports want;
     } cases[] = {
         {"adapters kept in order, the board's port left out",
-         {{"\\Device\\Silabser0", "COM3"}, {"\\Device\\USBSER000", "COM4"}, {"\\Device\\Serial0", "COM1"}},
+         {{"\\Device\\Silabser0", "COM3"},
+          {"\\Device\\USBSER000", "COM4"},
+          {"\\Device\\Serial0", "COM1"}},
          {"COM3", "COM4"}},
         {"usb in lower case is no USB driver", {{"\\Device\\usbser000", "COM5"}}, {}},
         {"a name with two marks adds its port once", {{"\\Device\\SilabserUSB", "COM6"}}, {"COM6"}},

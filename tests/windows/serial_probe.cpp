@@ -15,6 +15,9 @@
 namespace {
 
 using orv::CSerialLine;
+
+// Three seconds of the sensor's samples (200 a second, a byte each in 8-bit mode).
+constexpr size_t kSamples = 600;
 using orv::ReadResult;
 
 // Waits on the line's input and reads until want bytes came, the line hung up or ms passed.
@@ -65,12 +68,13 @@ int Talk(CSerialLine& line, bool untilHangUp) {
         std::printf("write: %s\n", st.message().c_str());
         return 1;
     }
-    const Outcome o = untilHangUp ? ReadFor(line, SIZE_MAX, 20000, true) : ReadFor(line, 2000, 10000, false);
+    const Outcome o =
+        untilHangUp ? ReadFor(line, SIZE_MAX, 20000, true) : ReadFor(line, kSamples, 10000, false);
     std::printf("%zu bytes, hang-up %s, %ld empty wake-ups\n", o.bytes, o.hungUp ? "yes" : "no",
                 o.emptyWakeUps);
     // No spinning: a wake-up that finds nothing is rare, not one per loop.
     if (o.emptyWakeUps > 1000) return 1;
-    return untilHangUp ? (o.hungUp && o.bytes > 0 ? 0 : 1) : (o.bytes >= 2000 ? 0 : 1);
+    return untilHangUp ? (o.hungUp && o.bytes > 0 ? 0 : 1) : (o.bytes >= kSamples ? 0 : 1);
 }
 
 }  // namespace
