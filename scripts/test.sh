@@ -73,6 +73,9 @@ if [ "$windows" = 1 ]; then
   step "Windows tools against the Linux ones"
   tests/windows/tools_match_linux.sh build/default build/mingw64
   passed=$((passed + 1))
+  step "Windows serial line against the simulator, under Wine"
+  tests/windows/serial_under_wine.sh build/default build/mingw64
+  passed=$((passed + 1))
   if [ -f build/mingw64/bin/kestrow-headless.exe ]; then
     step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
     (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)

@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/out_file.h"
+#include "platform/port_map.h"
 #include "platform/profile.h"
 #include "platform/program_path.h"
 #include "platform/win32_api.h"
@@ -140,6 +141,17 @@ TEST(Win32Filter, LoadsOrvFilterDllFromAFullPathOnly) {
     // Only the one entry point is exported, under its plain name.
     EXPECT_EQ(::GetProcAddress(static_cast<HMODULE>(b.hFilterLib), "_OrvAPI_WaveFilter50@4"),
               nullptr);
+}
+
+TEST(Win32Ports, ComNumbersAreTheSystemsOwn) {
+    EXPECT_EQ(ResolveComPort(7), "COM7");
+    EXPECT_EQ(ResolveComPort(12), "COM12");
+    EXPECT_EQ(ResolveComPort(0), "");
+    // Whatever the map holds here, only named COM ports of USB serial drivers are offered.
+    for (const ComPort& p : ListComPorts()) {
+        EXPECT_EQ(p.name, "COM" + std::to_string(p.number));
+        EXPECT_EQ(p.kind, ComPort::Kind::UsbAdapter);
+    }
 }
 
 }  // namespace
