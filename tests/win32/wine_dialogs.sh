@@ -46,7 +46,7 @@ ok "scratch prefix with the test font replacement"
 start_sim() {
   local com=$1
   shift
-  "$host/bin/sensor-sim" "$@" --com "$com" >"$scratch/sim.log" 2>&1 &
+  "$host/tools/sensor_sim/sensor-sim" "$@" --com "$com" >"$scratch/sim.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && break
@@ -78,6 +78,8 @@ done
 sleep 2
 screenshot "$shots/kestrow-wine.png"
 wait "$run" || { cat "$scratch/kestrow.err" >&2; fail "kestrow-headless.exe failed"; }
+# The console's line ends are CR LF.
+sed -i 's/\r$//' "$scratch/kestrow.out"
 cat "$scratch/kestrow.out"
 rate=$(sed -n 's/^pulse rate: *//p' "$scratch/kestrow.out")
 [ "${rate:-0}" -ge 69 ] && [ "${rate:-0}" -le 75 ] || fail "kestrow showed ${rate:-no} bpm, not 72"
@@ -121,7 +123,8 @@ sleep 2
 # No window manager runs on the virtual display: give the dialog the keyboard ourselves.
 xdotool windowfocus --sync "$window" key Down
 for _ in $(seq 100); do [ -f "$appdata/kestrow.ini" ] && break; sleep 0.1; done
-xdotool key alt+F4 || true
+# No window manager to close it: end the program with the prefix's Wine server.
+wineserver -k 2>/dev/null || true
 wait "$run" 2>/dev/null || true
 [ -f "$appdata/kestrow.ini" ] || fail "installed kestrow kept no settings in %APPDATA%\\orv"
 [ -z "$(find "$dir" -newer "$installer" -name '*.ini' -o -newer "$installer" -name '*.txt')" ] ||
