@@ -21,6 +21,7 @@ if [ "${1:-}" = --arm64 ]; then
   packages+=(
     g++-aarch64-linux-gnu qemu-user-static
     qt6-base-dev:arm64 libgl-dev:arm64 libudev-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+    libedf-dev:arm64 libmosquitto-dev:arm64
   )
 fi
 missing=()
