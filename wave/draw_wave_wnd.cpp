@@ -18,6 +18,10 @@ namespace {
 // costs a fixed ~0.15 ms in Qt and the X server whatever it draws, so at 200 samples/s this
 // halves kestrow's painting against one a refresh (1.3 % of a core instead of 1.85 %).
 constexpr std::chrono::milliseconds kRefreshInterval{33};
+// Both dialogs hand over their changes on a timer of about the same interval, which Qt may fire
+// a little early: a flush that is due within this much goes out now, on the owner's wake-up,
+// rather than on a timer of its own a few milliseconds later (a second wake-up per paint).
+constexpr std::chrono::milliseconds kFlushSlack{8};
 // A wave segment is drawn when it reaches this many columns either side of a repainted
 // area, so the ends of a partial stretch (where Qt caps a line differently from a join)
 // always fall outside it.
@@ -95,7 +99,7 @@ void CDrawWaveWnd::ScheduleFlush() {
     }
     unseenDamage_ = false;
     const auto wait = lastFlush_ + kRefreshInterval - std::chrono::steady_clock::now();
-    if (wait <= decltype(wait)::zero()) {
+    if (wait <= kFlushSlack) {
         FlushPending();
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "platform/program_path.h"
+#include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
     orv::QuietUncausedQtWarnings();
+    orv::SendPaintsOverTheXConnection();
     orv::UseLanguageOfEnvironment();
     // A log on a pipe whose reader went away then fails its write, as a full disk does,
     // instead of ending the program.

@@ -94,7 +94,9 @@ void CBrinComm::ApplyLineSettings() {
 bool CBrinComm::StartThreads() {
     auto stop = std::make_shared<CEvent>(true);
     if (!stop->IsValid()) return false;
-    auto reader = std::make_shared<CCommReadThread>(port_, stop, staging_, readChunk_);
+    auto reader = std::make_shared<CCommReadThread>(
+        port_, stop, staging_, readChunk_,
+        ReadPacing::ByteNanos(baud_, dataBits_, parity_, stopBits_));
     auto writer = std::make_shared<CCommWriteThread>(port_, stop);
     if (!reader->CreateThread(true, "comm reader")) return false;
     if (!writer->CreateThread(true, "comm writer")) {

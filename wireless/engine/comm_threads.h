@@ -1,9 +1,11 @@
 #pragma once
-// The serial port's two threads. CCommReadThread keeps one read of at most the read chunk
-// outstanding, stores each chunk whole in the staging ring and only then announces it with
-// WM_COMM_RECEIVED to the notify thread, stamped with the time it was read (the reader wakes
-// as bytes arrive, so the stamp is a frame's arrival time). Before writing over bytes the manager
-// has not yet taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
+// The serial port's two threads. CCommReadThread wakes when bytes arrive and reads everything
+// waiting, in requests of at most the read chunk; while the line stays busy it rests a few
+// milliseconds between reads (ReadPacing). It stores each chunk whole in the staging ring and
+// only then announces it with WM_COMM_RECEIVED to the notify thread, stamped with the time its
+// bytes arrived by the line's pace (so the stamp is a frame's arrival time, to the millisecond).
+// Before writing over bytes the manager has not yet taken it waits for it, up to 100 ms; the
+// kernel's buffer holds the line meanwhile.
 // CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
 // releasing every block it is given. Both end when the port's stop event is set; the reader also
 // ends when the device hangs up (far end closed, adapter pulled) or a read fails, so a vanished
@@ -17,8 +19,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "wireless/engine/comm_event.h"
+#include "wireless/engine/read_pacing.h"
 #include "wireless/engine/staging_ring.h"
 #include "wireless/engine/thread_queue.h"
 #include "wireless/engine/worker_thread.h"
@@ -27,12 +31,14 @@ namespace orv {
 
 class CCommReadThread : public CWorkerThread {
   public:
+    // byteNs: the line's time per byte (ReadPacing::ByteNanos), 0 when unknown.
     CCommReadThread(std::shared_ptr<CSerialLine> port, std::shared_ptr<CEvent> stopEvent,
-                    std::shared_ptr<StagingRing> staging, int readChunk)
+                    std::shared_ptr<StagingRing> staging, int readChunk, int byteNs)
         : port_(std::move(port)),
           stopEvent_(std::move(stopEvent)),
           staging_(std::move(staging)),
-          readChunk_(readChunk) {}
+          readChunk_(readChunk),
+          pacing_(byteNs, staging_->Size()) {}
 
     void SetReadChunk(int n) { readChunk_.store(n, std::memory_order_relaxed); }
     void SetNotifyThread(std::uint32_t threadId);
@@ -47,7 +53,11 @@ class CCommReadThread : public CWorkerThread {
     // take what it has fallen behind on; 0 when it did not (then the ring is written over),
     // -1 when the stop event was set meanwhile.
     int WaitForRoom();
-    void DeliverChunk(const std::uint8_t* bytes, int count);
+    // Reads what waits, in requests of at most the read chunk, up to limit bytes; end gets a
+    // hang-up or failure met after them.
+    int ReadWaiting(std::uint8_t* buffer, int limit, ReadResult& end);
+    // Stores a chunk and announces it, stamped with when its last byte arrived.
+    void DeliverChunk(const std::uint8_t* bytes, int count, Tick stamp);
     // The reader ends on its own: remembers why and tells the notify thread.
     void ReportLost(int error);
 
@@ -62,6 +72,7 @@ class CCommReadThread : public CWorkerThread {
     // Where the manager stood when the reader last gave up waiting for it: no new wait until
     // it moves, so a stalled manager costs one wait, not one per chunk.
     std::uint64_t stalledAt_ = ~std::uint64_t{0};
+    ReadPacing pacing_;  // reader thread
 };
 
 class CCommWriteThread : public CWorkerThread {

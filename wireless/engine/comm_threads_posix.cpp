@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "platform/clock.h"
 #include "platform/serial_line.h"
@@ -15,6 +16,14 @@ namespace {
 constexpr int kReadBuffer = 4096;
 // Well inside what the kernel's tty buffer (4 KB) holds at 115200 baud (about 350 ms).
 constexpr int kRoomWaitMs = 100;
+
+// Waits for the stop event (p[0]) or input on the line (p[1]), up to timeoutMs (negative: no
+// limit); the poll's result, -1 with errno on failure.
+int WaitStopOrInput(pollfd (&p)[2], Waitable stop, Waitable input, int timeoutMs) {
+    p[0] = {stop.Fd(), POLLIN, 0};
+    p[1] = {input.Fd(), POLLIN, 0};
+    return ::poll(p, 2, timeoutMs);
+}
 
 }  // namespace
 
@@ -42,7 +51,7 @@ int CCommReadThread::WaitForRoom() {
     return room;
 }
 
-void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count) {
+void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count, Tick stamp) {
     if (count <= 0) return;
     std::uint64_t first = 0;
     const int start = staging_->Store(bytes, count, first);
@@ -50,7 +59,7 @@ void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count) {
     // A failed post loses the notice; its bytes stay in the ring unannounced.
     if (notify != 0)
         PostThreadMessage(notify, WM_COMM_RECEIVED, static_cast<WPARAM>(start),
-                          static_cast<LPARAM>(count & 0xFFFF), first, timeGetTime());
+                          static_cast<LPARAM>(count & 0xFFFF), first, stamp);
 }
 
 void CCommReadThread::SetNotifyThread(std::uint32_t threadId) {
@@ -68,15 +77,45 @@ void CCommReadThread::ReportLost(int error) {
     if (notify != 0) PostThreadMessage(notify, WM_COMM_LOST, static_cast<WPARAM>(error), 0);
 }
 
+// Reads what waits, in requests of at most the read chunk, up to limit bytes. Fills state with
+// a hang-up or error met on the way (after any bytes before it).
+int CCommReadThread::ReadWaiting(std::uint8_t* buffer, int limit, ReadResult& state) {
+    int total = 0;
+    state = {};
+    while (total < limit) {
+        const int request = std::min(NextRequest(), limit - total);
+        const ReadResult r = port_->Read(buffer + total, static_cast<size_t>(request));
+        if (r.state != ReadResult::State::Data) {
+            if (r.state != ReadResult::State::Empty) state = r;
+            break;
+        }
+        total += static_cast<int>(r.count);
+        if (static_cast<int>(r.count) < request) break;
+    }
+    return total;
+}
+
 // Framing, parity and overrun errors and breaks do not stop a raw tty's reads (they arrive as
 // bytes), so unlike the original platform there is nothing to clear for reception to go on.
 int CCommReadThread::Run() {
     std::array<std::uint8_t, kReadBuffer> buffer;
-    const int fd = port_->Input().Fd();
     int lostError = 0;
     for (;;) {
-        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
+        pollfd p[2];
+        // While the line is busy the reader rests first, so that it wakes at its own pace
+        // rather than for every packet; then it takes what came meanwhile without waiting.
+        const Waitable stop = stopEvent_->Signalled();
+        const int restMs = pacing_.RestMs();
+        bool rested = false;
+        if (restMs > 0) {
+            pollfd rest{stop.Fd(), POLLIN, 0};
+            if (::poll(&rest, 1, restMs) > 0) {
+                port_->Purge(CSerialLine::Direction::Input);
+                return 0;
+            }
+            rested = WaitStopOrInput(p, stop, port_->Input(), 0) > 0;
+        }
+        if (!rested && WaitStopOrInput(p, stop, port_->Input(), -1) < 0) {
             if (errno == EINTR) continue;
             lostError = errno;
             break;
@@ -95,18 +134,28 @@ int CCommReadThread::Run() {
             port_->Purge(CSerialLine::Direction::Input);
             return 0;
         }
-        const int request = room > 0 ? std::min(room, NextRequest()) : NextRequest();
-        const ReadResult r = port_->Read(buffer.data(), static_cast<size_t>(request));
-        if (r.state == ReadResult::State::Data)
-            DeliverChunk(buffer.data(), static_cast<int>(r.count));
-        if (r.state == ReadResult::State::HangUp) {
+        const int limit = room > 0 ? std::min(room, kReadBuffer) : NextRequest();
+        ReadResult end;
+        const int count = ReadWaiting(buffer.data(), limit, end);
+        if (count > 0) {
+            const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count();
+            // Announced chunks keep to the read chunk, each stamped by its last byte.
+            const int chunk = NextRequest();
+            pacing_.Time(count, nowNs, timeGetTime(), rested, [&](int offset, int n, Tick stamp) {
+                for (int done = 0; done < n; done += chunk)
+                    DeliverChunk(buffer.data() + offset + done, std::min(chunk, n - done), stamp);
+            });
+        }
+        if (end.state == ReadResult::State::HangUp) {
             TraceF("serial port hung up; reader ends\n");
-            lostError = r.error;
+            lostError = end.error;
             break;
         }
-        if (r.state == ReadResult::State::Error) {
-            TraceF("serial read failed (errno %d); reader ends\n", r.error);
-            lostError = r.error;
+        if (end.state == ReadResult::State::Error) {
+            TraceF("serial read failed (errno %d); reader ends\n", end.error);
+            lostError = end.error;
             break;
         }
     }
