@@ -134,7 +134,11 @@ void CDrawWaveWnd::Apply(const GatheredDamage& damage) {
         return;
     }
     if (damage.stripRight > damage.stripLeft) {
-        update(QRect(damage.stripLeft, 0, damage.stripRight - damage.stripLeft, height()));
+        const int top = std::max(0, damage.stripTop);
+        const int bottom = std::min(height(), damage.stripBottom);
+        if (bottom > top)
+            update(
+                QRect(damage.stripLeft, top, damage.stripRight - damage.stripLeft, bottom - top));
     }
     for (int i = 0; i < damage.areaCount; ++i)
         update(ToQRect(damage.areas[static_cast<size_t>(i)]));
@@ -179,7 +183,7 @@ WaveSweep CDrawWaveWnd::Snapshot() const {
 void CDrawWaveWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     std::lock_guard lock(mutex_);
-    sweep_.OnSize(width());
+    sweep_.OnSize(width(), height());
 }
 
 void CDrawWaveWnd::paintEvent(QPaintEvent* event) {

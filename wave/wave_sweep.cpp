@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "ui/texts.h"
 
@@ -29,7 +30,8 @@ void WaveSweep::OnCreate() {
     points.fill(0);
 }
 
-void WaveSweep::OnSize(int clientWidth) {
+void WaveSweep::OnSize(int clientWidth, int clientHeight) {
+    clientHeight_ = std::max(0, clientHeight);
     const float fit = static_cast<float>(clientWidth) / xScale;
     // A scale of 0 or less, or NaN, would make the quotient meaningless; treat it as "no room
     // limit" (1024) or "nothing fits" (0) instead of converting an undefined value.
@@ -55,15 +57,19 @@ void GatheredDamage::Invalidate(const WaveRect& area) {
             std::max(last.right, area.right), std::max(last.bottom, area.bottom)};
 }
 
-void GatheredDamage::InvalidateStrip(int left, int right) {
-    if (all || right <= left) return;
+void GatheredDamage::InvalidateStrip(int left, int right, int top, int bottom) {
+    if (all || right <= left || bottom <= top) return;
     if (stripRight <= stripLeft) {
         stripLeft = left;
         stripRight = right;
+        stripTop = top;
+        stripBottom = bottom;
         return;
     }
     stripLeft = std::min(stripLeft, left);
     stripRight = std::max(stripRight, right);
+    stripTop = std::min(stripTop, top);
+    stripBottom = std::max(stripBottom, bottom);
 }
 
 void GatheredDamage::InvalidateAll() {
@@ -98,12 +104,32 @@ void WaveSweep::AddSamples(const WaveSample* v, int count, WaveDamage& damage) {
         points[static_cast<size_t>(pointCount)] = v[i];
         pointCount += 1;
         if (layout_ == WaveLayout::Wireless) damage.Invalidate(rateRect);
-        // The strip reaches two samples either side so the segments into and out of the new
-        // sample are both redrawn; its height is whatever the client area has.
-        const int from = TruncToInt(static_cast<float>(pointCount - 2) * xScale);
-        const int to = TruncToInt(static_cast<float>(pointCount + 2) * xScale);
-        damage.InvalidateStrip(from, to);
+        DamageNewest(damage);
     }
+}
+
+// The strip reaches two samples either side so the segments into and out of the new sample are
+// both redrawn. A one-pixel line between two samples stays within their rows, so the strip spans
+// only the rows of the last three samples, with a margin: the black above and below it and the
+// level lines are as the last paint left them.
+void WaveSweep::DamageNewest(WaveDamage& damage) const {
+    const int from = TruncToInt(static_cast<float>(pointCount - 2) * xScale);
+    const int to = TruncToInt(static_cast<float>(pointCount + 2) * xScale);
+    if (clientHeight_ == 0) {
+        damage.InvalidateStrip(from, to, 0, std::numeric_limits<int>::max());
+        return;
+    }
+    constexpr int kMargin = 2;
+    const int base = Base(clientHeight_);
+    int top = std::numeric_limits<int>::max();
+    int bottom = std::numeric_limits<int>::min();
+    for (int i = std::max(0, pointCount - 3); i < pointCount; ++i) {
+        const int y = SampleY(base, points[static_cast<size_t>(i)]);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    damage.InvalidateStrip(from, to, std::max(0, top - kMargin),
+                           std::min(clientHeight_, bottom + kMargin + 1));
 }
 
 void WaveSweep::SetSamples(const WaveSample* samples, int count, WaveDamage& damage) {
@@ -154,6 +180,10 @@ void WaveSweep::LayOutTexts(const WaveRect& c) {
         prRect = {c.right - 80, c.top + 4, c.right, c.top + 24};
         rateRect = {c.left + 8, c.top + 4, c.left + 68, c.top + 24};
     }
+}
+
+int WaveSweep::Base(int clientBottom) const {
+    return layout_ == WaveLayout::Pulse ? clientBottom - 1 : clientBottom - 8;
 }
 
 int WaveSweep::SampleY(int base, int s) const {
@@ -217,7 +247,7 @@ void WaveSweep::Paint(const WaveRect& client, WavePicture& picture) {
     picture.texts.clear();
 
     const bool pulse = layout_ == WaveLayout::Pulse;
-    const int base = pulse ? client.bottom - 1 : client.bottom - 8;
+    const int base = Base(client.bottom);
     if (pulse) {
         picture.levels.push_back({base - 247, kWaveRed});
         picture.levels.push_back({base - 8, kWaveRed});

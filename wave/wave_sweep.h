@@ -31,8 +31,8 @@ class WaveDamage {
   public:
     virtual ~WaveDamage() = default;
     virtual void Invalidate(const WaveRect& area) = 0;
-    // The columns [left, right) over the client area's full height.
-    virtual void InvalidateStrip(int left, int right) = 0;
+    // The columns [left, right) between the rows [top, bottom): the wave's new stretch.
+    virtual void InvalidateStrip(int left, int right, int top, int bottom) = 0;
     virtual void InvalidateAll() = 0;
 };
 
@@ -85,14 +85,14 @@ struct WavePicture {
     std::vector<WaveText> texts;
 };
 
-// Damage gathered between paints without allocating: one column range over the full height
-// (the union of every strip asked for), a few small rectangles (the texts), or everything.
+// Damage gathered between paints without allocating: one rectangle of wave (the bounds of every
+// strip asked for), a few small rectangles (the texts), or everything.
 class GatheredDamage : public WaveDamage {
   public:
     static constexpr int kMaxAreas = 4;
 
     void Invalidate(const WaveRect& area) override;
-    void InvalidateStrip(int left, int right) override;
+    void InvalidateStrip(int left, int right, int top, int bottom) override;
     void InvalidateAll() override;
 
     bool Empty() const { return !all && stripLeft >= stripRight && areaCount == 0; }
@@ -101,6 +101,8 @@ class GatheredDamage : public WaveDamage {
     bool all = false;
     int stripLeft = 0;  // columns [stripLeft, stripRight); empty when stripRight <= stripLeft
     int stripRight = 0;
+    int stripTop = 0;  // rows [stripTop, stripBottom)
+    int stripBottom = 0;
     int areaCount = 0;
     std::array<WaveRect, kMaxAreas> areas{};
 };
@@ -118,8 +120,9 @@ class WaveSweep {
     // drops samples and repaints nothing.
     void OnCreate();
     void OnDestroy() { windowExists_ = false; }
-    // capacity = client width / xScale, truncated, at most 1024.
-    void OnSize(int clientWidth);
+    // capacity = client width / xScale, truncated, at most 1024. The height bounds a new
+    // sample's damage to the rows its stretch of wave covers; 0 (unknown): the full height.
+    void OnSize(int clientWidth, int clientHeight = 0);
 
     void AddSample(WaveSample v, WaveDamage& damage) { AddSamples(&v, 1, damage); }
     // The same as AddSample for each in turn; the clock is read once for the whole batch.
@@ -157,8 +160,13 @@ class WaveSweep {
     int AddWave(int base, WavePicture& picture) const;
     void AddTexts(WavePicture& picture) const;
     int SampleY(int base, int s) const;
+    // Where the wave's zero lies in a client area of this height.
+    int Base(int clientBottom) const;
+    // Damages the stretch from the previous sample into the newest one.
+    void DamageNewest(WaveDamage& damage) const;
 
     WaveLayout layout_;
+    int clientHeight_ = 0;
     bool windowExists_ = false;
 };
 

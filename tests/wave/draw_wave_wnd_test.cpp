@@ -267,8 +267,9 @@ void PaintPending() {
     QCoreApplication::processEvents();
 }
 
-// Each paint draws only the wave segments and texts that meet its area; inside that area the
-// screen must hold exactly what a paint of the whole panel draws.
+// Each paint draws only the wave segments and texts that meet its area, and a new sample's area
+// spans only the rows its stretch of wave covers; the screen must hold exactly what a paint of
+// the whole panel draws, inside the repainted areas and outside them.
 TEST_F(WaveViewTest, PartialRepaintsDrawWhatAWholePaintDrawsInTheirArea) {
     struct Case {
         WaveLayout layout;
@@ -296,14 +297,15 @@ TEST_F(WaveViewTest, PartialRepaintsDrawWhatAWholePaintDrawsInTheirArea) {
             painted.recording = true;
             PaintPending();
             painted.recording = false;
+            // Inside the repainted areas and outside them (where the last paints left what
+            // still holds), the screen is what a paint of the whole panel draws.
             const QImage screen = OnScreen(view), whole = Render();
-            for (const QRect& r : painted.area) {
-                for (int y = r.top(); y <= r.bottom(); ++y) {
-                    for (int x = r.left(); x <= r.right(); ++x) {
-                        ASSERT_EQ(screen.pixel(x, y), whole.pixel(x, y))
-                            << "at " << x << "," << y << " after " << n << " samples in batches of "
-                            << c.batch << ", x scale " << c.xScale;
-                    }
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    ASSERT_EQ(screen.pixel(x, y), whole.pixel(x, y))
+                        << "at " << x << "," << y << " after " << n << " samples in batches of "
+                        << c.batch << ", x scale " << c.xScale
+                        << (painted.area.contains(QPoint(x, y)) ? ", repainted" : "");
                 }
             }
             checked += painted.area.isEmpty() ? 0 : 1;

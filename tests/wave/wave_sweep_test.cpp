@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/dialog_units.h"
@@ -15,7 +16,9 @@ struct Recorder : WaveDamage {
     std::vector<std::pair<int, int>> strips;
     int all = 0;
     void Invalidate(const WaveRect& area) override { areas.push_back(area); }
-    void InvalidateStrip(int left, int right) override { strips.emplace_back(left, right); }
+    void InvalidateStrip(int left, int right, int, int) override {
+        strips.emplace_back(left, right);
+    }
     void InvalidateAll() override { ++all; }
 };
 
@@ -93,12 +96,43 @@ TEST(WaveSweep, GatheredDamageKeepsOneColumnRangeAndAFewRectangles) {
     EXPECT_EQ(d.areaCount, GatheredDamage::kMaxAreas);
     EXPECT_EQ(d.areas[GatheredDamage::kMaxAreas - 1], (WaveRect{2, 2, 14, 14}));
     d.InvalidateAll();
-    d.InvalidateStrip(5, 9);
+    d.InvalidateStrip(5, 9, 0, 10);
     EXPECT_TRUE(d.all);
     EXPECT_EQ(d.areaCount, 0);
     EXPECT_EQ(d.stripRight, 0);
     d.Reset();
     EXPECT_TRUE(d.Empty());
+}
+
+// Once the view knows its height, a new sample damages only the rows its stretch of wave
+// covers: a flat wave costs a few rows, not the panel's height.
+TEST(WaveSweep, NewSamplesDamageOnlyTheRowsTheirStretchCovers) {
+    for (const WaveLayout layout : {WaveLayout::Pulse, WaveLayout::Wireless}) {
+        WaveSweep s(layout);
+        s.OnCreate();
+        s.OnSize(800, 300);
+        const int base = layout == WaveLayout::Pulse ? 299 : 292;
+        GatheredDamage d;
+        const std::vector<WaveSample> flat(20, 100);
+        s.AddSamples(flat.data(), 20, d);
+        EXPECT_EQ(d.stripLeft, -1);
+        EXPECT_EQ(d.stripRight, 22);
+        EXPECT_EQ(d.stripTop, base - 100 - 2);
+        EXPECT_EQ(d.stripBottom, base - 100 + 3);
+        d.Reset();
+        // A step from 100 to 250 and back: the rows between both, from the sample before.
+        for (WaveSample v : {250, 100}) s.AddSample(v, d);
+        EXPECT_EQ(d.stripLeft, 19);
+        EXPECT_EQ(d.stripRight, 24);
+        EXPECT_EQ(d.stripTop, base - 250 - 2);
+        EXPECT_EQ(d.stripBottom, base - 100 + 3);
+        // A stretch that leaves the panel is bounded by it.
+        s.SetScale(1.0f, 4.0f, d);
+        d.Reset();
+        for (WaveSample v : {0, 255}) s.AddSample(v, d);
+        EXPECT_EQ(d.stripTop, 0);
+        EXPECT_EQ(d.stripBottom, std::min(300, base + 3));
+    }
 }
 
 TEST(WaveSweep, ABatchIsTheSameAsItsSamplesOneByOne) {
