@@ -21,29 +21,10 @@ which=${1:-all}
 # A port map of the demo's own, so the simulator's links never meet the user's.
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
-sim=""
-stop_sim() {
-  if [ -n "$sim" ]; then
-    kill "$sim" 2>/dev/null || true
-    wait "$sim" 2>/dev/null || true
-  fi
-  sim=""
-}
+sim_program=$build/tools/sensor_sim/sensor-sim
+# shellcheck source=scripts/sim.sh
+source scripts/sim.sh
 trap 'stop_sim; rm -rf "$XDG_CONFIG_HOME"' EXIT
-
-# Starts the simulator with the given arguments and waits for its COM link.
-start_sim() {
-  local com=$1
-  shift
-  "$build/tools/sensor_sim/sensor-sim" "$@" --com "$com" &
-  sim=$!
-  for _ in $(seq 50); do
-    [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && return
-    sleep 0.1
-  done
-  echo "the simulator did not register COM$com" >&2
-  exit 1
-}
 
 run_kestrow() {
   start_sim 3 pulse --bpm 72

@@ -9,27 +9,10 @@ build=${1:-build/default}
 out=docs/img
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME QT_QPA_PLATFORM=offscreen
-sim=""
-stop_sim() {
-  if [ -n "$sim" ]; then
-    kill "$sim" 2>/dev/null || true
-    wait "$sim" 2>/dev/null || true
-  fi
-  sim=""
-}
+sim_program=$build/tools/sensor_sim/sensor-sim sim_output=/dev/null
+# shellcheck source=scripts/sim.sh
+source scripts/sim.sh
 trap 'stop_sim; rm -rf "$XDG_CONFIG_HOME"' EXIT
-start_sim() {
-  local com=$1
-  shift
-  "$build/tools/sensor_sim/sensor-sim" "$@" --com "$com" >/dev/null &
-  sim=$!
-  for _ in $(seq 50); do
-    [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && return
-    sleep 0.1
-  done
-  echo "the simulator did not register COM$com" >&2
-  exit 1
-}
 
 for lang in en_US.UTF-8 zh_CN.UTF-8; do
   short=${lang%%_*}
