@@ -122,7 +122,8 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(LoggedCounts(logged).size(), 5u) << "every sensor is in the protocol log";
     EXPECT_GE(FindRun(logged, sent), 0)
-        << "the protocol log is not an unbroken run of the frames sent";
+        << "the protocol log is not an unbroken run of the frames sent\n"
+        << out;
 
     // The chosen sensor's samples, one line per frame, and no other sensor's.
     EXPECT_EQ(ReadLines(run.Data()), ExpectedData(logged, 0x33));
@@ -140,8 +141,8 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
     EXPECT_NE(out.find("  data log\n"), std::string::npos) << out;
     EXPECT_EQ(SummaryCounts(out, "time up after"), LoggedCounts(logged)) << out;
 
-    // One EDF+ file per sensor at its own rate: its frames' samples in order, once the records
-    // filled in for lost frames are taken out.
+    // One EDF+ file per sensor at about its own rate: its frames' samples in order, once the
+    // records filled in for lost frames are taken out.
     std::map<int, std::vector<int>> sentSamples;
     for (const std::string& line : logged) {
         const std::vector<std::uint8_t> f = HexBytes(line);
@@ -156,7 +157,10 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
         const test::EdfContents e = test::ReadEdf(entry.path().string());
         ASSERT_TRUE(e.ok) << name;
         ++files;
-        EXPECT_NEAR(e.perRecord[0] / e.recordSeconds, rates.at(addr), 1e-6) << name;
+        // The rate comes from the first two seconds' arrival times, which a busy machine
+        // jitters by tens of milliseconds; the exact rate from steady arrivals is the unit
+        // test's (SensorEdf.OneFileASensorAtItsOwnRateEverySampleInTime).
+        EXPECT_NEAR(e.perRecord[0] / e.recordSeconds, rates.at(addr), rates.at(addr) * 0.1) << name;
         std::vector<int> samples = e.samples[0];
         for (auto it = e.annotations.rbegin(); it != e.annotations.rend(); ++it) {
             if (it->text.find("frames missing") == std::string::npos) continue;
