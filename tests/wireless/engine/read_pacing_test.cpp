@@ -22,7 +22,9 @@ struct Piece {
 std::vector<Piece> Read(ReadPacing& p, int count, std::int64_t nowNs, bool rested) {
     std::vector<Piece> pieces;
     p.Time(count, nowNs, static_cast<Tick>(nowNs / kMs), rested,
-           [&](int offset, int n, Tick stamp) { pieces.push_back({offset, n, stamp}); });
+           [&](int offset, int n, Tick stamp) {
+               pieces.push_back({offset, n, stamp});
+           });
     return pieces;
 }
 
@@ -36,8 +38,8 @@ TEST(ReadPacing, ByteTimeFollowsBaudAndFraming) {
 // line's pace, but never before the previous read, and stamps never go back.
 TEST(ReadPacing, BytesAreTimedBackFromNowButNotBeforeThePreviousRead) {
     ReadPacing p(kByteNs, 1024);
-    EXPECT_EQ(Read(p, 28, 1000 * kMs, false), (std::vector<Piece>{{0, 10, 998}, {10, 12, 999},
-                                                                   {22, 6, 1000}}));
+    EXPECT_EQ(Read(p, 28, 1000 * kMs, false),
+              (std::vector<Piece>{{0, 10, 998}, {10, 12, 999}, {22, 6, 1000}}));
     // 40 bytes 1.5 ms later: a line cannot bring them in that time, so the first ones take the
     // previous read's time.
     const std::vector<Piece> late = Read(p, 40, 1000 * kMs + 1500000, false);
