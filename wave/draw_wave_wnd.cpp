@@ -136,9 +136,9 @@ void CDrawWaveWnd::Apply(const GatheredDamage& damage) {
     if (damage.stripRight > damage.stripLeft) {
         const int top = std::max(0, damage.stripTop);
         const int bottom = std::min(height(), damage.stripBottom);
-        if (bottom > top)
-            update(
-                QRect(damage.stripLeft, top, damage.stripRight - damage.stripLeft, bottom - top));
+        const int left = std::max(0, damage.stripLeft);
+        const int right = std::min(width(), damage.stripRight);
+        if (bottom > top && right > left) update(QRect(left, top, right - left, bottom - top));
     }
     for (int i = 0; i < damage.areaCount; ++i)
         update(ToQRect(damage.areas[static_cast<size_t>(i)]));

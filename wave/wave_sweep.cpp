@@ -98,7 +98,7 @@ void WaveSweep::AddSamples(const WaveSample* v, int count, WaveDamage& damage) {
     for (int i = 0; i < count; ++i) {
         if (layout_ == WaveLayout::Pulse) MeasureRate(now, damage);
         if (pointCount >= capacity) {
-            damage.InvalidateAll();
+            DamageShownWave(damage);
             pointCount = 0;
         }
         points[static_cast<size_t>(pointCount)] = v[i];
@@ -106,6 +106,26 @@ void WaveSweep::AddSamples(const WaveSample* v, int count, WaveDamage& damage) {
         if (layout_ == WaveLayout::Wireless) damage.Invalidate(rateRect);
         DamageNewest(damage);
     }
+}
+
+// The sweep starts again at the left edge: the wave shown is wiped. Only the rows it covers
+// change (the level lines and black around it stay), across the panel.
+void WaveSweep::DamageShownWave(WaveDamage& damage) const {
+    if (clientHeight_ == 0 || pointCount == 0) {
+        damage.InvalidateAll();
+        return;
+    }
+    constexpr int kMargin = 2;
+    const int base = Base(clientHeight_);
+    int top = std::numeric_limits<int>::max();
+    int bottom = std::numeric_limits<int>::min();
+    for (int i = 0; i < pointCount; ++i) {
+        const int y = SampleY(base, points[static_cast<size_t>(i)]);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    damage.InvalidateStrip(0, std::numeric_limits<int>::max(), std::max(0, top - kMargin),
+                           std::min(clientHeight_, bottom + kMargin + 1));
 }
 
 // The strip reaches two samples either side so the segments into and out of the new sample are

@@ -164,6 +164,8 @@ class WaveSweep {
     int Base(int clientBottom) const;
     // Damages the stretch from the previous sample into the newest one.
     void DamageNewest(WaveDamage& damage) const;
+    // Damages the whole wave shown, which a new sweep wipes.
+    void DamageShownWave(WaveDamage& damage) const;
 
     WaveLayout layout_;
     int clientHeight_ = 0;

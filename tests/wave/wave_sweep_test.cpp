@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "ui/dialog_units.h"
@@ -131,6 +132,17 @@ TEST(WaveSweep, NewSamplesDamageOnlyTheRowsTheirStretchCovers) {
         d.Reset();
         for (WaveSample v : {0, 255}) s.AddSample(v, d);
         EXPECT_EQ(d.stripTop, 0);
+        EXPECT_EQ(d.stripBottom, std::min(300, base + 3));
+        // A new sweep wipes the wave shown: the rows it covers, across the panel.
+        s.SetScale(1.0f, 1.0f, d);
+        const std::vector<WaveSample> rest(static_cast<size_t>(s.capacity - s.pointCount), 50);
+        s.AddSamples(rest.data(), static_cast<int>(rest.size()), d);
+        d.Reset();
+        s.AddSample(60, d);
+        EXPECT_FALSE(d.all);
+        EXPECT_EQ(d.stripLeft, -1);  // the new sweep's first sample's strip, within the wipe
+        EXPECT_EQ(d.stripRight, std::numeric_limits<int>::max());
+        EXPECT_EQ(d.stripTop, base - 255 - 2);
         EXPECT_EQ(d.stripBottom, std::min(300, base + 3));
     }
 }
