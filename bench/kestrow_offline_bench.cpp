@@ -1,6 +1,12 @@
 // kestrow-offline over one hour of 16-bit samples (720,000 at 200 per second): the dialog's
 // pipeline and analysis, the robust estimate of every window, the text and the CSV table.
-// Prints the median of several runs; a plain program, as the phases are whole runs.
+// Prints the median of several runs; a plain program, as the phases are whole runs. Then the
+// tool's peak memory (max RSS) over that hour and over forty hours (about 200 MB of digits):
+// the tool reads as a stream, so the two stay close.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +23,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+#ifdef ORV_KESTROW_OFFLINE
+// Runs kestrow-offline over path; its peak resident memory in KiB, -1 on failure.
+long ToolMaxRssKiB(const std::string& path) {
+    std::fflush(stdout);  // the child must not write the parent's buffered lines again
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+        ::execl(ORV_KESTROW_OFFLINE, ORV_KESTROW_OFFLINE, "--16bit", "--restart", path.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+#endif
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -75,6 +101,23 @@ int main() {
     std::printf("  pipeline, analysis, robust, text  %7.1f ms\n", Median(run));
     std::printf("  CSV table                         %7.1f ms\n", Median(csv));
     std::printf("  whole run                         %7.1f ms\n", Median(whole));
+#ifdef ORV_KESTROW_OFFLINE
+    const std::filesystem::path big = dir / "forty-hours.txt";
+    {
+        std::ifstream hour(record, std::ios::binary);
+        std::stringstream text;
+        text << hour.rdbuf();
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 40; ++i) out << text.str();
+    }
+    std::printf("kestrow-offline's max RSS (--16bit --restart):\n");
+    std::printf("  one hour     (%6.1f MB file)   %7ld KiB\n",
+                static_cast<double>(std::filesystem::file_size(record)) / 1e6,
+                ToolMaxRssKiB(record.string()));
+    std::printf("  forty hours  (%6.1f MB file)   %7ld KiB\n",
+                static_cast<double>(std::filesystem::file_size(big)) / 1e6,
+                ToolMaxRssKiB(big.string()));
+#endif
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -46,18 +46,14 @@ class BenchPrompts : public IPrompts {
     std::string next;
 };
 
-// The dialog, counting the frames its manager thread hands it.
-class CountingDlg : public CZintraDlg {
-  public:
-    using CZintraDlg::CZintraDlg;
-    std::atomic<std::uint64_t> frames{0};
-
-  protected:
-    void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override {
-        frames.fetch_add(1, std::memory_order_relaxed);
-        CZintraDlg::OnFrameReceived(frame, length);
-    }
-};
+// The intact frames the dialog's link has handled, as its sensor table counts them.
+std::uint64_t HandledFrames(CZintraDlg& dlg) {
+    return dlg.Model().WithDevices([](const CDeviceTable& table) {
+        std::uint64_t frames = 0;
+        for (int i = 0; i < table.Size(); ++i) frames += table.At(i).frames;
+        return frames;
+    });
+}
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -120,7 +116,7 @@ void RunPhase(const char* name, std::vector<std::string> simArgs, bool logs, int
     ZintraEnvironment env;
     env.prompts = &prompts;
     env.settingsPath = sim.Path("zintra.ini");
-    CountingDlg dlg(std::move(env));
+    CZintraDlg dlg(std::move(env));
     dlg.show();
     auto* ports = static_cast<QComboBox*>(dlg.Item(IDC_Z_PORT));
     ports->setCurrentIndex(ports->findText(QString("COM%1").arg(kCom)));
@@ -137,11 +133,11 @@ void RunPhase(const char* name, std::vector<std::string> simArgs, bool logs, int
     }
     RunEventLoop(500);  // the strip fills; measure the steady state
 
-    const std::uint64_t frames0 = dlg.frames.load();
+    const std::uint64_t frames0 = HandledFrames(dlg);
     const double cpu0 = CpuSeconds();
     RunEventLoop(seconds * 1000);
     const double cpu = CpuSeconds() - cpu0;
-    const std::uint64_t frames = dlg.frames.load() - frames0;
+    const std::uint64_t frames = HandledFrames(dlg) - frames0;
     static_cast<QPushButton*>(dlg.Item(IDC_Z_OPEN))->click();
     sim.Stop();
 

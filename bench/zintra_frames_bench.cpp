@@ -23,7 +23,6 @@ class DiscardView : public IZintraView {
     void DeleteDeviceItem(int) override {}
     void ShowDevice(int, const char*) override {}
     void ShowDetails(const DeviceDetails& f) override { benchmark::DoNotOptimize(f); }
-    void WaveChanged() override {}
     void LogFailed(int, const Status&) override {}
 };
 
@@ -89,6 +88,13 @@ void BM_FrameHandler(benchmark::State& state) {
         const auto& f = frames[i++ % frames.size()];
         clock.Advance(1);
         model.OnFrameReceived(f.data(), static_cast<int>(f.size()));
+        // The logs' writer threads write meanwhile; now and then they are let catch up, so the
+        // figure is the handler's own and no log overflows its buffer.
+        if (logs && i % 1024 == 0) {
+            state.PauseTiming();
+            model.WaitForLogs(-1);
+            state.ResumeTiming();
+        }
     }
     model.CloseLogs();
     state.counters["frames/s"] =

@@ -15,7 +15,6 @@ struct NullView : orv::IZintraView {
     void DeleteDeviceItem(int) override {}
     void ShowDevice(int, const char*) override {}
     void ShowDetails(const orv::DeviceDetails&) override {}
-    void WaveChanged() override {}
     void LogFailed(int, const orv::Status&) override {}
 };
 

@@ -18,13 +18,20 @@ std::string Permissions(const PortAccess& port) {
     return "owner " + port.owner + ", group " + port.group + ", mode " + mode;
 }
 
+bool Contains(const std::vector<unsigned>& groups, unsigned gid) {
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
 }  // namespace
 
-std::string PortAccessAdvice(const PortAccess& port, const std::vector<unsigned>& userGroups) {
+std::string PortAccessAdvice(const PortAccess& port, const std::vector<unsigned>& userGroups,
+                             const std::vector<unsigned>& loginGroups) {
     if (Has(port.mode, kGroupReadWrite)) {
-        const bool member =
-            std::find(userGroups.begin(), userGroups.end(), port.gid) != userGroups.end();
-        if (!member) return "the port belongs to the " + port.group + " group; add your user to it";
+        if (!Contains(userGroups, port.gid) && Contains(loginGroups, port.gid))
+            return "your user was added to the " + port.group +
+                   " group after this session began; log out and in again";
+        if (!Contains(userGroups, port.gid))
+            return "the port belongs to the " + port.group + " group; add your user to it";
         return "your user is in the port's group, yet the system refuses it: " + Permissions(port);
     }
     if (Has(port.mode, kOwnerReadWrite))

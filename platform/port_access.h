@@ -15,8 +15,12 @@ struct PortAccess {
 };
 
 // Joining the port's group is advised only when the group may both read and write and the user
-// is not in it yet (userGroups: the groups the user's process has). Otherwise the text says whom
-// the permissions let in and names owner, group and mode, since no group membership would help.
-std::string PortAccessAdvice(const PortAccess& port, const std::vector<unsigned>& userGroups);
+// is not in it yet (userGroups: the groups the user's process has; loginGroups: the groups the
+// group database gives the user at the next login). A user the database lists but whose process
+// lacks the group joined it after logging in, and is told to log out and in again. Otherwise the
+// text says whom the permissions let in and names owner, group and mode, since no group
+// membership would help.
+std::string PortAccessAdvice(const PortAccess& port, const std::vector<unsigned>& userGroups,
+                             const std::vector<unsigned>& loginGroups);
 
 }  // namespace orv

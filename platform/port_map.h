@@ -66,9 +66,11 @@ std::vector<ComPort> ListComPorts();
 std::vector<ComPort> ListComPorts(const UsbDiscovery& discover);
 
 // Makes COM n lead to device (an absolute path). An existing link is replaced only when it is
-// dangling or leads to a pseudo-terminal (a simulator's, maybe a stale one); a link to any other
-// device belongs to that device and is refused.
+// dangling or leads to a pseudo-terminal that no live process holds (a stale simulator's); a
+// link to any other device, or to a pseudo-terminal in use, is refused with what holds it.
 Status RegisterComPort(int n, const std::string& device);
+// The lowest COM number from `from` whose link RegisterComPort would make; 0 for none.
+int FreeComNumber(int from);
 // Removes the link COM n if it still leads to device; a link that another program has taken
 // over is left in place.
 Status UnregisterComPort(int n, const std::string& device);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -184,6 +185,61 @@ std::string ResolveComPort(int n, const UsbDiscovery& discover) {
     return ::stat(tty.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode) ? tty : std::string();
 }
 
+namespace {
+
+// A process that has the pseudo-terminal open (a simulator holds its own end open), found
+// through /proc; "" when none is.
+std::string HolderOf(const fs::path& pty) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(pty, ec);
+    if (ec) return {};
+    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = proc.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+        std::error_code fec;
+        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fec)) {
+            std::error_code lec;
+            if (fs::read_symlink(fd.path(), lec) != real) continue;
+            std::string comm;
+            if (FILE* f = std::fopen((proc.path() / "comm").c_str(), "r")) {
+                char buf[64] = {};
+                if (std::fgets(buf, sizeof buf, f)) comm = buf;
+                std::fclose(f);
+            }
+            while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+            return (comm.empty() ? "a process" : comm) + " (pid " + pid + ")";
+        }
+    }
+    return {};
+}
+
+// Whether COM n's link may be made to lead to device: no link, a dangling one, one that leads
+// to device already, or one to a pseudo-terminal no live process holds (a stale simulator's).
+Status MayTakeLink(int n, const std::string& device) {
+    std::error_code ec;
+    const fs::path link = LinkPath(n);
+    const std::string name = "COM" + std::to_string(n);
+    if (fs::symlink_status(link, ec).type() == fs::file_type::not_found) return Status::Ok();
+    if (!fs::is_symlink(link, ec)) return Status::BadArgument(link.string() + " is not a link");
+    const fs::path old = TargetOf(fs::read_symlink(link, ec).string());
+    if (!fs::exists(old, ec) || (!device.empty() && old == fs::path(device))) return Status::Ok();
+    if (!IsPseudoTerminal(old.string()))
+        return Status::BadArgument(name + " already leads to " + old.string());
+    if (const std::string holder = HolderOf(old); !holder.empty())
+        return Status::BadArgument(name + " already leads to " + old.string() + ", held by " +
+                                   holder);
+    return Status::Ok();
+}
+
+}  // namespace
+
+int FreeComNumber(int from) {
+    constexpr int kLastSuggested = 255;
+    for (int n = std::max(from, 1); n <= kLastSuggested; ++n)
+        if (MayTakeLink(n, "")) return n;
+    return 0;
+}
+
 Status RegisterComPort(int n, const std::string& device) {
     if (n < 1 || device.empty() || device[0] != '/')
         return Status::BadArgument("COM" + std::to_string(n) + " -> '" + device +
@@ -193,12 +249,7 @@ Status RegisterComPort(int n, const std::string& device) {
     if (ec) return Status::FromErrno("create " + PortMapDir(), ec.value());
     const fs::path link = LinkPath(n);
     const std::string name = "COM" + std::to_string(n);
-    if (fs::symlink_status(link, ec).type() != fs::file_type::not_found) {
-        if (!fs::is_symlink(link, ec)) return Status::BadArgument(link.string() + " is not a link");
-        const fs::path old = TargetOf(fs::read_symlink(link, ec).string());
-        if (fs::exists(old, ec) && !IsPseudoTerminal(old.string()) && old != fs::path(device))
-            return Status::BadArgument(name + " already leads to " + old.string());
-    }
+    if (Status st = MayTakeLink(n, device); !st) return st;
     // A new link under a temporary name renamed over the old one: COM n never goes missing.
     const fs::path temp = fs::path(PortMapDir()) / ("." + name + "." + std::to_string(::getpid()));
     ::unlink(temp.c_str());

@@ -34,6 +34,8 @@ class CPseudoTerminal {
     size_t ReadSome(std::uint8_t* buf, size_t n);
     // Writes what fits now without blocking and returns how much that was.
     size_t WriteSome(const std::uint8_t* data, size_t n);
+    // Bytes written here that no program has read from the port yet.
+    size_t UnreadByPort() const;
 
   private:
     int master_ = -1;

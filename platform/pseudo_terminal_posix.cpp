@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +53,12 @@ size_t CPseudoTerminal::ReadSome(std::uint8_t* buf, size_t n) {
         if (got < 0 && errno == EINTR) continue;
         return 0;
     }
+}
+
+size_t CPseudoTerminal::UnreadByPort() const {
+    int n = 0;
+    if (slave_ < 0 || ::ioctl(slave_, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<size_t>(n);
 }
 
 size_t CPseudoTerminal::WriteSome(const std::uint8_t* data, size_t n) {

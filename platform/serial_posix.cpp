@@ -101,6 +101,22 @@ std::vector<unsigned> ProcessGroups() {
     return groups;
 }
 
+// The groups the group database gives this user at the next login; empty when the user has no
+// entry. A group joined during the session is here but not among the process's groups.
+std::vector<unsigned> LoginGroups() {
+    const struct passwd* user = ::getpwuid(::geteuid());
+    if (!user) return {};
+    const std::string name = user->pw_name;
+    const gid_t primary = user->pw_gid;
+    int n = 32;
+    std::vector<gid_t> gids(static_cast<size_t>(n));
+    if (::getgrouplist(name.c_str(), primary, gids.data(), &n) < 0) {
+        gids.resize(static_cast<size_t>(std::max(n, 0)));
+        if (::getgrouplist(name.c_str(), primary, gids.data(), &n) < 0) return {};
+    }
+    return std::vector<unsigned>(gids.begin(), gids.begin() + std::max(n, 0));
+}
+
 // Why a device could not be opened, in words a user can act on.
 Status OpenError(const std::string& device, int err) {
     Status st = Status::FromErrno("open " + device, err);
@@ -108,7 +124,9 @@ Status OpenError(const std::string& device, int err) {
         struct stat sb {};
         if (::stat(device.c_str(), &sb) != 0) return st;
         return Status::FromErrno(
-            "open " + device + " (" + PortAccessAdvice(AccessOf(sb), ProcessGroups()) + ")", err);
+            "open " + device + " (" +
+                PortAccessAdvice(AccessOf(sb), ProcessGroups(), LoginGroups()) + ")",
+            err);
     }
     if (err == EBUSY || err == EWOULDBLOCK) {
         return Status::FromErrno("open " + device + " (the port is in use by another program)",

@@ -12,7 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Only what the demo runs: the tests and benchmarks are scripts/test.sh's to build.
+cmake --build --preset default -j "$(nproc)" \
+  --target sensor-sim kestrow kestrow-headless zintra zintra-demo OrvFilter
 
 build=build/default
 which=${1:-all}

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running need on Debian 12 (idempotent, quick when done).
-# With --windows also the mingw-w64 cross compilers and Wine, for the Windows build and its tests.
+#
+#   scripts/setup.sh             the native build
+#   scripts/setup.sh --arm64     also the arm64 cross build and its tests: the cross compiler,
+#                                Debian's arm64 libraries beside the native ones, qemu
+#   scripts/setup.sh --windows   also the mingw-w64 cross compilers and Wine, for the Windows
+#                                builds, their tests and the installer
+# The options may be given together.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -8,14 +14,33 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   fonts-arphic-uming xvfb xauth
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream appstream-compose dpkg-dev file help2man lintian
+  qt6-l10n-tools
+  libedf-dev python3-mne libmosquitto-dev mosquitto
 )
-if [ "${1:-}" = "--windows" ]; then
-  # The posix thread model: the win32 one has no std::thread or std::mutex in GCC 12.
-  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
-  # The installer, and the dialogs' test: driving, screenshots of the virtual display.
-  packages+=(nsis xdotool x11-apps netpbm unzip)
-fi
+arm64=0
+for option in "$@"; do
+  case "$option" in
+    --arm64)
+      arm64=1
+      packages+=(
+        g++-aarch64-linux-gnu qemu-user-static
+        qt6-base-dev:arm64 libgl-dev:arm64 libudev-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+        libedf-dev:arm64 libmosquitto-dev:arm64
+      )
+      ;;
+    --windows)
+      # The posix thread model: the win32 one has no std::thread or std::mutex in GCC 12.
+      packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+      # The installer, and the dialogs' test: driving, screenshots of the virtual display.
+      packages+=(nsis xdotool x11-apps netpbm unzip)
+      ;;
+    *)
+      echo "usage: scripts/setup.sh [--arm64] [--windows]" >&2
+      exit 2
+      ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -24,6 +49,11 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
+  # A library installed for both architectures must be the same version in both, so apt may
+  # bring some native libraries to the current point release as well.
+  if ((arm64)) && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $SUDO dpkg --add-architecture arm64
+  fi
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the Debian package installed into a
-# scratch root, the address+undefined sanitizer build, the thread-sanitizer build of the threaded
-# parts, short fuzz runs of the parsers, and the Windows builds with their tests under Wine
-# (ORV_WINDOWS=0 leaves the Windows part out).
+# scratch root, the arm64 build with its tests under qemu and its package, the address+undefined
+# sanitizer build, the thread-sanitizer build of the threaded parts, short fuzz runs of the
+# parsers, and the Windows builds with their tests under Wine (ORV_WINDOWS=0 leaves the Windows
+# part out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 windows=${ORV_WINDOWS:-1}
-if [ "$windows" = 1 ]; then scripts/setup.sh --windows; else scripts/setup.sh; fi
+if [ "$windows" = 1 ]; then scripts/setup.sh --arm64 --windows; else scripts/setup.sh --arm64; fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
 
 step() { printf '\n=== %s ===\n' "$*"; }
 passed=0
-# Runs ctest with the given arguments and adds its cases to the total.
-run_ctest() {
+# Runs a command that runs ctest and adds the cases of ctest's summary to the total.
+run_counted() {
   local log
   log=$(mktemp)
-  ctest "$@" 2>&1 | tee "$log"
+  "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   local total
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
@@ -25,10 +26,14 @@ run_ctest() {
   [ "$status" -eq 0 ] || exit "$status"
   passed=$((passed + ${total:-0}))
 }
+run_ctest() { run_counted ctest "$@"; }
 
 step "formatting"
 scripts/format.sh --check
 echo "every C++ file is formatted"
+
+step "translations"
+scripts/check-translations.sh
 
 step "build (warnings as errors)"
 cmake --preset default >/dev/null
@@ -36,15 +41,31 @@ cmake --build --preset default -j "$jobs"
 step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 step "Debian package, installed into a scratch root"
-tests/install/package_test.sh build/default
+# The package needs a maintainer; without the builder's own (DEBFULLNAME, DEBEMAIL) the test
+# names itself at a domain that cannot exist.
+maintainer=()
+[ -n "${DEBEMAIL:-}" ] || maintainer=(-DORV_DEB_MAINTAINER="orv package test <package-test@orv.invalid>")
+cmake --preset package "${maintainer[@]}" >/dev/null
+cmake --build --preset package -j "$jobs"
+tests/install/package_test.sh build/package
+passed=$((passed + 1))
+
+step "arm64: cross build, tests under qemu, the same offline figures, the package"
+cmake --preset arm64 "${maintainer[@]}" >/dev/null
+cmake --build --preset arm64 -j "$jobs"
+run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
 step "address + undefined sanitizers"
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target tests_unit
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
+# The unit tests, and the dialog's threaded end-to-end test, which the sanitizers ran before it
+# got the e2e label.
+cmake --build --preset asan -j "$jobs" --target tests_unit zintra_dlg_threads_test
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
+run_ctest --test-dir build/asan --output-on-failure -R '^ZintraDlgThreads[.]'
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test #' || true)" ]; then
   step "thread sanitizer"
@@ -76,12 +97,10 @@ if [ "$windows" = 1 ]; then
   step "Windows serial line against the simulator, under Wine"
   tests/windows/serial_under_wine.sh build/default build/mingw64
   passed=$((passed + 1))
-  if [ -f build/mingw64/bin/kestrow-headless.exe ]; then
-    step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
-    (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
-    tests/win32/wine_dialogs.sh build/mingw64 build/default
-    passed=$((passed + 1))
-  fi
+  step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
+  (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
+  tests/win32/wine_dialogs.sh build/mingw64 build/default
+  passed=$((passed + 1))
   step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 >/dev/null
   cmake --build --preset mingw32 -j "$jobs"

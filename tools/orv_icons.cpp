@@ -3,12 +3,12 @@
 // Runs without a display: the offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QImage>
 #include <cstdio>
 
 #include "platform/command_line.h"
 #include "pulse/app/kestrow_pictures.h"
+#include "ui/qt/qt_quiet.h"
 #include "wireless/app/zintra_pictures.h"
 
 namespace {
@@ -35,14 +35,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
     QApplication app(argc, argv);
     const QDir root(QString::fromLocal8Bit(argv[1]));
     bool ok = true;
-    // kestrow's icon is drawn for any size; zintra's at the sizes its window icon carries.
-    for (int side : {16, 24, 32, 48, 64, 128, 256})
+    // Both icons are drawn for any size, at every size an app grid or a menu asks for.
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
         ok &= Save(root, side, "org.orv.kestrow", orv::KestrowIconImage(side));
-    const QIcon zintra = orv::ZintraIcon();
-    for (const QSize& size : zintra.availableSizes())
-        ok &= Save(root, size.width(), "org.orv.zintra", zintra.pixmap(size).toImage());
+        ok &= Save(root, side, "org.orv.zintra", orv::ZintraIconImage(side));
+    }
     return ok ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "ui/qt/qt_prompts.h"
+#include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
 #include "wireless/app/zintra_dlg.h"
 #include "wireless/app/zintra_layout.h"
@@ -22,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zintra-demo [--com N] [--seconds S] [--screenshot FILE]\n"
+    "Usage: zintra-demo [--com N] [--seconds S] [--screenshot FILE]\n"
     "Works the zintra dialog without a user against a receiver (or sensor-sim wireless) on COM N:\n"
     "opens the port, lets the sensor strip fill, shows one sensor, saves a screenshot and prints\n"
     "what the dialog lists.\n"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--screenshot")) shot = argv[i + 1];
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
+    orv::UseLanguageOfEnvironment();
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/texts.h"
+
 namespace orv {
+
+// The label before the amplitude in the pulse wave's corner.
+constexpr const char* kAmplitudeLabel = ORV_TEXT("orv", "幅值");
 namespace {
 
 // Truncates toward zero like a C cast, but maps values outside int's range (or NaN, from
@@ -185,7 +190,7 @@ void WaveSweep::AddTexts(WavePicture& picture) const {
             add(prRect, WaveTextSlot::PulseRate);
         }
         if (amplitude != 0) {
-            std::snprintf(line, sizeof line, "幅值: %d", amplitude);
+            std::snprintf(line, sizeof line, "%s: %d", Tr(kAmplitudeLabel), amplitude);
             add(ampRect, WaveTextSlot::Amplitude);
         }
         if (sampleRate != 0) {

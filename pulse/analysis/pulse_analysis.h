@@ -10,19 +10,20 @@
 #include "pulse/analysis/dialog_ports.h"
 #include "pulse/analysis/gain_rules.h"
 #include "pulse/analysis/pulse_rate.h"
+#include "ui/texts.h"
 #include "wave/sample_ring.h"
 
 namespace orv {
 
 inline constexpr std::string_view kWeakWaveWarning =
-    "波形偏弱，无法自动调整，请绷紧手腕或调整传感器位置或调紧腕带!";
+    ORV_TEXT("orv", "波形偏弱，无法自动调整，请绷紧手腕或调整传感器位置或调紧腕带!");
 inline constexpr std::string_view kStrongWaveWarning =
-    "波形偏强，无法自动调整，请稍微放松手腕或调松腕带!";
+    ORV_TEXT("orv", "波形偏强，无法自动调整，请稍微放松手腕或调松腕带!");
 inline constexpr std::string_view kMaxGainWarning =
-    "放大倍数已调至最大，请绷紧手腕或调整传感器位置或调紧腕带以减小波形强度!";
+    ORV_TEXT("orv", "放大倍数已调至最大，请绷紧手腕或调整传感器位置或调紧腕带以减小波形强度!");
 inline constexpr std::string_view kMinGainWarning =
-    "放大倍数已调至最小，请稍微放松手腕或调松腕带以减小波形强度!";
-inline constexpr std::string_view kMonitoringHint = "监测过程中......";
+    ORV_TEXT("orv", "放大倍数已调至最小，请稍微放松手腕或调松腕带以减小波形强度!");
+inline constexpr std::string_view kMonitoringHint = ORV_TEXT("orv", "监测过程中......");
 
 // The parts of the dialog the analysis talks to; each must outlive the analysis.
 struct AnalysisPorts {

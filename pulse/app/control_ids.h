@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ui/texts.h"
 // Resource ids of the pulse demo dialog's controls, and its fixed texts.
 namespace orv {
 
@@ -42,26 +44,29 @@ enum KestrowResource : int {
 };
 
 inline constexpr const char* kAppName = "Kestrow";
-inline constexpr const char* kTextOpen = "打开串口";
-inline constexpr const char* kTextClose = "关闭串口";
-inline constexpr const char* kMsgChoosePort = "请选择串口号!";
-inline constexpr const char* kMsgOpenFailed = "串口打开失败!";
-inline constexpr const char* kMsgPortGone = "串口已断开!";
-inline constexpr const char* kMsgRecordCreateFailed = "录存文件创建失败!";
-inline constexpr const char* kMsgRecordWriteFailed = "录存文件写入失败，录存已停止!";
-inline constexpr const char* kCaptionWrist = "Orvane系列";
-inline constexpr const char* kCaptionFinger = "Orv红外脉搏";
-inline constexpr const char* kPicCaptionWrist = "传感器位置示意";
-inline constexpr const char* kPicCaptionFinger = "传感器固定示意";
-inline constexpr const char* kHintStarting = "开始采集数据......";
-inline constexpr const char* kHintMonitoring = "监测过程中......";
-inline constexpr const char* kHintStopped = "监测过程被终止!";
+inline constexpr const char* kTextOpen = ORV_TEXT("orv", "打开串口");
+inline constexpr const char* kTextClose = ORV_TEXT("orv", "关闭串口");
+inline constexpr const char* kMsgChoosePort = ORV_TEXT("orv", "请选择串口号!");
+inline constexpr const char* kMsgOpenFailed = ORV_TEXT("orv", "串口打开失败!");
+inline constexpr const char* kMsgPortGone = ORV_TEXT("orv", "串口已断开!");
+inline constexpr const char* kMsgRecordCreateFailed = ORV_TEXT("orv", "录存文件创建失败!");
+inline constexpr const char* kMsgRecordWriteFailed =
+    ORV_TEXT("orv", "录存文件写入失败，录存已停止!");
+inline constexpr const char* kCaptionWrist = ORV_TEXT("orv", "Orvane系列");
+inline constexpr const char* kCaptionFinger = ORV_TEXT("orv", "Orv红外脉搏");
+inline constexpr const char* kPicCaptionWrist = ORV_TEXT("orv", "传感器位置示意");
+inline constexpr const char* kPicCaptionFinger = ORV_TEXT("orv", "传感器固定示意");
+inline constexpr const char* kHintStarting = ORV_TEXT("orv", "开始采集数据......");
+inline constexpr const char* kHintMonitoring = ORV_TEXT("orv", "监测过程中......");
+inline constexpr const char* kHintStopped = ORV_TEXT("orv", "监测过程被终止!");
 inline constexpr const char* kInstructionsWrist =
-    "测试要领：\n\n1. 请将传感器圆盘对准手腕桡动脉搏动最强处，用腕带固定好；\n\n2. "
-    "将手臂平放在桌面上，使手腕与心脏保持在同一水平面上；\n\n3. "
-    "监测过程中请保持呼吸平稳、心情放松，不要说话、动作。\n\n";
+    ORV_TEXT("orv",
+             "测试要领：\n\n1. 请将传感器圆盘对准手腕桡动脉搏动最强处，用腕带固定好；\n\n2. "
+             "将手臂平放在桌面上，使手腕与心脏保持在同一水平面上；\n\n3. "
+             "监测过程中请保持呼吸平稳、心情放松，不要说话、动作。\n\n");
 inline constexpr const char* kInstructionsFinger =
-    "测试要领：\n\n1. 将指夹张开，夹住食指或中指，如图，指甲盖与引线在同一面；\n\n2. "
-    "被测者保持心情平静，不说话、不动作。\n\n";
+    ORV_TEXT("orv",
+             "测试要领：\n\n1. 将指夹张开，夹住食指或中指，如图，指甲盖与引线在同一面；\n\n2. "
+             "被测者保持心情平静，不说话、不动作。\n\n");
 
 }  // namespace orv

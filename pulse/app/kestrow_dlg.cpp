@@ -18,12 +18,15 @@
 #include "pulse/app/updown.h"
 #include "ui/qt/dialog_font.h"
 #include "ui/qt/dialog_template.h"
+#include "ui/texts.h"
 #include "wave/draw_wave_wnd.h"
 
 namespace orv {
 namespace {
 
+// Every text reaches the dialog here, so every one is shown in the user's language.
 QString Q(std::string_view text) {
+    text = Tr(text);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -37,7 +40,7 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     // nor a maximise box (the wireless demo's has a minimise box).
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setFont(SongFont(kDialogFontPixels));
-    setWindowTitle(QString::fromUtf8(kTemplateCaption));
+    setWindowTitle(Q(kTemplateCaption));
     setWindowIcon(KestrowIcon());
     BuildControls();
     // The wave view covers the placeholder frame; a size change once shown insets it by 2 pixels.

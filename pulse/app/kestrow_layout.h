@@ -4,19 +4,21 @@
 #include <span>
 
 #include "ui/dialog_spec.h"
+#include "ui/texts.h"
 
 namespace orv {
 
 inline constexpr int kDialogWidthDu = 456;
 inline constexpr int kDialogHeightDu = 351;
 inline constexpr int kDialogFontPixels = 13;  // 10 pt at 96 dots per inch
-inline constexpr const char* kTemplateCaption = "Orvane系列传感器演示";
+inline constexpr const char* kTemplateCaption = ORV_TEXT("orv", "Orvane系列传感器演示");
 
 // The text of the banner, a Custom control with no id that the dialog draws itself.
 inline constexpr const char* kBannerText = "banner";
 
-inline constexpr AboutInfo kKestrowAbout{"关于 Kestrow(&A)...", "关于 Kestrow",
-                                         "Kestrow 2.0.0.2 版", "脉搏传感器演示程序"};
+inline constexpr AboutInfo kKestrowAbout{
+    ORV_TEXT("orv", "关于 Kestrow(&A)..."), ORV_TEXT("orv", "关于 Kestrow"),
+    ORV_TEXT("orv", "Kestrow 2.0.0.2 版"), ORV_TEXT("orv", "脉搏传感器演示程序")};
 
 std::span<const ControlSpec> KestrowControls();
 

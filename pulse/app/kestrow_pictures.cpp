@@ -6,8 +6,12 @@
 #include <QRadialGradient>
 
 #include "ui/qt/dialog_font.h"
+#include "ui/texts.h"
 
 namespace orv {
+
+constexpr const char* kPulsePointText = ORV_TEXT("orv", "桡动脉搏动点");
+constexpr const char* kBannerText = ORV_TEXT("orv", "脉搏传感器演示");
 namespace {
 
 const QColor kSkin(243, 205, 170);
@@ -109,7 +113,8 @@ QImage WristPicture(QSize size) {
     DrawTarget(p, QPointF(82, 62));
     p.setPen(QColor(120, 20, 20));
     p.setFont(SongFont(11));
-    p.drawText(QRectF(4, 116, 176, 18), Qt::AlignLeft | Qt::AlignVCenter, "桡动脉搏动点");
+    p.drawText(QRectF(4, 116, 176, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8(Tr(kPulsePointText)));
     p.end();
     return img;
 }
@@ -184,7 +189,8 @@ QImage BannerPicture(QSize size) {
     p.drawText(QRectF(12, 2, 150, 30), Qt::AlignLeft | Qt::AlignVCenter, "Orvane");
     p.setFont(SongFont(12));
     p.setPen(QColor(200, 230, 255));
-    p.drawText(QRectF(12, 30, 170, 18), Qt::AlignLeft | Qt::AlignVCenter, "脉搏传感器演示");
+    p.drawText(QRectF(12, 30, 170, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8(Tr(kBannerText)));
     p.setPen(QPen(QColor(255, 255, 255, 220), 2));
     p.drawPath(PulseLine(QRectF(170, 10, 150, 30), 3));
     p.end();

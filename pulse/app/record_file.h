@@ -7,10 +7,11 @@
 #include "platform/out_file.h"
 #include "platform/prompts.h"
 #include "platform/status.h"
+#include "ui/texts.h"
 
 namespace orv {
 
-inline constexpr const char* kRecordDialogTitle = "请新建保存实时采样数据的文件";
+inline constexpr const char* kRecordDialogTitle = ORV_TEXT("orv", "请新建保存实时采样数据的文件");
 inline constexpr const char* kRecordDialogFilter =
     "Wave Data File (*.txt;*.csv)|*.txt;*.hex;*.csv|*.txt|*.hex|*.csv|All Files (*.*)|*.*||";
 

@@ -15,13 +15,17 @@ constexpr double kBeatSeconds = 0.667;       // about one beat
 constexpr double kRefractorySeconds = 0.24;  // 250 bpm
 constexpr double kMeanSeconds = 3.0;         // running mean of the squared wave
 constexpr double kOffset = 0.02;             // Elgendi's beta
-constexpr int kResumEvery = 4096;
+constexpr int kResumEvery = 4096;            // running sums are recomputed to keep them exact
 constexpr double kMaxIntervalSeconds = 2.5;  // longer: beats were missed; not a usual interval
-constexpr double kRippleShare = 0.3;  // of the usual beat's height: too small to be a beat...
-constexpr double kOverdue = 1.5;      // ...unless the usual interval is this far exceeded
-constexpr double kEarlyShare = 0.6;   // a wave this early in the usual interval...
-constexpr double kSmallShare = 0.6;   // ...and this much smaller than the last beat           //
-                                      // running sums are recomputed to keep them exact
+constexpr double kRippleShare = 0.3;   // of the usual beat's height: too small to be a beat...
+constexpr double kOverdue = 1.5;       // ...unless the usual interval is this far exceeded
+constexpr double kPeakletShare = 0.5;  // of the usual beat's height: a small peak in the beat...
+constexpr double kDue = 0.8;           // ...while the next beat is not yet due
+constexpr double kSmallBeat = 0.5;     // a beat this small was taken only once overdue
+constexpr double kEarlyShare = 0.6;    // a wave this early in the usual interval...
+constexpr double kSmallShare = 0.6;    // ...and rising this much less than the last beat
+constexpr double kEchoShare = 0.5;     // a wave this early in the usual interval...
+constexpr double kEchoRise = 0.9;      // ...and rising this much less: a reflected wave
 
 }  // namespace
 
@@ -112,7 +116,7 @@ double CBeatDetector::Recent::Median() const {
     return sorted[static_cast<size_t>(count / 2)];
 }
 
-bool CBeatDetector::Plausible(std::int64_t top, double value) const {
+bool CBeatDetector::Plausible(std::int64_t top, double value, double rise) const {
     if (lastBeat_ < 0) return true;
     const auto gap = static_cast<double>(top - lastBeat_);
     if (gap < refractory_) return false;
@@ -121,8 +125,24 @@ bool CBeatDetector::Plausible(std::int64_t top, double value) const {
     // beats, or what is left of motion; taken only once a beat is overdue, so that a wave that
     // really grew weaker is followed.
     if (value < kRippleShare * heights_.Median() && gap < kOverdue * interval) return false;
-    // A smaller wave early in the beat is its dicrotic wave (distinct at slow rates), not a beat.
-    return !(gap < kEarlyShare * interval && value < kSmallShare * lastBeatValue_);
+    // Under half the usual height before the next beat is due: one of the small peaks a camera
+    // held to a finger shows through each beat.
+    if (value < kPeakletShare * heights_.Median() && gap < kDue * interval) return false;
+    // A wave early in the beat that rises less than the beat did is its dicrotic wave
+    // (distinct at slow rates), not a beat.
+    return !(gap < kEarlyShare * interval && rise < kSmallShare * UsualRise());
+}
+
+double CBeatDetector::UsualRise() const {
+    // The usual rise as well as the last one's, so that a beat shrunk by breathing does not let
+    // its wave through.
+    return std::max(lastBeatRise_, rises_.Median());
+}
+
+bool CBeatDetector::EchoLike(std::int64_t top, double rise) const {
+    return lastBeat_ >= 0 &&
+           static_cast<double>(top - lastBeat_) < kEchoShare * intervals_.Median() &&
+           rise < kEchoRise * UsualRise();
 }
 
 bool CBeatDetector::Add(int sample) {
@@ -157,22 +177,40 @@ bool CBeatDetector::Add(int sample) {
             inBlock_ = true;
             blockStart_ = blockTop_ = c;
             blockTopValue_ = band;
+            trough_ = std::min(trough_, band);
         } else if (band > blockTopValue_) {
             blockTop_ = c;
             blockTopValue_ = band;
         }
         return false;
     }
-    if (!inBlock_) return false;
+    if (!inBlock_) {
+        trough_ = std::min(trough_, band);
+        return false;
+    }
     inBlock_ = false;
+    const double rise = blockTopValue_ - trough_;
+    trough_ = band;
     // The median filter holds one sample back, so the wave's index is one less.
     const std::int64_t top = std::max<std::int64_t>(0, blockTop_ - 1);
-    if (c - blockStart_ < minBlock_ || !Plausible(top, blockTopValue_)) return false;
-    if (lastBeat_ >= 0 && top - lastBeat_ <= kMaxIntervalSeconds * rateHz_)
+    if (c - blockStart_ < minBlock_) return false;
+    if (!Plausible(top, blockTopValue_, rise)) return false;
+    if (EchoLike(top, rise)) {
+        ++echoes_;
+        lastEcho_ = top;
+        return false;
+    }
+    // A beat much smaller than the usual one is taken only once overdue: beats were missed
+    // before it while the wave grew weaker, or it is a ripple in a slow heart's long rest; its
+    // interval and the next one's say nothing of the rate.
+    const bool small = blockTopValue_ < kSmallBeat * heights_.Median();
+    if (lastBeat_ >= 0 && !small && !lastSmall_ && top - lastBeat_ <= kMaxIntervalSeconds * rateHz_)
         intervals_.Add(static_cast<double>(top - lastBeat_));
+    lastSmall_ = small;
     heights_.Add(blockTopValue_);
     lastBeat_ = top;
-    lastBeatValue_ = blockTopValue_;
+    lastBeatRise_ = rise;
+    rises_.Add(rise);
     return true;
 }
 

@@ -43,13 +43,19 @@ class CBeatDetector {
     std::int64_t LastBeat() const { return lastBeat_; }
     std::int64_t Samples() const { return count_; }
     int RateHz() const { return rateHz_; }
+    // Waves taken for a beat's reflected wave so far, and where the last one peaked: steady
+    // behind every beat on some wrists, but now and then a premature beat.
+    std::int64_t Echoes() const { return echoes_; }
+    std::int64_t LastEcho() const { return lastEcho_; }
 
   private:
     static constexpr int kRing = 512;  // holds the long average's span up to 760 samples/s
     static int Wrap(std::int64_t i) { return static_cast<int>(i & (kRing - 1)); }
     int Median3(int sample);
     void Resum(std::int64_t centre);
-    bool Plausible(std::int64_t top, double value) const;
+    bool Plausible(std::int64_t top, double value, double rise) const;
+    bool EchoLike(std::int64_t top, double rise) const;
+    double UsualRise() const;
 
     int rateHz_;
     int peakSpan_;    // samples of the short average (111 ms)
@@ -69,8 +75,15 @@ class CBeatDetector {
     bool inBlock_ = false;
     std::int64_t blockStart_ = 0, blockTop_ = 0;
     double blockTopValue_ = 0;
+    // The lowest band-passed point since the last stretch ended: a candidate's height is its
+    // rise from there, so a second wave or a small peak riding on the fall of a beat measures
+    // what it adds, not where it stands.
+    double trough_ = 0;
     std::int64_t lastBeat_ = -1;
-    double lastBeatValue_ = 0;
+    double lastBeatRise_ = 0;
+    std::int64_t echoes_ = 0;
+    std::int64_t lastEcho_ = -1;
+    bool lastSmall_ = false;  // the last beat was taken only as overdue
     // The last few beats' intervals (samples) and heights (band-passed): their medians are the
     // usual beat, untouched by one artefact.
     struct Recent {
@@ -82,6 +95,7 @@ class CBeatDetector {
     };
     Recent intervals_;
     Recent heights_;
+    Recent rises_;  // the last few beats' rises from their trough
 };
 
 }  // namespace orv

@@ -12,6 +12,7 @@ constexpr double kMinAgreeing = 0.75;  // share of intervals that must agree
 constexpr double kMinSpan = 0.5;       // share of the window the beats must span
 constexpr double kLowestBpm = 25.0;
 constexpr double kHighestBpm = 250.0;
+constexpr double kRegular = 1.0;  // regular beats: every interval agrees with the median
 
 }  // namespace
 
@@ -39,6 +40,7 @@ WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, st
         static_cast<int>(std::count_if(gaps.begin(), gaps.begin() + count, [median](double g) {
             return std::abs(g - median) <= kAgreement * median;
         }));
+    r.agreeing = agreeing;
     r.confident =
         count >= kMinIntervals && agreeing >= kMinAgreeing * count &&
         static_cast<double>(last - first) >= kMinSpan * static_cast<double>(end - start) &&
@@ -47,7 +49,12 @@ WindowRate RateOfWindow(const std::int64_t* beats, int n, std::int64_t start, st
 }
 
 bool CRobustPulseRate::Add(int sample) {
-    if (!detector_.Add(sample)) return false;
+    const bool beat = detector_.Add(sample);
+    if (detector_.Echoes() != echoCount_) {
+        echoCount_ = detector_.Echoes();
+        echoes_[static_cast<size_t>(echoCount_ % kBeatsKept)] = detector_.LastEcho();
+    }
+    if (!beat) return false;
     beats_[static_cast<size_t>(next_)] = detector_.LastBeat();
     next_ = (next_ + 1) % kBeatsKept;
     kept_ = std::min(kept_ + 1, kBeatsKept);
@@ -61,8 +68,13 @@ WindowRate CRobustPulseRate::Rate(int window) const {
     for (int i = 0; i < kept_; ++i)
         ordered[static_cast<size_t>(i)] = beats_[static_cast<size_t>((oldest + i) % kBeatsKept)];
     const std::int64_t end = detector_.Samples();
-    return RateOfWindow(ordered.data(), kept_, std::max<std::int64_t>(0, end - window), end,
-                        detector_.RateHz());
+    const std::int64_t start = std::max<std::int64_t>(0, end - window);
+    WindowRate r = RateOfWindow(ordered.data(), kept_, start, end, detector_.RateHz());
+    const bool regular = r.agreeing >= kRegular * r.intervals;
+    if (!r.confident || regular || echoCount_ == 0) return r;
+    const std::int64_t newestEcho = echoes_[static_cast<size_t>(echoCount_ % kBeatsKept)];
+    if (newestEcho >= start) r.confident = false;
+    return r;
 }
 
 }  // namespace orv

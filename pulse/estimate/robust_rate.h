@@ -13,6 +13,7 @@ namespace orv {
 struct WindowRate {
     double bpm = 0;     // 0: fewer than two beats in the window
     int intervals = 0;  // beat-to-beat intervals inside the window
+    int agreeing = 0;   // of them, within 15 % of the median
     bool confident = false;
 };
 
@@ -35,12 +36,17 @@ class CRobustPulseRate {
     std::int64_t LastBeat() const { return detector_.LastBeat(); }
     std::int64_t Samples() const { return detector_.Samples(); }
 
-    // The rate of the last `window` samples given (fewer at the start).
+    // The rate of the last `window` samples given (fewer at the start). Not trusted when a wave
+    // was taken for a reflected wave in a window of uneven beats: a premature beat, most likely,
+    // which the rate then misses. Reflected waves behind regular beats keep the trust.
     WindowRate Rate(int window = kWindow) const;
 
   private:
     CBeatDetector detector_;
     std::array<std::int64_t, kBeatsKept> beats_{};
+    // Where waves were taken for reflected waves, newest last.
+    std::array<std::int64_t, kBeatsKept> echoes_{};
+    std::int64_t echoCount_ = 0;
     int kept_ = 0;  // beats held, at most kBeatsKept
     int next_ = 0;  // cell of the next beat
 };

@@ -11,6 +11,7 @@
 #include "platform/status.h"
 #include "pulse/link/comm_port.h"
 #include "pulse/link/sensor_decoder.h"
+#include "ui/texts.h"
 
 namespace orv {
 
@@ -21,9 +22,9 @@ inline constexpr std::uint8_t kCmdGain = '4';
 inline constexpr std::uint8_t kCmdBaseline = '5';
 inline constexpr std::uint8_t kCmdRate = '7';
 
-inline constexpr const char* kMsgBadPort = "端口号错误!";
-inline constexpr const char* kMsgBadBaud = "请输入正确的波特率!";
-inline constexpr const char* kMsgNoDevice = "未检测到传感器设备!";
+inline constexpr const char* kMsgBadPort = ORV_TEXT("orv", "端口号错误!");
+inline constexpr const char* kMsgBadBaud = ORV_TEXT("orv", "请输入正确的波特率!");
+inline constexpr const char* kMsgNoDevice = ORV_TEXT("orv", "未检测到传感器设备!");
 
 // The value byte of the commands that carry one ('4' gain, '5' baseline, '7' rate index),
 // read at the moment of sending so that a retry sends the current value.

@@ -2,13 +2,15 @@
 # The package on a fresh Debian 12: debootstraps a minimal bookworm into a scratch folder, then
 # inside it installs the package with apt, starts both programs (offscreen), works kestrow against
 # the simulator, removes the package and checks that none of its files and none of the packages
-# apt pulled in are left. Needs root and the Debian mirror; takes a few minutes, so scripts/test.sh
-# does not run it.
+# apt pulled in are left. Needs root, debootstrap and the Debian mirror; takes a few minutes, so
+# scripts/test.sh does not run it. An arm64 package gets an arm64 root, run through qemu-user-static
+# (binfmt_misc, registered here): debootstrap's second stage runs inside it.
 #
-#   tests/install/debian12_chroot.sh [PACKAGE.deb]     (default: build/default/package/orv_*.deb)
+#   tests/install/debian12_chroot.sh [PACKAGE.deb]     (default: build/package/package/orv_*.deb)
+#   tests/install/debian12_chroot.sh build/arm64/package/orv_*_arm64.deb
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-deb=$(realpath "${1:-$(ls build/default/package/orv_*.deb)}")
+deb=$(realpath "${1:-$(ls build/package/package/orv_*.deb)}")
 mirror=${ORV_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/orv-bookworm.XXXXXX)
 chmod 755 "$root"  # the chroot's /, which its users must be able to enter
@@ -19,9 +21,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "-- debootstrap bookworm (minbase) into $root"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
+arch=$(dpkg-deb -f "$deb" Architecture)
+foreign=()
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  [ "$arch" = arm64 ] || { echo "no emulator for a $arch root" >&2; exit 1; }
+  tests/arm64/register_binfmt.sh || { echo "the kernel cannot run arm64 programs (binfmt_misc)" >&2; exit 1; }
+  foreign=(--arch="$arch" --foreign)
+fi
+
+echo "-- debootstrap bookworm (minbase, $arch) into $root"
+debootstrap --variant=minbase "${foreign[@]}" bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
   { tail -20 "$root.log" >&2; exit 1; }
+if ((${#foreign[@]})); then
+  chroot "$root" /debootstrap/debootstrap --second-stage >>"$root.log" 2>&1 ||
+    { tail -20 "$root.log" >&2; exit 1; }
+fi
 rm -f "$root.log"
 for m in proc sys dev dev/pts; do
   mount --bind "/$m" "$root/$m"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: builds it from a finished build (default build/default),
-# unpacks it into a scratch root and runs the installed programs there with a clean home folder.
-# Checks the validators, the filter library's origin (the package's private folder, seen by the
-# dynamic loader), that settings and the debug file land in the user's folders, and that nothing
-# is written into the installed folders or the current folder.
+# The Debian package as a user gets it: builds it from a finished package build (default
+# build/package, the "package" preset), unpacks it into a scratch root and runs the installed
+# programs there with a clean home folder. Checks the validators (lintian, AppStream, desktop
+# files), licence and addresses, icons and manual pages, that a second build of the same commit
+# in another folder gives the same bytes, the filter library's origin (the package's private
+# folder, seen by the dynamic loader), that settings and the debug file land in the user's
+# folders, and that nothing is written into the installed folders or the current folder.
 #
 #   tests/install/package_test.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=$(realpath "${1:-build/default}")
+build=$(realpath "${1:-build/package}")
+source_dir=$PWD
 scratch=$(mktemp -d)
 root=$scratch/root
 sim=""
@@ -53,12 +56,109 @@ ok "Depends from the shared libraries plus the font; the description names dialo
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 ok "desktop-file-validate"
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
-ok "appstreamcli validate --no-net"
+appstreamcli validate --pedantic --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+ok "appstreamcli validate --pedantic --no-net"
 for id in org.orv.kestrow org.orv.zintra; do
-  [ -f "$root/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon for $id"
+  for side in 16 22 24 32 48 64 128 256; do
+    icon=$root/usr/share/icons/hicolor/${side}x$side/apps/$id.png
+    [[ $(file -b "$icon") == *"$side x $side"* ]] || fail "no ${side}x$side icon for $id"
+  done
 done
-ok "hicolor icons"
+ok "hicolor icons from 16 to 256 px for both programs"
+appstreamcli compose --no-color --origin=orv --result-root="$scratch/compose" \
+  --hints-dir="$scratch/hints" "$root" >"$scratch/compose.log" 2>&1 ||
+  { cat "$scratch/compose.log" >&2; fail "appstreamcli compose"; }
+# The hints file lists every tag compose knows, then each unit with the hints it raised.
+hints=$scratch/hints/orv.hints.yaml
+units=$(grep -c "^- Unit:" "$hints" || true)
+if [ "$units" -lt 1 ] || [ "$(grep -c '^  Hints: \[\]$' "$hints" || true)" -ne "$units" ]; then
+  sed -n '/^- Unit:/,$p' "$hints" >&2
+  fail "appstreamcli compose raised hints"
+fi
+catalog=$scratch/compose/usr/share/swcatalog/xml/orv.xml.gz
+for id in org.orv.kestrow org.orv.zintra; do
+  zgrep -q "<id>$id</id>" "$catalog" || fail "compose dropped $id"
+  zgrep -q "<icon type=\"cached\" width=\"128\" height=\"128\">$id.png</icon>" "$catalog" ||
+    fail "compose found no 128 px icon for $id"
+done
+ok "appstreamcli compose takes both programs with their icons"
+
+lintian --display-info --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || true
+if grep -E "^[EW]: |hardening" "$scratch/lintian.log"; then fail "lintian"; fi
+ok "lintian: no error, warning or hardening note ($(grep -c . "$scratch/lintian.log") other lines)"
+
+# Licence and addresses: MIT everywhere, and no address the builder did not give.
+doc=$root/usr/share/doc/orv
+grep -q "^License: MIT$" "$doc/copyright" || fail "the copyright file does not name the MIT licence"
+grep -qF "Permission is hereby granted, free of charge" "$doc/copyright" || fail "no licence text"
+[ -f "$doc/README.md" ] || fail "no README in /usr/share/doc/orv"
+! grep -rIl "example\.\(org\|com\)" "$root" || fail "a placeholder address is in the package"
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+changelog_day=$(date -u -d "$(zcat "$doc/changelog.gz" | sed -n 's/^ -- .*  //p' | head -n 1)" +%Y-%m-%d)
+for m in "$root"/usr/share/metainfo/*.metainfo.xml; do
+  for want in "<project_license>MIT</project_license>" "<metadata_license>CC0-1.0</metadata_license>" \
+    "<developer_name>" "date=\"$changelog_day\"" "<li>"; do
+    grep -qF "$want" "$m" || fail "$(basename "$m") lacks $want"
+  done
+  if [ -z "$(cache ORV_HOMEPAGE_URL)$(cache ORV_BUGTRACKER_URL)$(cache ORV_SOURCE_URL)" ]; then
+    ! grep -q "<url" "$m" || fail "$(basename "$m") names an address nobody gave"
+  fi
+done
+ok "MIT licence, developer, release notes dated $changelog_day, README; no invented address"
+
+# Every address the builder gives lands where it belongs (a configure only, at a test domain).
+(cd "$source_dir" && cmake -S . -B "$scratch/addresses" -G Ninja -DORV_BUILD_TESTS=OFF \
+  -DORV_BUILD_BENCH=OFF -DORV_HOMEPAGE_URL=https://orv.test/ -DORV_BUGTRACKER_URL=https://orv.test/issues \
+  -DORV_SOURCE_URL=https://orv.test/src -DORV_SCREENSHOT_URL=https://orv.test/shots \
+  -DORV_DEB_MAINTAINER="Orv Test <maintainer@orv.test>" >"$scratch/addresses.log" 2>&1) ||
+  { cat "$scratch/addresses.log" >&2; fail "configure with addresses"; }
+given=$scratch/addresses/packaging
+for app in kestrow zintra; do
+  m=$given/org.orv.$app.metainfo.xml
+  for want in '<url type="homepage">https://orv.test/</url>' '<url type="bugtracker">https://orv.test/issues</url>' \
+    '<url type="vcs-browser">https://orv.test/src</url>' "<image>https://orv.test/shots/$app.png</image>"; do
+    grep -qF "$want" "$m" || fail "$(basename "$m") lacks $want"
+  done
+done
+appstreamcli validate --pedantic --no-net "$given"/*.metainfo.xml >/dev/null || fail "metainfo with addresses"
+grep -q "^Source: https://orv.test/src$" "$given/copyright" || fail "copyright lacks Source"
+grep -q "^Upstream-Contact: Orv Test <maintainer@orv.test>$" "$given/copyright" || fail "copyright lacks the contact"
+grep -q 'CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orv.test/"' "$scratch/addresses/CPackConfig.cmake" || fail "no Homepage"
+ok "addresses given at configure time land in the AppStream files, the copyright and the control file"
+
+# Every option of every program's --help is in its manual page, made from that same text.
+for p in kestrow zintra kestrow-headless zintra-demo sensor-sim kestrow-offline zintra-capture; do
+  page=$root/usr/share/man/man1/$p.1.gz
+  [ -f "$page" ] || fail "no manual page for $p"
+  zcat "$page" | grep -q '^\.nh$' || fail "$p(1) lets names hyphenate"
+  for option in $("$root/usr/bin/$p" --help | grep -oE -- '--[a-z0-9][a-z0-9-]*' | sort -u); do
+    zcat "$page" | grep -qF -- "${option//-/\\-}" || fail "$p(1) lacks $option"
+  done
+done
+ok "every option of every program in its gzip-compressed manual page"
+
+# A second build of the same commit in another folder, at another time, gives the same bytes.
+again=$(dirname "$build")/$(basename "$build")-again
+rm -rf "$again"
+args=(-DORV_DEB_MAINTAINER="$(cache ORV_DEB_MAINTAINER)")
+# No compiler cache for the second build: a cache that ignores the build folder (ccache with
+# CCACHE_NOHASHDIR) hands out objects whose debug information names another folder.
+launcher=$(cache CMAKE_CXX_COMPILER_LAUNCHER)
+(cd "$source_dir" && cmake --preset package -B "$again" "${args[@]}" >"$scratch/again.log" 2>&1 &&
+  cmake --build "$again" -j "$(nproc)" >>"$scratch/again.log" 2>&1 &&
+  cd "$again" && cpack -G DEB >>"$scratch/again.log" 2>&1) || { tail -n 30 "$scratch/again.log" >&2; fail "second build"; }
+deb_again=$(ls "$again"/package/orv_*.deb)
+if ! cmp -s "$deb" "$deb_again"; then
+  mkdir -p "$scratch/again-root"
+  dpkg-deb -x "$deb_again" "$scratch/again-root"
+  diff -r "$root" "$scratch/again-root" >&2 || true
+  [ -z "$launcher" ] || echo "note: $build was built through $launcher; build it without one" >&2
+  fail "two builds of the package differ"
+fi
+rm -rf "$again"
+ok "a second build in another folder gives a byte-identical package ($(stat -c %s "$deb") bytes)"
+[ -f "$root/usr/share/orv/translations/orv_en.qm" ] || fail "no English catalogue"
+ok "English catalogue in the data folder"
 
 filter=$(ls "$root"/usr/lib/*/orv/libOrvFilter.so)
 [ ! -e "$root/usr/bin/orv-portable" ] || fail "the build tree's marker was installed"
@@ -74,7 +174,7 @@ cd "$scratch/cwd"
 
 for p in kestrow zintra kestrow-headless zintra-demo sensor-sim kestrow-offline zintra-capture; do
   [[ $("$bin/$p" --version) =~ ^$p\ [0-9.]+$ ]] || fail "$p --version"
-  [[ $("$bin/$p" --help) == *"usage: $p"* ]] || fail "$p --help"
+  [[ $("$bin/$p" --help) == *"Usage: $p"* ]] || fail "$p --help"
 done
 ok "--help and --version of every installed program, without a display"
 

@@ -1,5 +1,6 @@
 #include "platform/port_map.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -150,6 +151,19 @@ TEST_F(PortMapTest, RegisteringReplacesOnlyStaleOrSimulatorLinks) {
     EXPECT_TRUE(RegisterComPort(4, first.name));  // dangling now
     EXPECT_FALSE(RegisterComPort(0, first.name));
     EXPECT_FALSE(RegisterComPort(5, "relative/path"));
+
+    // A pseudo-terminal that a live process holds (a running simulator) is never taken over.
+    const int held = ::open(second.name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    const Status refused = RegisterComPort(3, first.name);
+    EXPECT_EQ(refused.kind(), Status::Kind::BadArgument);
+    EXPECT_NE(refused.message().find("held by"), std::string::npos) << refused.message();
+    EXPECT_NE(refused.message().find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos)
+        << refused.message();
+    EXPECT_EQ(LinkOf(3), second.name);
+    EXPECT_EQ(FreeComNumber(3), 4);  // COM4 leads to a terminal nobody holds
+    ::close(held);
+    EXPECT_EQ(FreeComNumber(3), 3);
 
     EXPECT_FALSE(UnregisterComPort(3, first.name));  // taken over by another simulator
     EXPECT_EQ(LinkOf(3), second.name);

@@ -138,8 +138,9 @@ std::string RefusalAsNobody(const Pty& pty, gid_t gid, mode_t mode) {
             ::_exit(3);
         CSerialLine line;
         const std::string msg = line.Open(pty.name).message();
-        ::write(pipeFds[1], msg.data(), msg.size());
-        ::_exit(0);
+        const bool written =
+            ::write(pipeFds[1], msg.data(), msg.size()) == static_cast<ssize_t>(msg.size());
+        ::_exit(written ? 0 : 4);
     }
     ::close(pipeFds[1]);
     std::string msg;

@@ -11,11 +11,13 @@
 #include "tools/kestrow_demo/console_prompts.h"
 #include "tools/kestrow_demo/demo_driver.h"
 #include "tools/kestrow_demo/qt_demo_dialog.h"
+#include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
+    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-headless", kUsage))
         return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::QuietUncausedQtWarnings();
+    orv::UseLanguageOfEnvironment();
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addOptions(

@@ -3,8 +3,9 @@
 #ifndef _WIN32
 #include <QGuiApplication>
 #endif
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,30 +13,70 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
+#if ORV_HAVE_EDF
+#include "tools/kestrow_offline/offline_edf.h"
+#endif
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
+#include "tools/kestrow_offline/sample_reader.h"
+#ifndef _WIN32
+#include "ui/qt/qt_quiet.h"
+#include "ui/qt/qt_texts.h"
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-offline [--8bit|--16bit] [--no-auto-gain] [--no-auto-stop] [--restart]\n"
-    "                       [--gain N] [--max-gain N] [--csv FILE] [--plot FILE.png]\n"
-    "                       [--plot-range FROM:TO] <sample file>\n"
-    "       kestrow-offline --help | --version\n"
+    "Usage: kestrow-offline [OPTION]... SAMPLE_FILE\n"
+    "  or:  kestrow-offline --help | --version\n"
     "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
-    "sample per line) and prints, per 430-sample block, the amplitude, the pulse\n"
-    "rate shown and the gain step taken, every quality verdict, and beside them the\n"
-    "robust pulse-rate estimate of the 1720-sample analysis window.\n"
-    "  --restart   after an automatic stop, start a new measurement (by default the\n"
-    "              run ends there, as sampling does in the dialog)\n"
-    "  --csv FILE  one row per block: block, end sample, time, amplitude, shown rate,\n"
-    "              gain step, verdict, robust rate, confidence (1/0)\n"
+    "sample per line, 0 to 65535) and prints, per 430-sample block, the amplitude,\n"
+    "the pulse rate shown and the gain step taken, every quality verdict, and beside\n"
+    "them the robust pulse-rate estimate of the 1720-sample analysis window. The file\n"
+    "is read as a stream: memory stays small whatever its size (--plot keeps the\n"
+    "samples it draws).\n"
+    "\n"
+    "Options:\n"
+    "  --8bit           take the samples as an 8-bit sensor's\n"
+    "  --16bit          take the samples as a 16-bit sensor's (by default 16-bit when\n"
+    "                   any sample is above 255)\n"
+    "  --no-auto-gain   do not adjust the gain (the dialog's automatic gain box cleared)\n"
+    "  --no-auto-stop   do not stop at the first good quality verdict (the dialog's\n"
+    "                   automatic stop box cleared)\n"
+    "  --restart        after an automatic stop, start a new measurement (by default\n"
+    "                   the run ends there, as sampling does in the dialog)\n"
+    "  --gain N         the gain the recording started with, 0 to the maximum gain\n"
+    "                   (default 3)\n"
+    "  --max-gain N     the maximum gain, 0 to 255 (default 10)\n"
+    "  --csv FILE       one row per block: block, end sample, time, amplitude, shown\n"
+    "                   rate, gain step, verdict, robust rate, confidence (1/0)\n"
     "  --plot FILE.png  the wave with the beats found and both rates over time\n"
-    "  --plot-range FROM:TO  draw only seconds FROM to TO of the run\n";
+    "  --plot-range FROM:TO\n"
+    "                   draw only the stretch of the run between FROM and TO seconds\n"
+    "  --edf FILE.edf   the whole recording as EDF+: the wave in sensor units at\n"
+    "                   200 Hz, each beat found as an annotation, the robust rate and\n"
+    "                   its confidence once a second; the start time from the record\n"
+    "                   file's name (kestrow's YYYYMMDDhhmmss) when it has one\n"
+    "  -h, --help       this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Exit status: 0 when the run was analysed, 1 when the file is no record (a\n"
+    "directory, a line that is no sample) or an output cannot be written, 2 for a bad\n"
+    "command line.\n";
 
-int Usage() {
-    std::cerr << kUsage;
+int Usage(const std::string& why) {
+    std::cerr << "kestrow-offline: " << why << " (see --help)\n";
     return 2;
+}
+
+// A whole decimal number from lo to hi, nothing else.
+bool ParseIntIn(const char* text, int lo, int hi, int& value) {
+    const char* end = text + std::strlen(text);
+    int v = 0;
+    const auto [last, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || last != end || v < lo || v > hi) return false;
+    value = v;
+    return true;
 }
 
 }  // namespace
@@ -44,11 +85,15 @@ int main(int argc, char** argv) {
     orv::PrepareConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
         return *status;
+#ifndef _WIN32
+    orv::UseLanguageOfEnvironment();
+#endif
     const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);
     const int n = static_cast<int>(args.size());
     orv::OfflineOptions options;
-    std::string path, csvPath, plotPath;
+    std::string path, csvPath, plotPath, edfPath;
     orv::PlotRange range;
+    bool gainGiven = false;
     for (int i = 1; i < n; ++i) {
         const std::string& arg = args[i];
         if (arg == "--8bit")
@@ -61,27 +106,66 @@ int main(int argc, char** argv) {
             options.autoStop = false;
         else if (arg == "--restart")
             options.restart = true;
-        else if ((arg == "--gain" || arg == "--max-gain") && i + 1 < n)
-            (arg == "--gain" ? options.gain : options.maxGain) = std::atoi(args[++i].c_str());
-        else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
+        else if (arg == "--gain" && i + 1 < n) {
+            if (!ParseIntIn(args[++i].c_str(), 0, orv::kOfflineGainLimit, options.gain))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
+                             " for --gain (0 to the maximum gain)");
+            gainGiven = true;
+        } else if (arg == "--max-gain" && i + 1 < n) {
+            if (!ParseIntIn(args[++i].c_str(), 0, orv::kOfflineGainLimit, options.maxGain))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
+                             " for --max-gain (0 to " + std::to_string(orv::kOfflineGainLimit) +
+                             ")");
+        } else if (arg == "--edf" && i + 1 < n) {
+            edfPath = args[++i];
+        } else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
             (arg == "--csv" ? csvPath : plotPath) = args[++i];
         else if (arg == "--plot-range" && i + 1 < n) {
-            if (std::sscanf(args[++i].c_str(), "%lf:%lf", &range.fromS, &range.toS) != 2 ||
-                range.fromS < 0 || range.toS <= range.fromS)
-                return Usage();
+            char rest = 0;
+            if (std::sscanf(args[++i].c_str(), "%lf:%lf%c", &range.fromS, &range.toS, &rest) != 2 ||
+                !(range.fromS >= 0) || !(range.toS > range.fromS))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
+                             " for --plot-range (FROM:TO seconds, FROM below TO)");
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
+        else if (i + 1 == n && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
+                                   arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
+            return Usage(arg + " needs a value");
         else
-            return Usage();
+            return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
     }
-    if (path.empty()) return Usage();
-    std::vector<int> samples;
+    if (path.empty()) return Usage("a sample file is required");
+#if !ORV_HAVE_EDF
+    if (!edfPath.empty()) return Usage("--edf is not available in this build");
+#endif
+    if (options.gain > options.maxGain) {
+        if (gainGiven)
+            return Usage("--gain " + std::to_string(options.gain) + " is above the maximum gain " +
+                         std::to_string(options.maxGain));
+        options.gain = options.maxGain;  // the dialog clamps its gain into the new range
+    }
+    options.keepBlocks = !csvPath.empty() || !plotPath.empty();
+    // The file is read twice, keeping no sample: once for what the run must know first (and to
+    // refuse a bad file before anything is printed), once to run.
+    orv::SampleFacts facts;
     std::string error;
-    if (!orv::ReadSampleFile(path, samples, error)) {
+    if (!orv::ScanSampleFile(path, facts, error)) {
         std::cerr << "kestrow-offline: " << error << "\n";
         return 1;
     }
-    const orv::OfflineResult result = orv::RunOffline(samples, options, std::cout);
+    std::ifstream in;
+    if (!orv::OpenSampleFile(path, in, error)) {
+        std::cerr << "kestrow-offline: " << error << "\n";
+        return 1;
+    }
+    orv::CSampleReader reader(in, path);
+    const orv::OfflineResult result = orv::RunOffline(
+        [&reader](int& s) { return reader.Next(s) == orv::CSampleReader::Result::Sample; }, facts,
+        options, std::cout);
+    if (!reader.Error().empty()) {
+        std::cerr << "kestrow-offline: " << reader.Error() << "\n";
+        return 1;
+    }
     int status = 0;
     if (!csvPath.empty()) {
         std::ofstream csv(orv::FsPath(csvPath), std::ios::binary);
@@ -92,13 +176,31 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+#if ORV_HAVE_EDF
+    if (!edfPath.empty()) {
+        // EDF+ holds the whole recording, so only this output reads every sample back.
+        std::vector<int> samples;
+        if (!orv::ReadSampleFile(path, samples, error)) {
+            std::cerr << "kestrow-offline: " << error << "\n";
+            status = 1;
+        } else if (const orv::Status st = orv::WriteOfflineEdf(
+                       edfPath, samples, result.is16Bit != 0, orv::StartFromRecordName(path));
+                   !st) {
+            std::cerr << "kestrow-offline: " << st.message() << "\n";
+            status = 1;
+        }
+    }
+#endif
     if (!plotPath.empty()) {
 #ifndef _WIN32
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        orv::QuietUncausedQtWarnings();
         QGuiApplication app(argc, argv);
 #endif
-        if (!orv::WritePlot(samples, result, path, plotPath, error, range)) {
+        std::vector<int> samples;
+        if (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
+            !orv::WritePlot(samples, result, path, plotPath, error, range)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }

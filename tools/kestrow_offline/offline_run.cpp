@@ -1,7 +1,6 @@
 #include "tools/kestrow_offline/offline_run.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -12,6 +11,8 @@
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/app/receive_pipeline.h"
 #include "pulse/link/command_link.h"
+#include "tools/kestrow_offline/sample_reader.h"
+#include "ui/texts.h"
 
 namespace orv {
 namespace {
@@ -35,13 +36,12 @@ class OfflineDialog : public IReceiveHost,
         analysis_.MaxGain = options.maxGain;
     }
 
-    void Run(const std::vector<int>& samples, int is16Bit) {
+    void Run(const SampleSource& next, std::int64_t total, int is16Bit) {
         Command(kCmdSerialNo,
                 {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
         Command(kCmdStart, {0x20, 0x32});
-        result_.beats.reserve(samples.size() / 40);
-        for (int s : samples) {
-            if (robust_.Add(s)) result_.beats.push_back(robust_.LastBeat());
+        for (int s = 0; next(s);) {
+            if (robust_.Add(s) && options_.keepBlocks) result_.beats.push_back(robust_.LastBeat());
             std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF),
                                      static_cast<std::uint8_t>((s >> 8) & 1)};
             pipeline_.ReceiveBytes(bytes, is16Bit ? 2 : 1);
@@ -56,11 +56,11 @@ class OfflineDialog : public IReceiveHost,
             }
             if (!stopSent_) continue;
             stopSent_ = false;
-            const bool more = decoded_ < static_cast<std::int64_t>(samples.size());
+            const bool more = decoded_ < total;
             if (!options_.restart || !more) {
                 result_.stopped = more;
                 if (result_.stopped)
-                    out_ << "sampling stopped after sample " << decoded_ << " of " << samples.size()
+                    out_ << "sampling stopped after sample " << decoded_ << " of " << total
                          << "; the rest is not used (--restart measures on)\n";
                 break;
             }
@@ -129,7 +129,7 @@ class OfflineDialog : public IReceiveHost,
         else
             std::snprintf(robust, sizeof robust, "; robust rate none\n");
         out_ << robust;
-        result_.blocks.push_back(b);
+        if (options_.keepBlocks) result_.blocks.push_back(b);
         step_.reset();
     }
 
@@ -186,7 +186,7 @@ class OfflineDialog : public IReceiveHost,
     void ShowBaseline(int) override {}
     // IHintLine
     void ShowHint(std::string_view text, int, std::string_view) override {
-        if (step_) step_->warning = text;
+        if (step_) step_->warning = Tr(text);
     }
 
     const OfflineOptions& options_;
@@ -209,52 +209,87 @@ class OfflineDialog : public IReceiveHost,
 
 }  // namespace
 
-bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::string& error) {
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        const char* first = line.data() + std::min(line.find_first_not_of(" \t"), line.size());
-        const char* last = line.data() + line.size();
-        if (first + 1 < last && *first == '+' && first[1] >= '0' && first[1] <= '9')
-            ++first;  // as stream input takes "+12"
-        int v = 0;
-        if (std::from_chars(first, last, v).ec == std::errc()) {
-            samples.push_back(v);
-        } else if (line.find_first_not_of(" \r\t") != std::string::npos) {
-            error = path + ":" + std::to_string(n) + ": not a sample: " + line;
+bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::string& error,
+                    std::int64_t maxSamples) {
+    std::ifstream in;
+    if (!OpenSampleFile(path, in, error)) return false;
+    CSampleReader reader(in, path);
+    int s = 0;
+    for (auto r = reader.Next(s); r != CSampleReader::Result::End; r = reader.Next(s)) {
+        if (r == CSampleReader::Result::Error) {
+            error = reader.Error();
             return false;
         }
+        if (static_cast<std::int64_t>(samples.size()) >= maxSamples) break;
+        samples.push_back(s);
     }
     return true;
 }
 
-int ChooseSampleWidth(const std::vector<int>& samples, int asked, std::string& line) {
+SampleFacts FactsOf(const std::vector<int>& samples) {
+    SampleFacts facts;
+    facts.count = static_cast<std::int64_t>(samples.size());
+    const auto above = std::find_if(samples.begin(), samples.end(), [](int s) { return s > 255; });
+    if (above != samples.end()) {
+        facts.firstAbove255 = above - samples.begin();
+        facts.valueAbove255 = *above;
+    }
+    return facts;
+}
+
+bool ScanSampleFile(const std::string& path, SampleFacts& facts, std::string& error) {
+    std::ifstream in;
+    if (!OpenSampleFile(path, in, error)) return false;
+    CSampleReader reader(in, path);
+    facts = {};
+    int s = 0;
+    for (auto r = reader.Next(s); r != CSampleReader::Result::End; r = reader.Next(s)) {
+        if (r == CSampleReader::Result::Error) {
+            error = reader.Error();
+            return false;
+        }
+        if (s > 255 && facts.firstAbove255 < 0) {
+            facts.firstAbove255 = facts.count;
+            facts.valueAbove255 = s;
+        }
+        ++facts.count;
+    }
+    return true;
+}
+
+int ChooseSampleWidth(const SampleFacts& facts, int asked, std::string& line) {
     if (asked >= 0) {
         line = asked ? "16-bit, as asked (--16bit)" : "8-bit, as asked (--8bit)";
         return asked ? 1 : 0;
     }
-    const auto above = std::find_if(samples.begin(), samples.end(), [](int s) { return s > 255; });
-    if (above == samples.end()) {
+    if (facts.firstAbove255 < 0) {
         line = "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor";
         return 0;
     }
-    line = "16-bit assumed: sample " + std::to_string(above - samples.begin() + 1) + " is " +
-           std::to_string(*above) + ", above 255";
+    line = "16-bit assumed: sample " + std::to_string(facts.firstAbove255 + 1) + " is " +
+           std::to_string(facts.valueAbove255) + ", above 255";
     return 1;
+}
+
+OfflineResult RunOffline(const SampleSource& next, const SampleFacts& facts,
+                         const OfflineOptions& options, std::ostream& out) {
+    OfflineResult result;
+    result.is16Bit = ChooseSampleWidth(facts, options.is16Bit, result.modeLine);
+    out << result.modeLine << "\n" << facts.count << " samples\n";
+    OfflineDialog dialog(options, result, out);
+    dialog.Run(next, facts.count, result.is16Bit);
+    return result;
 }
 
 OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options,
                          std::ostream& out) {
-    OfflineResult result;
-    result.is16Bit = ChooseSampleWidth(samples, options.is16Bit, result.modeLine);
-    out << result.modeLine << "\n" << samples.size() << " samples\n";
-    OfflineDialog dialog(options, result, out);
-    dialog.Run(samples, result.is16Bit);
-    return result;
+    std::size_t i = 0;
+    const SampleSource next = [&](int& s) {
+        if (i == samples.size()) return false;
+        s = samples[i++];
+        return true;
+    };
+    return RunOffline(next, FactsOf(samples), options, out);
 }
 
 void WriteCsv(const OfflineResult& result, std::ostream& out) {

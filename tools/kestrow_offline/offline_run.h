@@ -3,6 +3,7 @@
 // what the dialog would show for every 430-sample block and every quality verdict, and beside it
 // the robust pulse-rate estimate of each analysis window. One thread; no Qt.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,14 +13,17 @@
 namespace orv {
 
 inline constexpr int kOfflineRateHz = 200;
+// The largest maximum gain the dialog takes from its parameters file.
+inline constexpr int kOfflineGainLimit = 255;
 
 struct OfflineOptions {
-    int is16Bit = -1;      // -1: 16-bit when any sample is above 255
-    bool autoGain = true;  // the automatic adjustment box
-    bool autoStop = true;  // the automatic stop box
-    bool restart = false;  // after an automatic stop, start again as 开始采样 would
-    int gain = 3;          // the amplification the recording started with
-    int maxGain = 10;      // MAX_ZOOM
+    int is16Bit = -1;        // -1: 16-bit when any sample is above 255
+    bool autoGain = true;    // the automatic adjustment box
+    bool autoStop = true;    // the automatic stop box
+    bool restart = false;    // after an automatic stop, start again as 开始采样 would
+    int gain = 3;            // the amplification the recording started with
+    int maxGain = 10;        // MAX_ZOOM
+    bool keepBlocks = true;  // false: the result holds no blocks nor beats (text output only)
 };
 
 // One 430-sample block as the dialog saw it, with the robust estimate of the analysis window
@@ -49,12 +53,27 @@ struct OfflineResult {
     std::vector<std::int64_t> beats;  // file indexes (from 0) of the beats the estimate found
 };
 
-// Reads one integer per line ("%d \r\n" lines); false when the file cannot be read or a line
-// holds no number.
-bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::string& error);
+// Reads one sample per line ("%d \r\n" lines, see CSampleReader), at most maxSamples of them;
+// false when the file is no regular file, cannot be read or a line holds no sample.
+bool ReadSampleFile(const std::string& path, std::vector<int>& samples, std::string& error,
+                    std::int64_t maxSamples = INT64_MAX);
+
+// What the run must know of all the samples before the first: how many, and the first above 255.
+struct SampleFacts {
+    std::int64_t count = 0;
+    std::int64_t firstAbove255 = -1;  // its index from 0; -1 for none
+    int valueAbove255 = 0;
+};
+SampleFacts FactsOf(const std::vector<int>& samples);
+
+// Reads the whole file once for its facts, keeping no sample; false as ReadSampleFile.
+bool ScanSampleFile(const std::string& path, SampleFacts& facts, std::string& error);
 
 // The sample width to use and the first line that says which and why: the file does not tell.
-int ChooseSampleWidth(const std::vector<int>& samples, int asked, std::string& line);
+int ChooseSampleWidth(const SampleFacts& facts, int asked, std::string& line);
+
+// The samples of a run one at a time: true with the next, false at the end.
+using SampleSource = std::function<bool(int&)>;
 
 // Runs the samples through the serial-number and start replies, the sample pipeline, the gain
 // step and the quality check, as the dialog would: sampling ends at an automatic stop unless
@@ -62,6 +81,10 @@ int ChooseSampleWidth(const std::vector<int>& samples, int asked, std::string& l
 // per verdict and a summary to out.
 OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options,
                          std::ostream& out);
+// The same over samples read one at a time, facts.count of them: memory stays bounded by the
+// blocks and beats found, whatever the number of samples.
+OfflineResult RunOffline(const SampleSource& next, const SampleFacts& facts,
+                         const OfflineOptions& options, std::ostream& out);
 
 // The blocks as a table with a header row: block, end sample, time in seconds, amplitude, shown
 // pulse rate, gain step ("3" or "3->5"), verdict ("", "good", "not good"), robust rate (one

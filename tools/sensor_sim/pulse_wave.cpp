@@ -16,10 +16,15 @@ constexpr double kRestBeatS = 60.0 / 72.0;  // the beat the shape's timing is dr
 // A sharp systolic peak and, on its falling side, the smaller dicrotic wave. The clean dicrotic
 // wave rises less than a fifth of the pulse above the notch before it, as on a real wrist, so
 // that a beat reads as one beat at every amplification.
-double RawShape(double phase, double echoHeight) {
+double RawShape(double phase, double echoHeight, double echoAt = 0.38) {
     const double rise = (phase - 0.18) / 0.06;
-    const double echo = (phase - 0.38) / 0.08;
+    const double echo = (phase - echoAt) / 0.08;
     return std::exp(-rise * rise) + echoHeight * std::exp(-echo * echo);
+}
+
+double Bump(double phase, double at, double width) {
+    const double d = (phase - at) / width;
+    return std::exp(-d * d);
 }
 
 struct ShapeRange {
@@ -66,6 +71,28 @@ void CPulseWave::StartBeat(double bpm) {
     beatSeconds_ = 60.0 / bpm * beatFactor_;
     // The notch runs from barely there to a dicrotic wave half the pulse's height.
     echo_ = kCleanEcho + std::clamp(r.notch, 0.0, 1.0) * (0.45 * uniform_(realRng_) - 0.15);
+    // A strong second wave stands 85-100 % of its asked height, beat by beat. Neither it nor the
+    // camera peaks draw unless asked, so the other waves keep their sequence.
+    if (r.secondWave > 0)
+        echo_ = std::clamp(r.secondWave, 0.0, 1.0) * (0.85 + 0.15 * uniform_(realRng_));
+    // Camera peaks wander through the rest after the systolic wave, each of 50-100 % the height.
+    for (int i = 0; r.camera > 0 && i < kCameraPeaks; ++i) {
+        cameraAt_[i] = 0.40 + 0.18 * i + 0.10 * uniform_(realRng_);
+        cameraHeight_[i] = r.camera * (0.5 + 0.5 * uniform_(realRng_));
+    }
+}
+
+// The beat's shape with this beat's dicrotic or second wave and camera peaks, 0..1 for the clean
+// beat. The shape's timing keeps nearly still as the rate changes (ShapePhase); the camera
+// peaks spread over the whole beat, as the rest between beats.
+double CPulseWave::RealisticShape() const {
+    // A strong second wave comes later than the clean dicrotic wave, about 0.28 s after the
+    // systolic peak at rest, past the notch, so that it stands as a peak of its own.
+    const double at = settings_.real.secondWave > 0 ? 0.52 : 0.38;
+    double v = Scaled(RawShape(ShapePhase(), echo_, at));
+    for (int i = 0; i < kCameraPeaks; ++i)
+        v += cameraHeight_[i] * Bump(phase_, cameraAt_[i], 0.035);
+    return v;
 }
 
 // Breathing, baseline drift and motion in sample units, for a pulse of amp peak to peak.
@@ -103,7 +130,7 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     if (real) {
         const double breathing = std::sin(kTwoPi * breath_);
         v = centre + r.offset * scale +
-            amp * (1.0 + r.swing * breathing) * (Scaled(RawShape(ShapePhase(), echo_)) - 0.5) +
+            amp * (1.0 + r.swing * breathing) * (RealisticShape() - 0.5) +
             RealisticPart(amp, rateHz) + settings_.noise * scale * noise_(rng_);
     } else {
         v = centre + amp * (Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);

@@ -25,10 +25,16 @@ struct WaveRealism {
     double notch = 0;              // 0..1: how much the dicrotic wave varies beat to beat
     double motionPerMinute = 0;    // bursts of motion artefact (1-3 s, 1-3 times the pulse)
     double offset = 0;             // wave centre moved up (8-bit units), so tops clip at the rail
+    // A strong second wave after each beat (a reflected wave or a dicrotic wave nearly as tall
+    // as the beat): its height as a fraction of the beat's, 0..1; 0 leaves the notch's wave.
+    double secondWave = 0;
+    // A camera held to a finger: several small peaks through each beat's rest, their height a
+    // fraction of the pulse, 0..0.6.
+    double camera = 0;
 
     bool Any() const {
         return driftBpm != 0 || jitter != 0 || wander != 0 || swing != 0 || notch != 0 ||
-               motionPerMinute != 0 || offset != 0;
+               motionPerMinute != 0 || offset != 0 || secondWave != 0 || camera != 0;
     }
     // A wrist at rest: +-6 bpm drift, 3 % beat-to-beat variation, wander of 30 % and swing of
     // 15 % with breathing, a notch of varying depth; no motion and no offset.
@@ -67,6 +73,7 @@ class CPulseWave {
 
   private:
     double RealisticPart(double amp, double rateHz);
+    double RealisticShape() const;
     void StartBeat(double bpm);
     double ShapePhase() const;
 
@@ -83,6 +90,10 @@ class CPulseWave {
     double beatFactor_ = 1.0;  // this beat's interval relative to the current rate
     double beatSeconds_;       // this beat's length
     double echo_ = 0.25;       // this beat's dicrotic wave
+    // This beat's camera peaks: shape phase and height (fraction of the pulse).
+    static constexpr int kCameraPeaks = 3;
+    double cameraAt_[kCameraPeaks] = {};
+    double cameraHeight_[kCameraPeaks] = {};
     double breath_ = 0.0;      // breathing phase 0..1
     double motionLeft_ = 0.0;  // seconds of the current burst still to come
     double motionLength_ = 0.0, motionSize_ = 0.0, motionHz_ = 0.0, motionPhase_ = 0.0;

@@ -108,6 +108,10 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
         ok = ToNumber(value, 0, 60, w.real.motionPerMinute);
     else if (opt == "--offset")
         ok = ToNumber(value, -255, 255, w.real.offset);
+    else if (opt == "--second-wave")
+        ok = ToNumber(value, 0, 1, w.real.secondWave);
+    else if (opt == "--camera")
+        ok = ToNumber(value, 0, 0.8, w.real.camera);
     else if (opt == "--replay")
         ok = !(o.replayFile = value).empty();
     else if (opt == "--sample-log")
@@ -172,7 +176,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
 }
 
 std::string SimUsage() {
-    return R"(usage: sensor-sim [pulse|wireless] [options]
+    return R"(Usage: sensor-sim [pulse|wireless] [options]
 
 Creates a pseudo-terminal, registers it as COM<n> in the port map and plays a sensor on it
 until Ctrl-C, SIGTERM or --duration; the link is removed when it ends.
@@ -214,6 +218,10 @@ typical wrist at rest: drift 6, jitter 0.03, wander 0.3, swing 0.15, notch 0.7)
   --notch N          0..1, how much the dicrotic notch's depth varies (typical 0.7)
   --motion K         bursts of motion artefact per minute, 1-3 s each (typical 1)
   --offset U         wave centre moved by U 8-bit units; tops clip at the rail (e.g. 60)
+  --second-wave H    a second wave after each beat, H (0..1) of the beat's height, as a
+                     reflected wave or a tall dicrotic wave makes (e.g. 0.9; replaces --notch)
+  --camera H         a camera held to a finger: three small peaks through each beat, each up
+                     to H (0..0.8) of the pulse (e.g. 0.5)
   weak 16-bit waves: --16bit --amplitude 10 (a pulse of 20 units of 511 at gain 3)
 
 wireless mode: the USB receiver of the wireless sensors

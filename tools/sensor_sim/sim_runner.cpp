@@ -18,6 +18,13 @@ constexpr std::int64_t kNsPerMs = 1000000;
 constexpr std::int64_t kNsPerS = 1000000000;
 // Output held back while nobody reads the port; beyond it new bytes are dropped whole.
 constexpr size_t kMaxPending = 4096;
+// More unread than this at the port, and nothing taken from it for a while: nobody listens,
+// and a receiver then drops what it hears instead of keeping a backlog for whoever opens the
+// port next. A listener's reader keeps the port nearly empty; one held up on a busy machine
+// still takes something within the time, which is long enough that the frames it was sent
+// (and the frame log names) are never cleared under it.
+constexpr size_t kUnheardBytes = 2048;
+constexpr std::int64_t kUnheardNs = 1500 * kNsPerMs;
 // Closer than this to a deadline the loop stops watching input and sleeps to it exactly.
 constexpr std::int64_t kExactSleepNs = 2 * kNsPerMs;
 
@@ -76,6 +83,8 @@ bool CSimRunner::Setup() {
     const int com = options_.ComNumber();
     if (Status st = RegisterComPort(com, pty_.SlaveName()); !st) {
         std::fprintf(stderr, "sensor-sim: cannot register COM%d: %s\n", com, st.message().c_str());
+        if (const int free = FreeComNumber(kFirstAutoComNumber); free > 0)
+            std::fprintf(stderr, "sensor-sim: COM%d is free: try --com %d\n", free, free);
         return false;
     }
     registered_ = true;
@@ -132,6 +141,11 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
 }
 
 bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
+    if (dropWhenUnheard_ && Unheard(nowNs)) {
+        pending_.clear();  // what waited for the port was never heard either
+        ++dropped_;
+        return false;
+    }
     Flush();
     if (pending_.size() + bytes.size() > kMaxPending) {
         ++dropped_;
@@ -144,6 +158,13 @@ bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs
                   static_cast<std::int64_t>(bytes.size()) * 10 * kNsPerS / options_.baud;
     ++sent_;
     return true;
+}
+
+bool CSimRunner::Unheard(std::int64_t nowNs) {
+    const size_t unread = pty_.UnreadByPort();
+    if (unread < lastUnread_ || unread <= kUnheardBytes) lastHeardNs_ = nowNs;
+    lastUnread_ = unread;
+    return nowNs - lastHeardNs_ > kUnheardNs;
 }
 
 void CSimRunner::Flush() {
@@ -205,6 +226,7 @@ void CSimRunner::RunPulse() {
 
 void CSimRunner::RunWireless() {
     CReceiverSim receiver(options_.sensors, options_.receiver);
+    dropWhenUnheard_ = true;
     while (!Ended(NowNs())) {
         const std::int64_t due = receiver.NextDueUs();
         const std::int64_t dueNs =

@@ -35,6 +35,8 @@ class CSimRunner {
     // because nobody reads the port and its buffer is full.
     bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
     void Flush();
+    // Whether nobody has taken anything from the port for a while though much waits there.
+    bool Unheard(std::int64_t nowNs);
     bool Ended(std::int64_t nowNs);
     // Sets stop_ when a signal is waiting.
     void TakeSignal();
@@ -50,6 +52,10 @@ class CSimRunner {
     std::int64_t lineFreeNs_ = 0;
     std::int64_t signalCheckNs_ = 0;
     std::vector<std::uint8_t> pending_;
+    // Wireless: frames are dropped, not queued, while nobody reads the port.
+    bool dropWhenUnheard_ = false;
+    size_t lastUnread_ = 0;
+    std::int64_t lastHeardNs_ = 0;
     std::FILE* log_ = nullptr;
 
     long sent_ = 0;

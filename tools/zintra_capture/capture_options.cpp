@@ -31,7 +31,8 @@ bool ToSeconds(const std::string& text, double& out) {
 
 bool IsValueOption(const std::string& opt) {
     for (const char* known :
-         {"--com", "--baud", "--protocol-log", "--data-log", "--address", "--seconds", "--report"})
+         {"--com", "--baud", "--protocol-log", "--data-log", "--address", "--edf-dir", "--seconds",
+          "--report", "--mqtt", "--mqtt-qos", "--mqtt-queue", "--mqtt-receiver", "--mqtt-settings"})
         if (opt == known) return true;
     return false;
 }
@@ -48,6 +49,22 @@ bool ParseOption(const std::string& opt, const std::string& value, CaptureOption
         ok = !(o.protocolLog = value).empty();
     else if (opt == "--data-log")
         ok = !(o.dataLog = value).empty();
+    else if (opt == "--mqtt") {
+        MqttUrl url;
+        ok = ParseMqttUrl(value, url, error) && !(o.mqtt.url = value).empty();
+        if (!ok) return false;
+    } else if (opt == "--mqtt-qos")
+        ok = ToInt(value, 0, 2, o.mqtt.qos);
+    else if (opt == "--mqtt-queue") {
+        int n = 0;
+        ok = ToInt(value, 1, 10000000, n);
+        o.mqtt.queue = static_cast<size_t>(n);
+    } else if (opt == "--mqtt-receiver")
+        ok = !(o.mqtt.receiver = value).empty();
+    else if (opt == "--mqtt-settings")
+        ok = !(o.mqtt.settingsPath = value).empty();
+    else if (opt == "--edf-dir")
+        ok = !(o.edfDir = value).empty();
     else if (opt == "--address")
         ok = ToInt(value, 1, 255, o.address);
     else if (opt == "--seconds")
@@ -70,6 +87,8 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
             o.version = true;
         else if (a == "--list")
             o.list = true;
+        else if (a == "--mqtt-frames")
+            o.mqtt.frames = true;
         else if (IsValueOption(a)) {
             if (i + 1 == args.size()) {
                 error = "missing value for " + a;
@@ -86,6 +105,7 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
         error = "--com N is required";
         return false;
     }
+    if (o.mqtt.receiver.empty()) o.mqtt.receiver = DefaultReceiverName(o.com);
     if (!o.protocolLog.empty() && o.protocolLog == o.dataLog) {
         error = "the protocol log and the data log must be different files";
         return false;
@@ -94,9 +114,10 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
 }
 
 std::string CaptureUsage() {
-    return R"(usage: zintra-capture --com N [--baud B] [--protocol-log FILE] [--data-log FILE]
-                      [--address A] [--seconds S] [--report S]
-       zintra-capture --list | --help | --version
+    return R"(Usage: zintra-capture --com N [--baud B] [--protocol-log FILE] [--data-log FILE]
+                      [--address A] [--edf-dir DIR] [--mqtt URL [--mqtt-...]]
+                      [--seconds S] [--report S]
+  or:  zintra-capture --list | --help | --version
 
 Listens to the wireless sensors' USB receiver on COM N, as the zintra dialog does, without a
 window: writes the dialog's logs, prints a line per sensor heard every few seconds and a
@@ -108,14 +129,30 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
   --data-log F       the samples of one sensor's frames, decimal, one line per frame
   --address A        the sensor whose samples the data log gets, 1-255 or 0x01-0xFF
                      (default: the first heard)
+  --edf-dir DIR      one EDF+ file per sensor in DIR (made if missing), named
+                     sensor-XX-YYYYMMDD-hhmmss.edf; a sensor silent for over a second
+                     starts a new file when heard again
+  --mqtt URL         publish to an MQTT broker: mqtt://host[:port][/prefix] or mqtts://...
+                     (TLS); topics <prefix>/<receiver>/sensors/<XX>/state once a second,
+                     .../frames per intact frame with --mqtt-frames (see docs/mqtt.md)
+  --mqtt-qos Q       0, 1 (default) or 2
+  --mqtt-frames      publish every intact frame's samples too
+  --mqtt-queue N     messages kept while the broker is away (default 10000; then the
+                     oldest are dropped and counted)
+  --mqtt-receiver R  the receiver's name in the topics (default <host>-COM<N>)
+  --mqtt-settings F  user name, password and TLS files (default ~/.config/orv/mqtt.conf;
+                     must be private to you: chmod 600); never on the command line
   --seconds S        stop after S seconds
   --report S         print the sensor lines every S seconds (default 5)
-  --list             list the receivers' ports (USB adapters and simulators) and exit
-  --help, --version  this text, the version
+  --list             list the receivers' ports (USB adapters and simulators) and exit;
+                     status 1 when there is none
+  -h, --help         this text
+  --version          the version
 
 Log lines end in "\r\n"; an existing file is emptied. Exit status: 0 when stopped as asked,
-1 when the port cannot be opened, the link is lost (adapter pulled) or a log cannot be
-written (the logs keep every whole line written before), 2 for a bad command line.
+1 when the port cannot be opened, the link is lost (adapter pulled), a log cannot be written
+(the logs keep every whole line written before) or --list finds no port, 2 for a bad command
+line.
 )";
 }
 

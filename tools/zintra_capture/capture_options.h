@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/zintra_capture/capture_mqtt.h"
+
 namespace orv {
 
 struct CaptureOptions {
@@ -11,6 +13,8 @@ struct CaptureOptions {
     std::string protocolLog;  // empty: no protocol log
     std::string dataLog;      // empty: no data log
     int address = 0;          // the sensor whose samples the data log gets; 0: the first heard
+    std::string edfDir;       // empty: no EDF+ files; else one file per sensor in it
+    CaptureMqttOptions mqtt;  // url empty: no broker
     double seconds = 0;       // 0: until Ctrl-C or SIGTERM
     int reportEveryS = 5;     // the per-sensor lines come this often
     bool help = false;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "ui/texts.h"
+#include "wireless/app/zintra_messages.h"
+
 namespace orv {
 namespace {
 
@@ -55,6 +58,23 @@ std::string FormatSummary(const std::string& how, double elapsedS,
         out += dropped;
     }
     return out + "\n" + SensorLines(sensors);
+}
+
+const char* CaptureText(CaptureMessage message) {
+    switch (message) {
+        case CaptureMessage::OpenFailed:
+            return Tr(kZintraOpenFailed);
+        case CaptureMessage::PortLost:
+            return Tr(kZintraPortLost);
+        case CaptureMessage::DataLogFailed:
+            return Tr(kZintraDataLogFailed);
+        case CaptureMessage::ProtocolLogFailed:
+            return Tr(kZintraProtocolLogFailed);
+        case CaptureMessage::NoReceiver:
+            return "no receiver found: no USB serial adapter and no simulator port "
+                   "(plug the receiver in, or start sensor-sim wireless)";
+    }
+    return "";
 }
 
 }  // namespace orv

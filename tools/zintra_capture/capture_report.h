@@ -48,4 +48,10 @@ std::string FormatProgress(double elapsedS, const std::vector<SensorReport>& sen
 std::string FormatSummary(const std::string& how, double elapsedS,
                           const std::vector<SensorReport>& sensors, std::uint64_t droppedBytes);
 
+// The events the dialog tells in its message boxes, as the tool tells them on a terminal.
+enum class CaptureMessage { OpenFailed, PortLost, DataLogFailed, ProtocolLogFailed, NoReceiver };
+
+// The tool's words for an event, in one language; the one place a translation picks its text.
+const char* CaptureText(CaptureMessage message);
+
 }  // namespace orv

@@ -1,20 +1,14 @@
 #include "tools/zintra_capture/capture_session.h"
 
+#include <ctime>
+#include <filesystem>
+
+#include "platform/out_file.h"
 #include "wireless/app/device_list.h"
 #include "wireless/engine/frame_assembly.h"
 
 namespace orv {
 namespace {
-
-constexpr int kAddrByte = 2;
-constexpr int kCountByte = 6;
-
-// The frame handler's own test: a frame whose checksum fails or whose length disagrees with
-// its sample count is dropped there, so it is not counted here either.
-bool IsIntact(const std::uint8_t* frame, int length) {
-    return length >= kMinFrame && frame[kCountByte] + kMinFrame == length &&
-           CheckSum(frame, length - 1) == frame[length - 1];
-}
 
 // The save prompt answered with the path given on the command line.
 class CGivenPath : public IPrompts {
@@ -29,104 +23,140 @@ class CGivenPath : public IPrompts {
 
 }  // namespace
 
-CZintraCapture::CZintraCapture(int address) : address_(address), model_(*this, *this) {}
+CZintraCapture::CZintraCapture(int address) : address_(address) {}
 
-CZintraCapture::~CZintraCapture() {
-    Stop();
-    WaitForManager();
-}
+CZintraCapture::~CZintraCapture() { Stop(); }
 
 bool CZintraCapture::OpenLog(int kind, const std::string& path) {
     CGivenPath given(path);
-    const bool open = model_.ToggleLog(kind, given);
-    if (open && kind == kDataLog) dataLogTaken_.store(true, std::memory_order_relaxed);
+    const bool open = link_.Model().ToggleLog(kind, given);
+    Tick();
     return open;
 }
 
 bool CZintraCapture::OpenLogs(const std::string& protocolPath, const std::string& dataPath) {
     if (!protocolPath.empty() && !OpenLog(kProtocolLog, protocolPath)) return false;
     if (dataPath.empty()) return true;
-    if (address_ == 0) return OpenLog(kDataLog, dataPath);
+    if (address_ == 0) return dataLogAtOnce_ = OpenLog(kDataLog, dataPath);
     // The chosen sensor may be heard after others, and the frame handler shows (and so logs)
     // the first heard until told otherwise: the file is made now, so that a bad path is told at
     // once, and taken up when the sensor is heard.
-    COutFile probe;
-    if (Status st = probe.Open(dataPath); !st) {
+    COutFile file;
+    if (Status st = file.Open(dataPath); !st) {
         RaiseFault({CaptureFault::Kind::LogFailed, kDataLog, std::move(st)});
         return false;
     }
-    pendingDataLog_ = dataPath;
+    link_.Model().FollowWithDataLog(address_, std::move(file), dataPath);
+    dataLogFollows_ = true;
     return true;
 }
 
-bool CZintraCapture::Open(int port, int baud) { return OpenComm(port, baud) != 0; }
+bool CZintraCapture::OpenEdfDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string probe = dir + "/.zintra-capture-probe";
+    COutFile file;
+    Status st = ec ? Status::FromErrno("create " + dir, ec.value()) : file.Open(probe);
+    file.Close();
+    std::filesystem::remove(probe, ec);
+    if (!st) {
+        RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+        return false;
+    }
+    edf_ = std::make_unique<CSensorEdfFiles>(dir);
+    return true;
+}
+
+bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
+    mqtt_ = std::make_unique<CCaptureMqtt>(options);
+    Status st = mqtt_->Start([this](const Status& why) {
+        RaiseLater({CaptureFault::Kind::MqttFailed, kDataLog, why});
+    });
+    if (st) return true;
+    RaiseFault({CaptureFault::Kind::MqttFailed, kDataLog, std::move(st)});
+    mqtt_.reset();
+    return false;
+}
+
+bool CZintraCapture::Open(int port, int baud) {
+    if (edf_ || mqtt_)
+        link_.SetFrameObserver([this](const std::uint8_t* frame, int length, orv::Tick arrival) {
+            OnFrame(frame, length, arrival);
+        });
+    return link_.Open(port, baud);
+}
 
 void CZintraCapture::Stop() {
-    CloseComm();
-    model_.CloseLogs();
+    link_.CloseKeepingEveryFrame();
+    if (mqtt_) mqtt_->Stop();
+    if (edf_) {
+        if (Status st = edf_->CloseAll(); !st)
+            RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+    }
+    Tick();
 }
 
-void CZintraCapture::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {
-    model_.OnFrameReceived(frame, length);
+void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival) {
     if (!IsIntact(frame, length)) return;
-    const int addr = frame[kAddrByte];
+    const SensorFrame f{frame[kFrameAddrByte],     frame[kFrameGainByte],  frame[kFrameBatteryByte],
+                        frame + kFrameFirstSample, frame[kFrameCountByte], arrival,
+                        std::time(nullptr)};
+    if (edf_) {
+        if (Status st = edf_->Add(f); !st)
+            RaiseLater({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
+    }
+    if (mqtt_) mqtt_->OnFrame(f);
+}
+
+void CZintraCapture::RaiseLater(CaptureFault fault) {
+    std::lock_guard lock(laterMutex_);
+    if (!later_) later_ = std::move(fault);
+}
+
+void CZintraCapture::Tick() {
     {
-        std::lock_guard lock(countMutex_);
-        counts_[static_cast<std::size_t>(addr)].Add(timeGetTime());
+        std::lock_guard lock(laterMutex_);
+        if (later_) RaiseFault(std::move(*later_));
     }
-    if (addr == address_ && !pendingDataLog_.empty()) {
-        // Its first frame made it known; from its next one the data log follows it.
-        model_.SelectDevice(addr);
-        OpenLog(kDataLog, pendingDataLog_);
-        pendingDataLog_.clear();
+    link_.Model().OnTimer();
+    link_.Take(batch_);
+    for (int kind : {kDataLog, kProtocolLog}) {
+        if (batch_.logFailed[static_cast<size_t>(kind)])
+            RaiseFault({CaptureFault::Kind::LogFailed, kind,
+                        batch_.logFailure[static_cast<size_t>(kind)]});
     }
-}
-
-void CZintraCapture::OnCommLost(const Status& reason) {
-    RaiseFault({CaptureFault::Kind::LinkLost, kDataLog, reason});
-}
-
-void CZintraCapture::LogFailed(int kind, const Status& why) {
-    RaiseFault({CaptureFault::Kind::LogFailed, kind, why});
+    if (batch_.lost) RaiseFault({CaptureFault::Kind::LinkLost, kDataLog, batch_.lostReason});
 }
 
 void CZintraCapture::RaiseFault(CaptureFault fault) {
-    std::lock_guard lock(faultMutex_);
     if (!fault_) fault_ = std::move(fault);
-    faultRaised_.Set();
-}
-
-std::optional<CaptureFault> CZintraCapture::Fault() const {
-    std::lock_guard lock(faultMutex_);
-    return fault_;
 }
 
 bool CZintraCapture::Heard(int addr) const {
-    std::lock_guard lock(countMutex_);
-    return counts_[static_cast<std::size_t>(addr & 0xFF)].frames > 0;
+    return link_.Model().WithDevices([addr](const CDeviceTable& table) {
+        for (int i = 0; i < table.Size(); ++i)
+            if (table.At(i).addr == (addr & 0xFF) && table.At(i).frames > 0) return true;
+        return false;
+    });
 }
 
 std::vector<SensorReport> CZintraCapture::Sensors() const {
-    const Tick now = timeGetTime();
-    std::vector<SensorReport> sensors = model_.WithDevices([now](const CDeviceTable& table) {
+    const orv::Tick now = timeGetTime();
+    std::vector<SensorReport> sensors = link_.Model().WithDevices([now](const CDeviceTable& t) {
         std::vector<SensorReport> heard;
-        for (int i = 0; i < table.Size(); ++i) {
-            const _Sensor_Dev& d = table.At(i);
-            heard.push_back({d.addr, 0, d.battery, 0, IsSilent(d, now), false});
+        for (int i = 0; i < t.Size(); ++i) {
+            const SensorDev& d = t.At(i);
+            SensorCount count{d.frames, d.firstFrameTime, d.lastFrameTime};
+            heard.push_back(
+                {d.addr, d.frames, d.battery, count.MeanIntervalMs(), IsSilent(d, now), false});
         }
         return heard;
     });
     // The model's selected address 0 means none shown.
-    const int selected = model_.SelectedAddr();
-    const bool taken = dataLogTaken_.load(std::memory_order_relaxed);
+    const int selected = link_.Model().SelectedAddr();
+    const bool taken = dataLogAtOnce_ || (dataLogFollows_ && Heard(address_));
     const int logged = taken && selected != 0 ? selected : -1;
-    std::lock_guard lock(countMutex_);
-    for (SensorReport& s : sensors) {
-        const SensorCount& c = counts_[static_cast<std::size_t>(s.addr)];
-        s.frames = c.frames;
-        s.meanIntervalMs = c.MeanIntervalMs();
-        s.dataLogged = s.addr == logged;
-    }
+    for (SensorReport& s : sensors) s.dataLogged = s.addr == logged;
     return sensors;
 }
 

@@ -1,99 +1,100 @@
 #pragma once
-// zintra's receiving side without windows: the engine's CCommMgr link to the receiver feeds
-// the dialog's own frame handler (CZintraModel) with its two logs; beside it each sensor's
-// frames are counted for the tool's report. What ends a capture on its own (a log that cannot
-// be written, the link lost) is raised as a fault for the main thread to act on.
+// zintra's receiving side without windows: the same link owner as the dialog's (CZintraLink),
+// with its frame handling, sensor table and two logs, as a command-line front end. What ends
+// a capture on its own (a log that cannot be written, the link lost) is taken from the link's
+// latest state and raised as a fault for the main thread to act on.
 //
-// Threads: everything public runs on one main thread; the frame handler and the model's calls
-// into the view run on the manager thread. Counts and the fault cross under their own mutexes.
-#include <array>
-#include <atomic>
+// Threads: everything public runs on one main thread, which waits on WakeUp.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
+#include "platform/waitable.h"
+#include "tools/zintra_capture/capture_mqtt.h"
 #include "tools/zintra_capture/capture_report.h"
-#include "wireless/app/zintra_model.h"
-#include "wireless/engine/comm_event.h"
-#include "wireless/engine/comm_mgr.h"
+#include "tools/zintra_capture/sensor_edf.h"
+#include "wireless/app/zintra_link.h"
 
 namespace orv {
 
 // Why a capture must end before it was told to.
 struct CaptureFault {
-    enum class Kind { LinkLost, LogFailed };
+    enum class Kind { LinkLost, LogFailed, EdfFailed, MqttFailed };
     Kind kind = Kind::LinkLost;
     int log = kDataLog;  // for LogFailed: which log
     Status why;
 };
 
-class CZintraCapture : private CCommMgr, private IZintraView, private IWaveSink {
+class CZintraCapture {
   public:
     // address: the sensor whose samples the data log gets; 0 for the first heard.
     explicit CZintraCapture(int address);
-    ~CZintraCapture() override;
+    ~CZintraCapture();
+    CZintraCapture(const CZintraCapture&) = delete;
+    CZintraCapture& operator=(const CZintraCapture&) = delete;
 
     // Opens the logs asked for (an empty path: none), before the link so that they miss no
     // frame. With a chosen address the data log's file is created now and written from when
     // that sensor is heard. False, with the fault raised, when a log cannot be created.
     bool OpenLogs(const std::string& protocolPath, const std::string& dataPath);
+    // One EDF+ file per sensor in dir, made if missing; false, with the fault raised, when it
+    // cannot be made or written to.
+    bool OpenEdfDir(const std::string& dir);
+    // Publishing to the broker; false, with the fault raised, for a bad settings file. A broker
+    // that refuses the client raises the fault later.
+    bool StartMqtt(const CaptureMqttOptions& options);
+    MqttFigures MqttCounts() const { return mqtt_ ? mqtt_->Figures() : MqttFigures{}; }
     // Opens the link to COM port at baud; false with the port's reason in OpenError().
     bool Open(int port, int baud);
-    const Status& OpenError() const { return Port().OpenError(); }
+    const Status& OpenError() const { return link_.OpenError(); }
     // Closes the link, whose manager first hands on every frame already received, then the
-    // logs, so each complete frame heard is in them. Safe to call more than once.
+    // logs, and waits until they are written, so each complete frame heard is in them. Safe
+    // to call more than once.
     void Stop();
 
-    // Signalled from the moment a fault is raised.
-    Waitable FaultRaised() const { return faultRaised_.Signalled(); }
+    // Signalled when the link has something for Tick.
+    Waitable WakeUp() const { return link_.WakeUp(); }
+    // Takes what the link recorded and runs its periodic checks: a failed log or a lost link
+    // becomes the fault. Call on every wake-up and now and then.
+    void Tick();
     // The first fault raised, if any.
-    std::optional<CaptureFault> Fault() const;
+    std::optional<CaptureFault> Fault() const { return fault_; }
 
     // The sensors heard, in the order first heard.
     std::vector<SensorReport> Sensors() const;
     // Whether a frame of the sensor at addr has been handled.
     bool Heard(int addr) const;
     // Bytes the link had to drop because frame handling fell a ring behind the line.
-    using CCommMgr::OverrunBytes;
+    std::uint64_t OverrunBytes() const { return link_.OverrunBytes(); }
 
   private:
-    // CCommMgr, on the manager thread.
-    void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
-    // The adapter was pulled or the receiver's end closed: after every frame received before.
-    void OnCommLost(const Status& reason) override;
-
-    // IZintraView and IWaveSink: no widgets here, so the strip, caption, details and wave are
-    // not kept; only a failed log matters.
-    void InsertDeviceItem(const DeviceItem&) override {}
-    void UpdateDeviceItem(const DeviceItem&) override {}
-    void DeleteDeviceItem(int) override {}
-    void ShowDevice(int, const char*) override {}
-    void ShowDetails(const DeviceDetails&) override {}
-    void WaveChanged() override {}
-    void LogFailed(int kind, const Status& why) override;
-    void AddSamples(const WaveSample*, int) override {}
-    void Clear() override {}
-    void SetSamples(const WaveSample*, int) override {}
-
     void RaiseFault(CaptureFault fault);
     bool OpenLog(int kind, const std::string& path);
 
     const int address_;
-    CZintraModel model_;
-    // The data log waiting for the chosen sensor (manager thread once the link is open).
-    std::string pendingDataLog_;
-    // Set once the data log has been taken up, so the report marks its sensor after it closed.
-    std::atomic<bool> dataLogTaken_{false};
+    // On the manager thread, after the link's own frame handling: EDF+ files and the broker.
+    void OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival);
+    // A fault raised off the main thread (manager, broker), taken up by Tick.
+    void RaiseLater(CaptureFault fault);
 
-    mutable std::mutex countMutex_;
-    std::array<SensorCount, 256> counts_{};
+    CZintraLink link_;
+    ViewBatch batch_;
+    // The data log follows the first sensor heard (from the start) or the chosen one (from
+    // when it is heard).
+    bool dataLogAtOnce_ = false;
+    bool dataLogFollows_ = false;
 
-    mutable std::mutex faultMutex_;
+    // Written on the manager thread only, finished by Stop once the manager is done.
+    std::unique_ptr<CSensorEdfFiles> edf_;
+    std::unique_ptr<CCaptureMqtt> mqtt_;
+
+    std::mutex laterMutex_;
+    std::optional<CaptureFault> later_;
     std::optional<CaptureFault> fault_;
-    CEvent faultRaised_{true};
 };
 
 }  // namespace orv

@@ -7,16 +7,18 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "ui/texts.h"
+
 namespace orv {
 
 CAboutDlg::CAboutDlg(const AboutInfo& info, const QIcon& icon, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QString::fromUtf8(info.caption));
+    setWindowTitle(QString::fromUtf8(Tr(info.caption)));
     auto* picture = new QLabel(this);
     picture->setPixmap(icon.pixmap(32, 32));
-    auto* version = new QLabel(QString::fromUtf8(info.version), this);
+    auto* version = new QLabel(QString::fromUtf8(Tr(info.version)), this);
     version->setObjectName("version");
-    auto* note = new QLabel(QString::fromUtf8(info.note), this);
+    auto* note = new QLabel(QString::fromUtf8(Tr(info.note)), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* grid = new QGridLayout(this);
@@ -51,7 +53,7 @@ void CDemoDialog::keyPressEvent(QKeyEvent* event) {
 
 void CDemoDialog::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QString::fromUtf8(about_.menuText), this, [this] { ShowAbout(); });
+    menu.addAction(QString::fromUtf8(Tr(about_.menuText)), this, [this] { ShowAbout(); });
     menu.exec(event->globalPos());
 }
 

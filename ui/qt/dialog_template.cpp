@@ -10,12 +10,13 @@
 #include <QPushButton>
 
 #include "ui/qt/dialog_font.h"
+#include "ui/texts.h"
 
 namespace orv {
 namespace {
 
 QWidget* StandardControl(const ControlSpec& c, QWidget* parent) {
-    const QString text = QString::fromUtf8(c.text);
+    const QString text = QString::fromUtf8(Tr(c.text));
     switch (c.kind) {
         case ControlKind::Group:
             return new QGroupBox(text, parent);

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/texts.h"
+
 namespace orv {
 
 QStringList ToQtNameFilters(const std::string& filter) {
@@ -22,14 +24,14 @@ QStringList ToQtNameFilters(const std::string& filter) {
 void CQtPrompts::MessageBox(const std::string& text) { MessageBoxDetail(text, {}); }
 
 void CQtPrompts::MessageBoxDetail(const std::string& text, const std::string& detail) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption_),
-                    QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(Tr(caption_.c_str())),
+                    QString::fromUtf8(Tr(text.c_str())), QMessageBox::Ok);
     if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
     box.exec();
 }
 
 std::optional<std::string> CQtPrompts::AskSavePath(const SaveFileRequest& request) {
-    QFileDialog dialog(nullptr, QString::fromStdString(request.title), QString(),
+    QFileDialog dialog(nullptr, QString::fromUtf8(Tr(request.title.c_str())), QString(),
                        ToQtNameFilters(request.filter).join(";;"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

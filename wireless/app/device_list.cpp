@@ -2,31 +2,38 @@
 
 #include <cstdio>
 
+#include "ui/texts.h"
+
 namespace orv {
 
-bool IsSilent(const _Sensor_Dev& d, Tick now) {
+// A sensor is named by this word and its address: 传感器_1A.
+constexpr const char* kSensorWord = ORV_TEXT("orv", "传感器");
+constexpr const char* kWaveWord = ORV_TEXT("orv", "采样波形");
+
+bool IsSilent(const SensorDev& d, Tick now) {
     return d.lastFrameTime != 0 && now - d.lastFrameTime > kSilentAfterMs;
 }
 
-bool IsOffline(const _Sensor_Dev& d, Tick now) {
+bool IsOffline(const SensorDev& d, Tick now) {
     return d.lastFrameTime != 0 && now - d.lastFrameTime > kOfflineAfterMs;
 }
 
-DeviceItem DeviceItemText(const _Sensor_Dev& d, Tick now) {
+DeviceItem DeviceItemText(const SensorDev& d, Tick now) {
     DeviceItem item;
     item.addr = d.addr;
     item.silent = IsSilent(d, now);
     if (item.silent) {
         item.image = kImageSensorFaded;
-        std::snprintf(item.text, sizeof item.text, "传感器_%02X\n[--]", d.addr);
+        std::snprintf(item.text, sizeof item.text, "%s_%02X\n[--]", Tr(kSensorWord), d.addr);
     } else {
         item.image = kImageSensor;
-        std::snprintf(item.text, sizeof item.text, "传感器_%02X\n[%d%c]", d.addr, d.battery, '%');
+        std::snprintf(item.text, sizeof item.text, "%s_%02X\n[%d%c]", Tr(kSensorWord), d.addr,
+                      d.battery, '%');
     }
     return item;
 }
 
-DeviceDetails DetailTexts(const _Sensor_Dev& d) {
+DeviceDetails DetailTexts(const SensorDev& d) {
     DeviceDetails f;
     std::snprintf(f.addr, sizeof f.addr, "%d", d.addr);
     std::snprintf(f.interval, sizeof f.interval, "%d", d.lastInterval);
@@ -37,7 +44,7 @@ DeviceDetails DetailTexts(const _Sensor_Dev& d) {
 }
 
 void WaveCaption(int addr, char (&out)[64]) {
-    std::snprintf(out, sizeof out, "采样波形[传感器_%02X]", addr);
+    std::snprintf(out, sizeof out, "%s[%s_%02X]", Tr(kWaveWord), Tr(kSensorWord), addr);
 }
 
 int KeyNavigationIndex(int vk, int index, int count) {

@@ -49,12 +49,12 @@ struct DeviceDetails {
 };
 
 // Heard at least once and unheard for more than kSilentAfterMs at now.
-bool IsSilent(const _Sensor_Dev& d, Tick now);
+bool IsSilent(const SensorDev& d, Tick now);
 // Heard at least once and unheard for more than kOfflineAfterMs at now.
-bool IsOffline(const _Sensor_Dev& d, Tick now);
+bool IsOffline(const SensorDev& d, Tick now);
 
-DeviceItem DeviceItemText(const _Sensor_Dev& d, Tick now);
-DeviceDetails DetailTexts(const _Sensor_Dev& d);
+DeviceItem DeviceItemText(const SensorDev& d, Tick now);
+DeviceDetails DetailTexts(const SensorDev& d);
 // "采样波形[传感器_1A]": the group box caption naming the shown sensor.
 void WaveCaption(int addr, char (&out)[64]);
 

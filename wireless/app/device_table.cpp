@@ -5,15 +5,15 @@
 
 namespace orv {
 
-_Sensor_Dev* CDeviceTable::FindDevice(int addr) {
+SensorDev* CDeviceTable::FindDevice(int addr) {
     for (auto& d : devices_)
         if (d.addr == addr) return &d;
     return nullptr;
 }
 
-_Sensor_Dev* CDeviceTable::AddDevice(int addr) {
-    if (_Sensor_Dev* d = FindDevice(addr)) return d;
-    _Sensor_Dev record;
+SensorDev* CDeviceTable::AddDevice(int addr) {
+    if (SensorDev* d = FindDevice(addr)) return d;
+    SensorDev record;
     record.addr = addr;
     record.samples.reset(new (std::nothrow) SampleRing());
     try {
@@ -25,7 +25,7 @@ _Sensor_Dev* CDeviceTable::AddDevice(int addr) {
 }
 
 void CDeviceTable::RemoveDevice(int addr) {
-    std::erase_if(devices_, [addr](const _Sensor_Dev& d) { return d.addr == addr; });
+    std::erase_if(devices_, [addr](const SensorDev& d) { return d.addr == addr; });
 }
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #pragma once
 // The wireless demo's sensors: one record per address heard, in the order first heard.
-// Not thread-safe: the dialog guards it with its frame lock.
+// Not thread-safe: the model guards it with its lock.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,8 +9,10 @@
 
 namespace orv {
 
-// One sensor. Times are readings of the multimedia clock; 0 means "not yet".
-struct _Sensor_Dev {
+// One sensor; the receiver's documentation calls this record _Sensor_Dev, a name C++ reserves
+// (a leading underscore and a capital). Times are readings of the multimedia clock; 0 means
+// "not yet".
+struct SensorDev {
     int addr = 0;
     int gain = 0;
     int battery = 0;
@@ -20,6 +22,9 @@ struct _Sensor_Dev {
     int rateWindowFrames = 0;
     int meanInterval = 0;
     char rateText[64] = {};
+    // Every intact frame heard from it, and when the first came.
+    std::uint64_t frames = 0;
+    std::uint32_t firstFrameTime = 0;
     // Owned by the record: moving a record moves the ring with it, removing it frees the ring.
     std::unique_ptr<SampleRing> samples;
 };
@@ -31,20 +36,20 @@ class CDeviceTable {
 
     CDeviceTable() { devices_.reserve(kMaxDevices); }
 
-    _Sensor_Dev* FindDevice(int addr);
+    SensorDev* FindDevice(int addr);
     // The record with addr, appended fresh (zeroed, with an empty ring) when there is none yet;
     // nullptr when the table cannot grow. A record whose ring could not be allocated has none.
-    _Sensor_Dev* AddDevice(int addr);
+    SensorDev* AddDevice(int addr);
     // Removes every record with addr; later records move down one place.
     void RemoveDevice(int addr);
     void Clear() { devices_.clear(); }
 
     int Size() const { return static_cast<int>(devices_.size()); }
-    _Sensor_Dev& At(int index) { return devices_[static_cast<size_t>(index)]; }
-    const _Sensor_Dev& At(int index) const { return devices_[static_cast<size_t>(index)]; }
+    SensorDev& At(int index) { return devices_[static_cast<size_t>(index)]; }
+    const SensorDev& At(int index) const { return devices_[static_cast<size_t>(index)]; }
 
   private:
-    std::vector<_Sensor_Dev> devices_;
+    std::vector<SensorDev> devices_;
 };
 
 }  // namespace orv

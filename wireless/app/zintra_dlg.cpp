@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "ui/qt/dialog_font.h"
 #include "ui/qt/dialog_template.h"
+#include "ui/texts.h"
 #include "wave/draw_wave_wnd.h"
 #include "wireless/app/zintra_layout.h"
 #include "wireless/app/zintra_pictures.h"
@@ -32,7 +33,7 @@ constexpr int kAddrRole = Qt::UserRole;
 // Which insertion an icon came from: a sensor cleared and heard again gets a new icon.
 constexpr int kSerialRole = Qt::UserRole + 1;
 
-QString Q(const char* text) { return QString::fromUtf8(text); }
+QString Q(const char* text) { return QString::fromUtf8(Tr(text)); }
 
 // The strip's key as the list's virtual-key code, by what the key means: Qt's codes for
 // characters (0x21 is "!") are not virtual-key codes (0x21 is Page Up). Keys that move no
@@ -74,7 +75,7 @@ int BaudFromText(const QString& text) { return std::atoi(text.trimmed().toUtf8()
 }  // namespace
 
 CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
-    : CDemoDialog(kZintraAbout, parent), env_(std::move(env)), model_(*this, *this) {
+    : CDemoDialog(kZintraAbout, parent), env_(std::move(env)) {
     setFont(SongFont(kZintraFontPixels));
     setWindowTitle(Q(kZintraCaption));
     setWindowIcon(ZintraIcon());
@@ -94,29 +95,15 @@ CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
     const int stored = Combo(IDC_Z_PORT)->findText(QString("COM%1").arg(storedPort_));
     Combo(IDC_Z_PORT)->setCurrentIndex(stored);
     if (env_.watchDevices) StartDeviceWatch();
-    if (wake_.IsValid()) {
-        wakeNotifier_ =
-            std::make_unique<CWaitableNotifier>(wake_.Signalled(), [this] { OnWake(); });
-        pendingTimer_.setSingleShot(true);
-        pendingTimer_.setTimerType(Qt::PreciseTimer);
-        connect(&pendingTimer_, &QTimer::timeout, this, [this] {
-            wakeNotifier_->SetEnabled(true);
-            FlushPending();
-        });
-    }
     Connect();
-    timer_.start(50);
+    timer_.start(kTickMs);
     if (!env_.filterDir.empty() && filter_.Bind(env_.filterDir))
-        model_.SetWaveFilter(filter_.pfnWaveFilter);
+        Model().SetWaveFilter(filter_.pfnWaveFilter);
     Item(IDC_Z_SAVE_DATA)->setEnabled(false);
     Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(false);
 }
 
-CZintraDlg::~CZintraDlg() {
-    ShutDown();
-    // No frame may reach the model once its owner is being taken apart.
-    WaitForManager();
-}
+CZintraDlg::~CZintraDlg() { ShutDown(); }
 
 void CZintraDlg::BuildControls() {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font());
@@ -147,12 +134,14 @@ void CZintraDlg::Connect() {
     };
     clicked(IDC_Z_OPEN, [this] { OnOpenClose(); });
     clicked(IDC_Z_EXIT, [this] { EndDialog(); });
-    clicked(IDC_Z_FILTER, [this](bool on) { model_.SetFilterOn(on); });
-    clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { model_.SetAutoClear(on); });
+    clicked(IDC_Z_FILTER, [this](bool on) { Model().SetFilterOn(on); });
+    clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { Model().SetAutoClear(on); });
     clicked(IDC_Z_SAVE_DATA, [this] { OnLogBox(kDataLog); });
     clicked(IDC_Z_SAVE_PROTOCOL, [this] { OnLogBox(kProtocolLog); });
-    connect(&DeviceList(), &QListWidget::itemClicked, this,
-            [this] { model_.OnListClick(SelectedItemAddr()); });
+    connect(&DeviceList(), &QListWidget::itemClicked, this, [this] {
+        Model().OnListClick(SelectedItemAddr());
+        FlushPending();  // the user's own action shows at once, not on the next tick
+    });
     connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
@@ -210,9 +199,8 @@ void CZintraDlg::OnOpenClose() {
         return;
     }
     const int port = std::atoi(ports->currentText().mid(3).toUtf8().constData());
-    linkGeneration_.fetch_add(1);
-    if (!OpenComm(port, baud)) {
-        env_.prompts->MessageBoxDetail(kZintraOpenFailed, Port().OpenError().message());
+    if (!link_.Open(port, baud)) {
+        env_.prompts->MessageBoxDetail(kZintraOpenFailed, link_.OpenError().message());
         return;
     }
     static_cast<QPushButton*>(Item(IDC_Z_OPEN))->setText(Q(kZintraClose));
@@ -225,35 +213,38 @@ void CZintraDlg::OnOpenClose() {
 }
 
 void CZintraDlg::CloseLink() {
-    model_.CloseLogs();
-    CloseComm();
+    link_.Close();
+    // The overrun hint belongs to the link that dropped the bytes.
+    static_cast<QLabel*>(Item(IDC_Z_HINT))->clear();
     static_cast<QPushButton*>(Item(IDC_Z_OPEN))->setText(Q(kZintraOpen));
     Combo(IDC_Z_PORT)->setEnabled(true);
     Item(IDC_Z_SAVE_DATA)->setEnabled(false);
     Item(IDC_Z_SAVE_PROTOCOL)->setEnabled(false);
 }
 
-void CZintraDlg::OnLogBox(int kind) { model_.ToggleLog(kind, *env_.prompts); }
+void CZintraDlg::OnLogBox(int kind) { Model().ToggleLog(kind, *env_.prompts); }
 
+// Everything the GUI thread does on its own happens here, at the screen's pace: the model's
+// periodic work, the latest state taken from the link, then the boxes it asked for.
 void CZintraDlg::OnTimer() {
-    model_.OnTimer();
-    // A box runs its own event loop, in which this timer ticks again: take the list first.
-    auto reports = std::exchange(reports_, {});
-    for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
+    Model().OnTimer();
+    FlushPending();
+    // A box runs its own event loop, in which this timer must go on ticking: the boxes come
+    // up from an event of their own, not inside this tick.
+    if (!reports_.empty() && !reportsPosted_) {
+        reportsPosted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            reportsPosted_ = false;
+            auto reports = std::exchange(reports_, {});
+            for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
+        });
+    }
     // Bytes the link had to drop because frame handling fell too far behind: rare, but the
     // user should know the logs have a gap.
-    if (const std::uint64_t lost = OverrunBytes()) {
-        static_cast<QLabel*>(Item(IDC_Z_HINT))
-            ->setText(QString::fromUtf8("接收过载: 已丢弃 %1 字节").arg(lost));
+    const std::uint64_t lost = link_.OverrunBytes();
+    if (lost != 0 && link_.IsOpen()) {
+        static_cast<QLabel*>(Item(IDC_Z_HINT))->setText(Q(kZintraOverrun).arg(lost));
     }
-}
-
-void CZintraDlg::OnFrameReceived(const std::uint8_t* frame, std::int32_t length) {
-    model_.OnFrameReceived(frame, length);
-}
-
-void CZintraDlg::OnCommLost(const Status& reason) {
-    Wake(pending_.Lost(linkGeneration_.load(), reason));
 }
 
 void CZintraDlg::Report(std::string text, std::string detail) {
@@ -275,49 +266,22 @@ QListWidgetItem* CZintraDlg::FindListItem(int addr) const {
 bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     // The strip's own key handling moves its selection after the model has chosen the device.
     if (watched == &DeviceList() && event->type() == QEvent::KeyPress) {
-        if (const int vk = VirtualKey(*static_cast<QKeyEvent*>(event)))
-            model_.OnListKey(vk, SelectedItemAddr());
+        if (const int vk = VirtualKey(*static_cast<QKeyEvent*>(event))) {
+            Model().OnListKey(vk, SelectedItemAddr());
+            // Shown at once too, once the strip has handled the key itself.
+            QTimer::singleShot(0, this, [this] { FlushPending(); });
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-// A bare wake-up: the work crosses threads inside pending_, under its mutex, not through the
-// event or Qt's event queue lock.
-void CZintraDlg::Wake(bool woken) {
-    if (!woken) return;
-    if (wakeNotifier_) {
-        wake_.Set();
-    } else {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-    }
-}
-
-void CZintraDlg::customEvent(QEvent*) { FlushPending(); }
-
-// The shown sensor's interval field changes with nearly every frame; taking the latest state at
-// most once every two screen refreshes shows the same and wakes the GUI a fraction as often.
-void CZintraDlg::OnWake() {
-    const auto wait = lastFlush_ + kPendingInterval - std::chrono::steady_clock::now();
-    if (wait <= decltype(wait)::zero()) {
-        FlushPending();
-        return;
-    }
-    // The event stays set until the flush resets it: stop watching it until then.
-    wakeNotifier_->SetEnabled(false);
-    pendingTimer_.start(
-        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-}
-
 // No message box here: a box's event loop would run inside this work (see Report).
 void CZintraDlg::FlushPending() {
-    // Reset before taking: a change recorded after the take sets the event again.
-    wake_.Reset();
-    lastFlush_ = std::chrono::steady_clock::now();
-    pending_.Take(batch_);
+    link_.Take(batch_);
     ApplyStrip();
+    ApplyWave();
     if (batch_.show) {
-        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))
-            ->setTitle(QString::fromUtf8(batch_.caption));
+        static_cast<QGroupBox*>(Item(IDC_Z_WAVE_GROUP))->setTitle(Q(batch_.caption));
         if (QListWidgetItem* li = FindListItem(batch_.showAddr)) DeviceList().setCurrentItem(li);
     }
     if (batch_.details) ApplyDetails();
@@ -345,14 +309,14 @@ void CZintraDlg::ApplyStrip() {
         const QIcon& icon = icons_[static_cast<size_t>(std::clamp(p.item.image, 0, 2))];
         QListWidgetItem* li = list.item(row);
         if (li == nullptr || serialOf(li) != p.serial) {
-            li = new QListWidgetItem(icon, QString::fromUtf8(p.item.text));
+            li = new QListWidgetItem(icon, Q(p.item.text));
             li->setData(kAddrRole, p.item.addr);
             li->setData(kSerialRole, p.serial);
             li->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
             list.insertItem(row, li);
             continue;
         }
-        if (p.textChanged) li->setText(QString::fromUtf8(p.item.text));
+        if (p.textChanged) li->setText(Q(p.item.text));
         if (p.imageChanged) li->setIcon(icon);
     }
 }
@@ -382,43 +346,32 @@ void CZintraDlg::ApplyNotices() {
         Report(protocol ? kZintraProtocolLogFailed : kZintraDataLogFailed,
                batch_.logFailure[static_cast<size_t>(kind)].message());
     }
-    // A loss that comes after the user closed the link, or opened another, is not this link's.
-    if (batch_.lost && batch_.lostGeneration == linkGeneration_.load() && IsOpen()) {
+    // The link owner keeps only a loss of the link that is still open.
+    if (batch_.lost) {
         CloseLink();
         Report(kZintraPortLost, batch_.lostReason.message());
     }
 }
 
-void CZintraDlg::InsertDeviceItem(const DeviceItem& item) { Wake(pending_.Insert(item)); }
-
-void CZintraDlg::UpdateDeviceItem(const DeviceItem& item) { Wake(pending_.Update(item)); }
-
-void CZintraDlg::DeleteDeviceItem(int addr) { Wake(pending_.Delete(addr)); }
-
-void CZintraDlg::ShowDevice(int addr, const char* caption) { Wake(pending_.Show(addr, caption)); }
-
-void CZintraDlg::ShowDetails(const DeviceDetails& fields) { Wake(pending_.Details(fields)); }
-
-// The wave view schedules its own repaints for every change it is given.
-void CZintraDlg::WaveChanged() {}
-
-void CZintraDlg::LogFailed(int kind, const Status& why) { Wake(pending_.LogFailed(kind, why)); }
-
-void CZintraDlg::AddSamples(const WaveSample* v, int n) { wave_->AddSamples(v, n); }
-void CZintraDlg::Clear() { wave_->Clear(); }
-void CZintraDlg::SetSamples(const WaveSample* samples, int n) { wave_->SetSamples(samples, n); }
+// The wave view schedules its own repaint for every change it is given.
+void CZintraDlg::ApplyWave() {
+    const int n = static_cast<int>(batch_.wave.size());
+    if (batch_.waveReplaced) {
+        wave_->Clear();
+        wave_->SetSamples(batch_.wave.data(), n);
+    } else if (n > 0) {
+        wave_->AddSamples(batch_.wave.data(), n);
+    }
+}
 
 void CZintraDlg::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    model_.CloseLogs();
-    if (IsOpen()) CloseComm();
+    link_.Close();
     timer_.stop();
-    pendingTimer_.stop();
-    wakeNotifier_.reset();
     monitorNotifier_.reset();
     monitor_.Stop();
-    model_.SetWaveFilter(nullptr);
+    Model().SetWaveFilter(nullptr);
     filter_.Release();
 }
 

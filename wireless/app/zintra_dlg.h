@@ -1,13 +1,11 @@
 #pragma once
-// The wireless demo's main dialog: the window, and the owner of the wireless link (it is the
-// communication manager). Frames reach OnFrameReceived on the manager thread and go straight to
-// the model, which changes everything under its one lock and asks for widget work through
-// IZintraView; this class keeps that work as the latest state of each thing shown
-// (CPendingView), wakes the GUI thread once per batch and never waits for it from the manager
-// thread. Message boxes are shown on the timer's next tick, never inside that work.
+// The wireless demo's main dialog: the window over a link owner without widgets (CZintraLink),
+// which runs the receiver's data path and keeps the latest state of what is shown. The dialog
+// takes that state on its timer's tick, every 33 ms (two screen refreshes), and carries it out
+// on the widgets; its controls become the link's commands. Message boxes are
+// shown on the timer's next tick, never inside that work.
 //
-// Threads: constructed, used and destroyed on the GUI thread; OnFrameReceived on the manager
-// thread only.
+// Threads: constructed, used and destroyed on the GUI thread; nothing here runs elsewhere.
 #include <QIcon>
 #include <QTimer>
 #include <array>
@@ -26,10 +24,7 @@
 #include "platform/prompts.h"
 #include "ui/qt/demo_dialog.h"
 #include "ui/qt/waitable_notifier.h"
-#include "wireless/app/zintra_model.h"
-#include "wireless/app/zintra_pending.h"
-#include "wireless/engine/comm_event.h"
-#include "wireless/engine/comm_mgr.h"
+#include "wireless/app/zintra_link.h"
 
 class QComboBox;
 class QListWidget;
@@ -48,7 +43,7 @@ struct ZintraEnvironment {
     bool watchDevices = true;  // follow device arrival and removal
 };
 
-class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, private IWaveSink {
+class CZintraDlg : public CDemoDialog {
   public:
     explicit CZintraDlg(ZintraEnvironment env, QWidget* parent = nullptr);
     ~CZintraDlg() override;
@@ -61,19 +56,18 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     void EndDialog();
 
     QWidget* Item(int id) const;
-    CZintraModel& Model() { return model_; }
+    CZintraLink& Link() { return link_; }
+    CZintraModel& Model() { return link_.Model(); }
+    bool IsOpen() const { return link_.IsOpen(); }
+    std::uint64_t OverrunBytes() const { return link_.OverrunBytes(); }
+    void SetPauseMs(unsigned ms) { link_.SetPauseMs(ms); }
     CDrawWaveWnd& WaveView() { return *wave_; }
     QListWidget& DeviceList() const;
 
   protected:
-    void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override;
-    // The link died on its own (manager thread): closed and reported on the GUI thread.
-    void OnCommLost(const Status& reason) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The wake-up when the wake event could not be made: carries out the work waiting.
-    void customEvent(QEvent* event) override;
 
   private:
     void BuildControls();
@@ -93,27 +87,12 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     int SelectedItemAddr() const;
     QListWidgetItem* FindListItem(int addr) const;
     QComboBox* Combo(int id) const;
-    // Wakes the GUI thread for the work waiting when woken is true; never waits for it.
-    void Wake(bool woken);
     // Carries out the widget work waiting so far (GUI thread).
     void FlushPending();
-    void OnWake();
-
-    // IZintraView: called under the model lock, on any thread; each posts its widget work.
-    void InsertDeviceItem(const DeviceItem& item) override;
-    void UpdateDeviceItem(const DeviceItem& item) override;
-    void DeleteDeviceItem(int addr) override;
-    void ShowDevice(int addr, const char* caption) override;
-    void ShowDetails(const DeviceDetails& fields) override;
-    void WaveChanged() override;
-    void LogFailed(int kind, const Status& why) override;
-    // IWaveSink: the wave view is safe to feed from the manager thread.
-    void AddSamples(const WaveSample* v, int n) override;
-    void Clear() override;
-    void SetSamples(const WaveSample* samples, int n) override;
+    void ApplyWave();
 
     ZintraEnvironment env_;
-    CZintraModel model_;
+    CZintraLink link_;
     CFilterBinding filter_;
     std::map<int, QWidget*> items_;
     std::array<QIcon, 3> icons_;  // the strip's sensor, faded sensor and other-sensor pictures
@@ -121,18 +100,13 @@ class CZintraDlg : public CDemoDialog, public CCommMgr, private IZintraView, pri
     QTimer timer_;
     CDeviceMonitor monitor_;
     std::unique_ptr<CWaitableNotifier> monitorNotifier_;
-    CPendingView pending_;
-    // Set by Wake, watched by the GUI thread: a wake-up that allocates nothing, once per batch.
-    CEvent wake_{true};
-    std::unique_ptr<CWaitableNotifier> wakeNotifier_;
-    static constexpr std::chrono::milliseconds kPendingInterval{33};
-    QTimer pendingTimer_;  // a wake-up that came too soon after the last flush waits for it
-    std::chrono::steady_clock::time_point lastFlush_;
+    // The dialog's timer: the model's periodic work (the original 50 ms timer's) and the
+    // latest state, at a pace the eye cannot tell from continuous.
+    static constexpr int kTickMs = 33;
     ViewBatch batch_;            // GUI thread: the work taken out of pending_
     DeviceDetails shownFields_;  // GUI thread: the detail texts on screen
     std::vector<std::pair<std::string, std::string>> reports_;  // GUI thread: text, detail
-    // Counts the links opened, so a loss reported late is not taken for a later link's.
-    std::atomic<int> linkGeneration_{0};
+    bool reportsPosted_ = false;  // the boxes for reports_ are on their way
     int storedPort_ = 1;
     bool shutDown_ = false;
 };

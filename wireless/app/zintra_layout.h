@@ -4,6 +4,7 @@
 #include <span>
 
 #include "ui/dialog_spec.h"
+#include "ui/texts.h"
 #include "wireless/app/zintra_messages.h"
 
 namespace orv {
@@ -11,11 +12,12 @@ namespace orv {
 inline constexpr int kZintraWidthDu = 562;
 inline constexpr int kZintraHeightDu = 356;
 inline constexpr int kZintraFontPixels = 13;  // 10 pt at 96 dots per inch
-inline constexpr const char* kZintraCaption = "Orv无线传感器演示软件";
+inline constexpr const char* kZintraCaption = ORV_TEXT("orv", "Orv无线传感器演示软件");
 // Message box caption when the program file cannot be named (see ProgramName).
 inline constexpr const char* kZintraAppName = "zintra";
-inline constexpr AboutInfo kZintraAbout{"关于 Zintra(&A)...", "关于 Zintra", "Zintra 2.0.0.2 版",
-                                        "无线传感器演示程序"};
+inline constexpr AboutInfo kZintraAbout{
+    ORV_TEXT("orv", "关于 Zintra(&A)..."), ORV_TEXT("orv", "关于 Zintra"),
+    ORV_TEXT("orv", "Zintra 2.0.0.2 版"), ORV_TEXT("orv", "无线传感器演示程序")};
 
 enum ZintraControl : int {
     IDC_Z_BAUD = 1001,
@@ -51,10 +53,10 @@ enum ZintraResource : int {
     IDB_Z_SENSORS = 134,
 };
 
-inline constexpr const char* kZintraOpen = "打开";
-inline constexpr const char* kZintraClose = "关闭";
-inline constexpr const char* kZintraNoPort = "请选择通信端口号!";
-inline constexpr const char* kZintraBadBaud = "请输入正确的波特率!";
+inline constexpr const char* kZintraOpen = ORV_TEXT("orv", "打开");
+inline constexpr const char* kZintraClose = ORV_TEXT("orv", "关闭");
+inline constexpr const char* kZintraNoPort = ORV_TEXT("orv", "请选择通信端口号!");
+inline constexpr const char* kZintraBadBaud = ORV_TEXT("orv", "请输入正确的波特率!");
 std::span<const ControlSpec> ZintraControls();
 
 }  // namespace orv

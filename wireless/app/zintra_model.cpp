@@ -10,19 +10,6 @@ namespace {
 
 constexpr Tick kRateWindowMs = 5000;
 
-// Frame layout: F0 C0, address, gain, battery, an unused byte, n, n sample bytes, checksum.
-constexpr int kAddrByte = 2;
-constexpr int kGainByte = 3;
-constexpr int kBatteryByte = 4;
-constexpr int kCountByte = 6;
-constexpr int kFirstSample = 7;
-
-bool IsIntact(const std::uint8_t* frame, int length) {
-    if (frame == nullptr || length < kMinFrame) return false;
-    if (frame[kCountByte] + kMinFrame != length) return false;
-    return CheckSum(frame, length - 1) == frame[length - 1];
-}
-
 }  // namespace
 
 CZintraModel::CZintraModel(IZintraView& view, IWaveSink& wave) : view_(view), waveView(wave) {
@@ -30,14 +17,18 @@ CZintraModel::CZintraModel(IZintraView& view, IWaveSink& wave) : view_(view), wa
 }
 
 void CZintraModel::OnFrameReceived(const std::uint8_t* frame, int length) {
+    OnFrameReceived(frame, length, timeGetTime());
+}
+
+void CZintraModel::OnFrameReceived(const std::uint8_t* frame, int length, Tick now) {
     if (!IsIntact(frame, length)) return;
     std::lock_guard lock(mutex_);
     ReportIfFailed(protocolLog.WriteFrame(frame, length), kProtocolLog);
 
-    const int addr = frame[kAddrByte];
-    const int n = frame[kCountByte];
+    const int addr = frame[kFrameAddrByte];
+    const int n = frame[kFrameCountByte];
     bool isNew = false;
-    _Sensor_Dev* d = devices.FindDevice(addr);
+    SensorDev* d = devices.FindDevice(addr);
     if (d == nullptr) {
         d = devices.AddDevice(addr);
         if (d == nullptr) return;
@@ -45,28 +36,30 @@ void CZintraModel::OnFrameReceived(const std::uint8_t* frame, int length) {
     }
     if (!d->samples) return;
 
-    const Tick now = timeGetTime();
     const bool changed = UpdateStatus(*d, frame, now);
     // A fixed array: the at most 80 values of a frame need no allocation that could fail.
     std::uint32_t values[kMaxSampleBytes + 1];
-    if (StoreSamples(*d, frame + kFirstSample, n, values))
+    if (StoreSamples(*d, frame + kFrameFirstSample, n, values))
         ReportIfFailed(dataLog.WriteSamples(values, n), kDataLog);
 
     if (isNew) {
         InsertDeviceItem(*d, now);
         if (selectedAddr == 0) SelectDeviceLocked(*d);
+        TakeUpDataLog(*d);
         return;
     }
+    TakeUpDataLog(*d);
     // A sensor drawn silent is redrawn live by its next frame, whatever changed.
     const ListItem* item = FindItem(addr);
     if (changed || (item != nullptr && item->silent)) UpdateDeviceItem(*d, now);
 }
 
 // Battery, gain, frame interval and the 5-second rate window; true when a shown figure changed.
-bool CZintraModel::UpdateStatus(_Sensor_Dev& d, const std::uint8_t* frame, Tick now) {
-    bool changed = frame[kGainByte] != d.gain || frame[kBatteryByte] != d.battery;
-    d.gain = frame[kGainByte];
-    d.battery = frame[kBatteryByte];
+bool CZintraModel::UpdateStatus(SensorDev& d, const std::uint8_t* frame, Tick now) {
+    if (d.frames++ == 0) d.firstFrameTime = now;
+    bool changed = frame[kFrameGainByte] != d.gain || frame[kFrameBatteryByte] != d.battery;
+    d.gain = frame[kFrameGainByte];
+    d.battery = frame[kFrameBatteryByte];
 
     if (d.lastFrameTime != 0) {
         const int interval = static_cast<int>(now - d.lastFrameTime);
@@ -95,7 +88,7 @@ bool CZintraModel::UpdateStatus(_Sensor_Dev& d, const std::uint8_t* frame, Tick 
 
 // Stores the n samples in the ring and feeds the shown sensor's wave; fills values with what
 // the data log should get and returns whether it should get a line.
-bool CZintraModel::StoreSamples(_Sensor_Dev& d, const std::uint8_t* bytes, int n,
+bool CZintraModel::StoreSamples(SensorDev& d, const std::uint8_t* bytes, int n,
                                 std::uint32_t* values) {
     const bool shown = d.addr == selectedAddr;
     // The shown sensor's samples go to the wave view as one batch: one lock and one clock
@@ -117,20 +110,17 @@ bool CZintraModel::StoreSamples(_Sensor_Dev& d, const std::uint8_t* bytes, int n
         }
     }
     if (n <= 0) return false;
-    if (shown) {
-        waveView.AddSamples(wave, n);
-        view_.WaveChanged();
-    }
+    if (shown) waveView.AddSamples(wave, n);
     return true;
 }
 
-void CZintraModel::InsertDeviceItem(const _Sensor_Dev& d, Tick now) {
+void CZintraModel::InsertDeviceItem(const SensorDev& d, Tick now) {
     const DeviceItem item = DeviceItemText(d, now);
     items_.push_back({d.addr, item.silent});
     view_.InsertDeviceItem(item);
 }
 
-void CZintraModel::UpdateDeviceItem(const _Sensor_Dev& d, Tick now) {
+void CZintraModel::UpdateDeviceItem(const SensorDev& d, Tick now) {
     if (ListItem* listed = FindItem(d.addr)) {
         const DeviceItem item = DeviceItemText(d, now);
         listed->silent = item.silent;
@@ -141,10 +131,10 @@ void CZintraModel::UpdateDeviceItem(const _Sensor_Dev& d, Tick now) {
 
 void CZintraModel::SelectDevice(int addr) {
     std::lock_guard lock(mutex_);
-    if (const _Sensor_Dev* d = devices.FindDevice(addr)) SelectDeviceLocked(*d);
+    if (const SensorDev* d = devices.FindDevice(addr)) SelectDeviceLocked(*d);
 }
 
-void CZintraModel::SelectDeviceLocked(const _Sensor_Dev& d) {
+void CZintraModel::SelectDeviceLocked(const SensorDev& d) {
     selectedAddr = d.addr;
     waveView.Clear();
     char caption[64];
@@ -158,7 +148,6 @@ void CZintraModel::SelectDeviceLocked(const _Sensor_Dev& d) {
     waveView.SetSamples(shownSamples_.data(), held);
     view_.ShowDevice(d.addr, caption);
     view_.ShowDetails(DetailTexts(d));
-    view_.WaveChanged();
 }
 
 void CZintraModel::OnListClick(int itemAddr) {
@@ -172,7 +161,7 @@ void CZintraModel::OnListKey(int vk, int itemAddr) {
         if (items_[i].addr == itemAddr) index = static_cast<int>(i);
     const int target = KeyNavigationIndex(vk, index, static_cast<int>(items_.size()));
     if (target < 0) return;
-    if (const _Sensor_Dev* d = devices.FindDevice(items_[static_cast<size_t>(target)].addr))
+    if (const SensorDev* d = devices.FindDevice(items_[static_cast<size_t>(target)].addr))
         SelectDeviceLocked(*d);
 }
 
@@ -184,6 +173,7 @@ void CZintraModel::OnTimer() {
         ClearOfflineLocked(timeGetTime());
     }
     RefreshSilentItems(timeGetTime());
+    for (int kind : {kDataLog, kProtocolLog}) ReportIfFailed(Log(kind).CheckWriters(), kind);
 }
 
 void CZintraModel::ClearOfflineDevices() {
@@ -194,7 +184,7 @@ void CZintraModel::ClearOfflineDevices() {
 void CZintraModel::ClearOfflineLocked(Tick now) {
     for (size_t i = 0; i < items_.size();) {
         const int addr = items_[i].addr;
-        const _Sensor_Dev* d = devices.FindDevice(addr);
+        const SensorDev* d = devices.FindDevice(addr);
         if (d != nullptr && IsOffline(*d, now)) {
             devices.RemoveDevice(addr);
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -208,7 +198,7 @@ void CZintraModel::ClearOfflineLocked(Tick now) {
 // Icons are composed when their sensor is heard; this redraws those that fell silent since.
 void CZintraModel::RefreshSilentItems(Tick now) {
     for (ListItem& listed : items_) {
-        const _Sensor_Dev* d = devices.FindDevice(listed.addr);
+        const SensorDev* d = devices.FindDevice(listed.addr);
         if (d == nullptr || IsSilent(*d, now) == listed.silent) continue;
         const DeviceItem item = DeviceItemText(*d, now);
         listed.silent = item.silent;
@@ -259,6 +249,20 @@ bool CZintraModel::ToggleLog(int kind, IPrompts& prompt) {
     return true;
 }
 
+void CZintraModel::FollowWithDataLog(int addr, COutFile file, std::string path) {
+    std::lock_guard lock(mutex_);
+    followAddr = addr;
+    followFile = std::move(file);
+    followPath = std::move(path);
+}
+
+void CZintraModel::TakeUpDataLog(const SensorDev& d) {
+    if (followAddr == 0 || d.addr != followAddr) return;
+    followAddr = 0;
+    SelectDeviceLocked(d);
+    dataLog.Attach(std::move(followFile), std::move(followPath));
+}
+
 void CZintraModel::CloseLog(int kind) {
     std::lock_guard lock(mutex_);
     Log(kind).Close();
@@ -268,6 +272,14 @@ void CZintraModel::CloseLogs() {
     std::lock_guard lock(mutex_);
     dataLog.Close();
     protocolLog.Close();
+}
+
+bool CZintraModel::WaitForLogs(int timeoutMs) {
+    std::lock_guard lock(mutex_);
+    const bool data = dataLog.WaitForWrites(timeoutMs);
+    const bool protocol = protocolLog.WaitForWrites(timeoutMs);
+    for (int kind : {kDataLog, kProtocolLog}) ReportIfFailed(Log(kind).CheckWriters(), kind);
+    return data && protocol;
 }
 
 bool CZintraModel::IsLogOpen(int kind) const {

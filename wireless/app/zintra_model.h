@@ -1,12 +1,12 @@
 #pragma once
 // The wireless demo without its windows: frame handling, the sensor table, the icon strip's
-// order and selection, the offline sweep and the two logs. The Qt dialog holds one by value,
-// calls OnFrameReceived from its CCommMgr callback and forwards its handlers; widget work comes
-// back through IZintraView and IWaveSink.
+// order and selection, the offline sweep and the two logs. The link owner (CZintraLink) holds
+// one, hands it each frame from the manager thread and forwards the front end's commands; what
+// is to be shown goes out through IZintraView and IWaveSink as latest state.
 //
-// Threads: OnFrameReceived runs on the manager thread, everything else on the dialog's thread.
-// All state changes under one mutex; the view is called with it held (see zintra_view.h). The
-// GUI thread takes Mutex() to read the wave sink's points when it paints.
+// Threads: OnFrameReceived runs on the manager thread, everything else on the front end's
+// thread. All state changes under one mutex; the view is called with it held (see
+// zintra_view.h). No file is written under it: the logs hand their lines to writer threads.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -28,8 +28,10 @@ class CZintraModel {
     CZintraModel(const CZintraModel&) = delete;
     CZintraModel& operator=(const CZintraModel&) = delete;
 
-    // One complete frame of length bytes (manager thread). A frame whose checksum fails, or whose
-    // length disagrees with its sample count, is dropped without a trace.
+    // One complete frame of length bytes (manager thread) that arrived at tick now (the
+    // multimedia clock; without it, the clock's reading now). A frame whose checksum fails, or
+    // whose length disagrees with its sample count, is dropped without a trace.
+    void OnFrameReceived(const std::uint8_t* frame, int length, Tick now);
     void OnFrameReceived(const std::uint8_t* frame, int length);
 
     // Makes the sensor at addr the shown one; nothing when it is not in the table.
@@ -39,7 +41,8 @@ class CZintraModel {
     // Key on the strip, before the strip moves its selection; itemAddr as for OnListClick.
     void OnListKey(int vk, int itemAddr);
 
-    // The dialog's 50 ms timer: the offline sweep when due, and silent icons redrawn as silent.
+    // The dialog's 50 ms timer: the offline sweep when due, silent icons redrawn as silent, and
+    // a log whose writer failed meanwhile reported.
     void OnTimer();
     // Removes every sensor unheard for more than 30 s, with its icon.
     void ClearOfflineDevices();
@@ -52,10 +55,17 @@ class CZintraModel {
     // the lock held) and opens it. Returns whether the log is open afterwards. A file that cannot
     // be created is reported through the view's LogFailed, like a failed write.
     bool ToggleLog(int kind, IPrompts& prompt);
+    // Lets the data log, already created as file at path, wait for the sensor at addr: once
+    // a frame of it has made it known, it is shown and the data log follows it from its next
+    // frame.
+    void FollowWithDataLog(int addr, COutFile file, std::string path);
     void CloseLog(int kind);
     // Data log first, then protocol log: when the link closes and at shut-down.
     void CloseLogs();
     bool IsLogOpen(int kind) const;
+    // Waits up to timeoutMs for the logs' writers to write what they were given, reporting a
+    // failure as a write would; false when time ran out. Never on a GUI thread.
+    bool WaitForLogs(int timeoutMs);
 
     int SelectedAddr() const;
     // Addresses of the strip's icons, left to right.
@@ -66,7 +76,6 @@ class CZintraModel {
         std::lock_guard lock(mutex_);
         return f(static_cast<const CDeviceTable&>(devices));
     }
-    std::mutex& Mutex() const { return mutex_; }
 
   private:
     struct ListItem {
@@ -74,11 +83,13 @@ class CZintraModel {
         bool silent;
     };
 
-    bool UpdateStatus(_Sensor_Dev& d, const std::uint8_t* frame, Tick now);
-    bool StoreSamples(_Sensor_Dev& d, const std::uint8_t* bytes, int n, std::uint32_t* values);
-    void InsertDeviceItem(const _Sensor_Dev& d, Tick now);
-    void UpdateDeviceItem(const _Sensor_Dev& d, Tick now);
-    void SelectDeviceLocked(const _Sensor_Dev& d);
+    bool UpdateStatus(SensorDev& d, const std::uint8_t* frame, Tick now);
+    bool StoreSamples(SensorDev& d, const std::uint8_t* bytes, int n, std::uint32_t* values);
+    void InsertDeviceItem(const SensorDev& d, Tick now);
+    void UpdateDeviceItem(const SensorDev& d, Tick now);
+    void SelectDeviceLocked(const SensorDev& d);
+    // Starts the data log waiting for d's sensor, if one does.
+    void TakeUpDataLog(const SensorDev& d);
     void ClearOfflineLocked(Tick now);
     void RefreshSilentItems(Tick now);
     ListItem* FindItem(int addr);
@@ -98,6 +109,10 @@ class CZintraModel {
     Tick lastSweepTick = 0;
     CLogFile dataLog;
     CLogFile protocolLog;
+    // The data log waiting for its sensor (FollowWithDataLog); followAddr 0: none.
+    int followAddr = 0;
+    COutFile followFile;
+    std::string followPath;
     std::array<WaveSample, SampleRing::kCapacity> shownSamples_{};
 };
 

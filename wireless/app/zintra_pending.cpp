@@ -18,7 +18,10 @@ bool SameFields(const DeviceDetails& a, const DeviceDetails& b) {
 
 }  // namespace
 
-CPendingView::CPendingView() { state_.strip.reserve(CDeviceTable::kMaxDevices); }
+CPendingView::CPendingView() {
+    state_.strip.reserve(CDeviceTable::kMaxDevices);
+    state_.wave.reserve(SampleRing::kCapacity);
+}
 
 bool CPendingView::Changed() { return !std::exchange(wakeOwed_, true); }
 
@@ -85,6 +88,33 @@ bool CPendingView::LogFailed(int kind, const Status& why) {
     return Changed();
 }
 
+bool CPendingView::AddSamples(const WaveSample* v, int n) {
+    if (n <= 0) return false;
+    std::lock_guard lock(mutex_);
+    std::vector<WaveSample>& wave = state_.wave;
+    // A GUI held up for long gets the newest ring's worth, as the view itself would keep; the
+    // room made first keeps the vector within what it reserved.
+    const auto capacity = static_cast<size_t>(SampleRing::kCapacity);
+    auto count = static_cast<size_t>(n);
+    if (count > capacity) {
+        v += count - capacity;
+        count = capacity;
+    }
+    if (wave.size() + count > capacity)
+        wave.erase(wave.begin(),
+                   wave.begin() + static_cast<std::ptrdiff_t>(wave.size() + count - capacity));
+    wave.insert(wave.end(), v, v + count);
+    return Changed();
+}
+
+bool CPendingView::ReplaceSamples(const WaveSample* v, int n) {
+    std::lock_guard lock(mutex_);
+    const int kept = std::clamp(n, 0, SampleRing::kCapacity);
+    state_.waveReplaced = true;
+    state_.wave.assign(v + (n - kept), v + n);
+    return Changed();
+}
+
 bool CPendingView::Lost(int generation, const Status& why) {
     std::lock_guard lock(mutex_);
     state_.lost = true;
@@ -107,6 +137,9 @@ void CPendingView::Take(ViewBatch& batch) {
     std::memcpy(batch.caption, state_.caption, sizeof batch.caption);
     batch.details = std::exchange(state_.details, false);
     batch.fields = state_.fields;
+    batch.waveReplaced = std::exchange(state_.waveReplaced, false);
+    batch.wave.assign(state_.wave.begin(), state_.wave.end());
+    state_.wave.clear();
     for (size_t k = 0; k < 2; ++k) {
         batch.logFailed[k] = std::exchange(state_.logFailed[k], false);
         if (batch.logFailed[k]) batch.logFailure[k] = state_.logFailure[k];

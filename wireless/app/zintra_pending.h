@@ -1,8 +1,8 @@
 #pragma once
 // The widget work the model asks for, held as the latest state of each thing shown until the
-// GUI thread takes it: the strip's items, the shown sensor, the detail fields, log failures and
-// a lost link. However many frames arrive while the GUI thread is busy (a modal box, a slow
-// paint), what waits is one state per item, never one request per frame, and the GUI thread is
+// GUI thread takes it: the strip's items, the shown sensor, its wave, the detail fields, log
+// failures and a lost link. However many frames arrive while the GUI thread is busy (a modal box, a
+// slow paint), what waits is one state per item, never one request per frame, and the GUI thread is
 // woken once per batch.
 //
 // Threads: the recording calls run on any thread (the model calls them under its lock); Take
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "wave/sample_ring.h"
 #include "wireless/app/device_list.h"
 
 namespace orv {
@@ -38,6 +39,10 @@ struct ViewBatch {
     char caption[64] = {};
     bool details = false;
     DeviceDetails fields;
+    // The shown sensor's wave: replace what is shown by wave when waveReplaced, else append
+    // wave to it. At most a sample ring's worth, the newest.
+    bool waveReplaced = false;
+    std::vector<WaveSample> wave;
     // Per log kind: the log failed and why.
     std::array<bool, 2> logFailed{};
     std::array<Status, 2> logFailure;
@@ -60,6 +65,9 @@ class CPendingView {
     bool Show(int addr, const char* caption);
     bool Details(const DeviceDetails& fields);
     bool LogFailed(int kind, const Status& why);
+    // The shown sensor's wave: n new samples, or everything shown replaced by n samples.
+    bool AddSamples(const WaveSample* v, int n);
+    bool ReplaceSamples(const WaveSample* v, int n);
     bool Lost(int generation, const Status& why);
 
     // Moves everything recorded into batch (GUI thread) and clears the change flags.

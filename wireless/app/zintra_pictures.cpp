@@ -108,17 +108,33 @@ QImage ZintraLogo(QSize size) {
     return img;
 }
 
+QImage ZintraIconImage(int side) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 64.0, side / 64.0);
+    // The same rounded tile as kestrow's, in the wireless demo's blue, filling the square.
+    QLinearGradient bg(0, 0, 0, 64);
+    bg.setColorAt(0, QColor(70, 140, 225));
+    bg.setColorAt(1, QColor(25, 70, 150));
+    p.setBrush(bg);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    // The sensor with its straps and radio waves spans about 47 x 30 units around (20.5, 13):
+    // centred on the tile and kept inside it.
+    p.translate(32, 32);
+    p.scale(1.05, 1.05);
+    p.translate(-20.5, -13);
+    DrawSensor(p, QRectF(0, 8, 26, 20), QColor(235, 240, 250), QColor(90, 230, 120), true);
+    p.end();
+    return img;
+}
+
 QIcon ZintraIcon() {
     QIcon icon;
-    for (int side : {16, 32, 48}) {
-        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(side / 48.0, side / 48.0);
-        DrawSensor(p, QRectF(5, 18, 24, 20), QColor(40, 110, 200), QColor(60, 200, 90), true);
-        icon.addPixmap(QPixmap::fromImage(img));
-    }
+    for (int side : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(ZintraIconImage(side)));
     return icon;
 }
 

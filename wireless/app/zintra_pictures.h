@@ -16,6 +16,8 @@ QImage SensorImage(SensorPicture which);
 // The 216 x 32 strip holding the three images side by side, on white.
 QImage SensorImageStrip();
 QImage ZintraLogo(QSize size);
+// The window icon at any size: a rounded tile filling the square with a sensor on it.
+QImage ZintraIconImage(int side);
 QIcon ZintraIcon();
 
 }  // namespace orv

@@ -29,15 +29,13 @@ class IZintraView {
     virtual void ShowDevice(int addr, const char* caption) = 0;
     // Refills the five detail fields.
     virtual void ShowDetails(const DeviceDetails& fields) = 0;
-    // The wave sink's content changed: repaint the wave view.
-    virtual void WaveChanged() = 0;
     // A log write failed (full disk, removed medium) and the log is closed: untick its check
     // box and tell the user why.
     virtual void LogFailed(int kind, const Status& why) = 0;
 };
 
-// The wave view's samples (CDrawWaveWnd in its wireless layout). It only stores points here;
-// painting happens on the GUI thread, which reads the points under the model lock.
+// The shown sensor's wave (CDrawWaveWnd in its wireless layout shows it), called like
+// IZintraView.
 class IWaveSink {
   public:
     virtual ~IWaveSink() = default;

@@ -96,8 +96,8 @@ bool CBrinComm::StartThreads() {
     if (!stop->IsValid()) return false;
     auto reader = std::make_shared<CCommReadThread>(port_, stop, staging_, readChunk_);
     auto writer = std::make_shared<CCommWriteThread>(port_, stop);
-    if (!reader->CreateThread(true)) return false;
-    if (!writer->CreateThread(true)) {
+    if (!reader->CreateThread(true, "comm reader")) return false;
+    if (!writer->CreateThread(true, "comm writer")) {
         stop->Set();
         StopThread(*reader, "reader");
         return false;

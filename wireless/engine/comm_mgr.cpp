@@ -16,7 +16,11 @@ namespace {
 
 constexpr int kAssemblyRingSize = 2048;
 constexpr int kReadChunk = 36;
+// How long one owner call (or the wait for an earlier link's manager) may hold the manager
+// without a step before a close lets the manager go.
 constexpr int kQuitWaitMs = 500;
+// The manager's pace: a person sees no more than one paint in about 30 ms.
+constexpr unsigned kPaceMs = 30;
 
 }  // namespace
 
@@ -40,7 +44,19 @@ class CManagerThread : public CWorkerThread {
     bool PostQuit() {
         return PostThreadMessage(ThreadId(), WM_QUIT, 0, reinterpret_cast<LPARAM>(&quitAck_));
     }
-    bool WaitQuitAck(int timeoutMs) { return quitAck_.Wait(timeoutMs); }
+    // Waits for the acknowledgement for as long as the manager moves on: a slow or busy
+    // machine only delays it. False only when the manager sat in one owner call for a whole
+    // stuckMs, the one place it can hang.
+    bool WaitQuitAck(int stuckMs) {
+        for (;;) {
+            const std::uint64_t before = steps_.load();
+            if (quitAck_.Wait(stuckMs)) return true;
+            const std::uint64_t after = steps_.load();
+            if (after == before && after % 2 == 1) return false;
+        }
+    }
+    // Called on entering and on leaving an owner call: odd counts mean the manager is inside.
+    void Step() { steps_.fetch_add(1); }
     // After a close that stopped waiting: the notices still queued are dropped, not assembled.
     void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
     bool Abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
@@ -50,10 +66,14 @@ class CManagerThread : public CWorkerThread {
     int PortNo() const { return port_; }
     // True the first time only: the loss is reported once per link.
     bool FirstLoss() { return !std::exchange(lossReported_, true); }
-    // Waits for the manager of an earlier link that outlived its close.
+    // Waits for the manager of an earlier link that outlived its close; as that one sits in an
+    // owner call, a close counts this wait as one too.
     void WaitForPredecessor() {
-        if (predecessor_) predecessor_->WaitForEnd(-1);
+        if (!predecessor_) return;
+        Step();
+        predecessor_->WaitForEnd(-1);
         predecessor_.reset();
+        Step();
     }
     // For a thread that could not be started: hands the predecessor back to the owner.
     std::shared_ptr<CManagerThread> ReleasePredecessor() { return std::move(predecessor_); }
@@ -73,6 +93,7 @@ class CManagerThread : public CWorkerThread {
     CEvent quitAck_{false};
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> closing_{false};
+    std::atomic<std::uint64_t> steps_{0};
     bool lossReported_ = false;  // manager thread only
 };
 
@@ -95,6 +116,8 @@ int CCommMgr::OpenComm(int port, int baud) {
     // Another port, or a link left without its manager: close it whole, so that one manager
     // thread at most ever serves the port.
     if (port_.IsOpen()) CloseComm();
+    overrunCount_.store(0);
+    overrunBytes_.store(0);
     port_.SetPortNo(port);
     port_.SetCommParams(baud, 'n', 8, 1);
     port_.SetReadChunk(kReadChunk);
@@ -102,7 +125,7 @@ int CCommMgr::OpenComm(int port, int baud) {
     if (result) {
         auto manager =
             std::make_shared<CManagerThread>(*this, port, port_.Staging(), std::move(lingering_));
-        if (manager->CreateThread(false)) {
+        if (manager->CreateThread(false, "comm manager")) {
             manager_ = std::move(manager);
             port_.SetNotifyThread(manager_->ThreadId());
         } else {
@@ -125,7 +148,7 @@ void CCommMgr::CloseComm() {
         manager->WaitForEnd(-1);
         return;
     }
-    TraceF("manager thread did not confirm its end in %d ms; let go\n", kQuitWaitMs);
+    TraceF("manager thread held in one call for %d ms at close; let go\n", kQuitWaitMs);
     manager->Abandon();
     lingering_ = std::move(manager);
 }
@@ -138,10 +161,20 @@ void CCommMgr::WaitForManager() {
 void CCommMgr::ManagerLoop(CManagerThread& self) {
     self.WaitForPredecessor();
     ThreadMsg msg;
-    while (self.Queue().GetMessage(msg)) {
-        if (self.Abandoned()) continue;
-        if (msg.message == WM_COMM_RECEIVED) TakeChunk(self, msg);
-        if (msg.message == WM_COMM_LOST) TakeLoss(self, msg);
+    bool more = self.Queue().GetMessage(msg);
+    while (more) {
+        if (!self.Abandoned() && msg.message == WM_COMM_RECEIVED) TakeChunk(self, msg);
+        if (!self.Abandoned() && msg.message == WM_COMM_LOST) TakeLoss(self, msg);
+        if (self.Queue().PeekMessage(msg)) {
+            more = msg.message != WM_QUIT;
+            continue;
+        }
+        // Nothing waits: rest for the pace, then take whatever came meanwhile in one go. The
+        // frames keep the times the reader stamped, so the pause shows in no figure. A ring
+        // half full cuts the rest short: the reader must not wait for room.
+        self.Staging().WaitHalfFull(kPaceMs);
+        self.Staging().ClearHalfFull();
+        more = self.Queue().GetMessage(msg);
     }
     self.Queue().Close();
     if (msg.lParam != 0) reinterpret_cast<CEvent*>(msg.lParam)->Set();
@@ -151,7 +184,9 @@ void CCommMgr::ManagerLoop(CManagerThread& self) {
 void CCommMgr::TakeLoss(CManagerThread& self, const ThreadMsg& msg) {
     if (self.Closing() || !self.FirstLoss()) return;
     const int error = msg.wParam != 0 ? static_cast<int>(msg.wParam) : ENODEV;
+    self.Step();
     OnCommLost(Status::FromErrno("reading COM" + std::to_string(self.PortNo()), error));
+    self.Step();
 }
 
 // A notice names a chunk by its count; position 0 is the ring's first cell, not "no chunk".
@@ -161,6 +196,7 @@ void CCommMgr::TakeChunk(CManagerThread& self, const ThreadMsg& msg) {
     if (count == 0 || msg.wParam >= static_cast<WPARAM>(staging.Size())) return;
     const int taken =
         staging.TakeChunk(&assemblyRing_, static_cast<int>(msg.wParam), count, msg.streamPos);
+    frameTime_ = msg.time;
     if (taken < 0) {
         // The bytes after a gap do not continue the frame before it: start afresh, so the
         // sync search finds the next whole frame instead of splicing two halves.
@@ -169,8 +205,10 @@ void CCommMgr::TakeChunk(CManagerThread& self, const ThreadMsg& msg) {
         assemblyRing_.Skip(assemblyRing_.Count());
         return;
     }
-    AssembleFrames(assemblyRing_, [this](const std::uint8_t* frame, int length) {
+    AssembleFrames(assemblyRing_, [this, &self](const std::uint8_t* frame, int length) {
+        self.Step();
         OnFrameReceived(frame, length);
+        self.Step();
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The serial port's two threads. CCommReadThread keeps one read of at most the read chunk
 // outstanding, stores each chunk whole in the staging ring and only then announces it with
-// WM_COMM_RECEIVED to the notify thread. Before writing over bytes the manager has not yet
-// taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
+// WM_COMM_RECEIVED to the notify thread, stamped with the time it was read (the reader wakes
+// as bytes arrive, so the stamp is a frame's arrival time). Before writing over bytes the manager
+// has not yet taken it waits for it, up to 100 ms; the kernel's buffer holds the line meanwhile.
 // CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
 // releasing every block it is given. Both end when the port's stop event is set; the reader also
 // ends when the device hangs up (far end closed, adapter pulled) or a read fails, so a vanished

@@ -50,7 +50,7 @@ void CCommReadThread::DeliverChunk(const std::uint8_t* bytes, int count) {
     // A failed post loses the notice; its bytes stay in the ring unannounced.
     if (notify != 0)
         PostThreadMessage(notify, WM_COMM_RECEIVED, static_cast<WPARAM>(start),
-                          static_cast<LPARAM>(count & 0xFFFF), first);
+                          static_cast<LPARAM>(count & 0xFFFF), first, timeGetTime());
 }
 
 void CCommReadThread::SetNotifyThread(std::uint32_t threadId) {

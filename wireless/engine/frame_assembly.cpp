@@ -9,4 +9,10 @@ std::uint8_t CheckSum(const std::uint8_t* data, int length) {
     return static_cast<std::uint8_t>(sum);
 }
 
+bool IsIntact(const std::uint8_t* frame, int length) {
+    if (frame == nullptr || length < kMinFrame) return false;
+    if (frame[kFrameCountByte] + kMinFrame != length) return false;
+    return CheckSum(frame, length - 1) == frame[length - 1];
+}
+
 }  // namespace orv

@@ -13,8 +13,20 @@ constexpr int kFrameBufferSize = 1024;
 constexpr int kMinFrame = 8;
 constexpr int kMaxSampleBytes = 80;
 
+// Where a frame's fields stand: F0 C0, address, gain, battery, an unused byte, n, the n
+// sample bytes, checksum.
+constexpr int kFrameAddrByte = 2;
+constexpr int kFrameGainByte = 3;
+constexpr int kFrameBatteryByte = 4;
+constexpr int kFrameCountByte = 6;
+constexpr int kFrameFirstSample = 7;
+
 // Sum of the bytes modulo 256; 0 for null data or a length of 0 or less.
 std::uint8_t CheckSum(const std::uint8_t* data, int length);
+
+// Whether an assembled frame may be used: its length agrees with its sample count and its
+// checksum (the sum of every byte before it) holds. The assembler checks neither.
+bool IsIntact(const std::uint8_t* frame, int length);
 
 // Cuts every complete frame out of ring and calls deliver(const uint8_t* frame, int length) for
 // each, in stream order. frame is a 1024-byte buffer holding the frame followed by zero bytes,

@@ -27,6 +27,8 @@ int StagingRing::Store(const std::uint8_t* bytes, int n, std::uint64_t& first) {
     }
     written_ += static_cast<std::uint64_t>(n);
     stored_.store(written_, std::memory_order_release);
+    if (written_ - std::min(written_, taken_.load()) >= static_cast<std::uint64_t>(size / 2))
+        halfFull_.Set();
     return start;
 }
 

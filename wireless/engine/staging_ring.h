@@ -41,6 +41,12 @@ class StagingRing {
     void ClearRoomSignal() { roomFreed_.Reset(); }
     // How far the stream has been taken (the reader's view of the manager's progress).
     std::uint64_t Taken() const { return taken_.load(); }
+    // Signalled by Store once half the ring waits to be taken, so that a manager resting
+    // between its paced turns comes early rather than let the reader wait; reset by the
+    // manager before it takes.
+    Waitable HalfFull() const { return halfFull_.Signalled(); }
+    bool WaitHalfFull(int timeoutMs) { return halfFull_.Wait(timeoutMs); }
+    void ClearHalfFull() { halfFull_.Reset(); }
 
     // Bytes stored since the ring was made.
     std::uint64_t Stored() const { return stored_.load(std::memory_order_acquire); }
@@ -68,6 +74,7 @@ class StagingRing {
     std::atomic<std::uint64_t> taken_{0};
     std::atomic<bool> readerWaiting_{false};
     CEvent roomFreed_{false};
+    CEvent halfFull_{true};
 };
 
 }  // namespace orv

@@ -22,7 +22,8 @@ using LPARAM = std::intptr_t;
 constexpr std::uint32_t WM_QUIT = 0x0012;
 constexpr std::uint32_t WM_USER = 0x0400;
 // Reader → manager: a chunk is in the staging ring. wParam: its position; lParam: its byte
-// count in the low 16 bits; streamPos: the number of its first byte in the received stream.
+// count in the low 16 bits; streamPos: the number of its first byte in the received stream;
+// time: when the reader read it.
 constexpr std::uint32_t WM_COMM_RECEIVED = WM_USER + 150;
 // Anyone → writer: wParam bytes to send from the block in lParam (from NewSendBlock), which
 // the writer then owns and releases.
@@ -38,6 +39,8 @@ struct ThreadMsg {
     // Lets the manager tell a chunk that is still in the staging ring from one the reader has
     // since written over; the ring position alone repeats every lap.
     std::uint64_t streamPos = 0;
+    // The multimedia clock's reading when the message was posted (as a Windows message's time).
+    std::uint32_t time = 0;
 };
 
 class CThreadQueue {
@@ -78,7 +81,7 @@ class CThreadQueue {
 
 // Posts to the queue registered under threadId; false when there is none or it is closed.
 bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam, LPARAM lParam,
-                       std::uint64_t streamPos = 0);
+                       std::uint64_t streamPos = 0, std::uint32_t time = 0);
 
 // Blocks for WM_COMM_SEND. A block that could not be posted stays with its sender.
 std::uint8_t* NewSendBlock(size_t n);

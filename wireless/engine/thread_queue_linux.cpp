@@ -126,7 +126,7 @@ std::vector<ThreadMsg> CThreadQueue::Close() {
 }
 
 bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wParam, LPARAM lParam,
-                       std::uint64_t streamPos) {
+                       std::uint64_t streamPos, std::uint32_t time) {
     std::shared_ptr<CThreadQueue> queue;
     {
         Registry& r = TheRegistry();
@@ -134,7 +134,7 @@ bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WPARAM wPa
         const auto it = r.queues.find(threadId);
         if (it != r.queues.end()) queue = it->second.lock();
     }
-    return queue && queue->Post({message, wParam, lParam, streamPos});
+    return queue && queue->Post({message, wParam, lParam, streamPos, time});
 }
 
 std::uint8_t* NewSendBlock(size_t n) { return static_cast<std::uint8_t*>(std::malloc(n ? n : 1)); }

@@ -20,8 +20,9 @@ class CWorkerThread : public std::enable_shared_from_this<CWorkerThread> {
     CWorkerThread& operator=(const CWorkerThread&) = delete;
 
     // Starts Run on a new thread, raised above normal priority when raise is set and the
-    // system allows it. False when no thread could be made.
-    bool CreateThread(bool raise);
+    // system allows it, and named name (up to 15 characters) where the system shows thread
+    // names, so figures per thread can tell them apart. False when no thread could be made.
+    bool CreateThread(bool raise, const char* name = nullptr);
     // Waits up to timeoutMs (negative: no limit) for Run to return. True when it has; false
     // when the thread still runs, which is then left to finish on its own.
     bool WaitForEnd(int timeoutMs);

@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,10 +20,11 @@ CWorkerThread::~CWorkerThread() {
     if (thread_.joinable()) thread_.detach();
 }
 
-bool CWorkerThread::CreateThread(bool raise) {
+bool CWorkerThread::CreateThread(bool raise, const char* name) {
     std::shared_ptr<CWorkerThread> self = shared_from_this();
     try {
-        thread_ = std::thread([self, raise] {
+        thread_ = std::thread([self, raise, name] {
+            if (name != nullptr) ::pthread_setname_np(::pthread_self(), name);
             if (raise) RaiseCurrentThread();
             self->Run();
             {

@@ -22,6 +22,7 @@
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_layout.h"
 #include "pulse/app/updown.h"
+#include "tests/ui/scoped_language.h"
 #include "tests/wave/qt_app.h"
 #include "ui/qt/qt_prompts.h"
 #include "wave/draw_wave_wnd.h"
@@ -106,6 +107,38 @@ class KestrowDlgTest : public ::testing::Test {
     FakePrompts prompts;
     std::unique_ptr<CKestrowDlg> dlg;
 };
+
+// The locale picks the texts: English for en_US, the Chinese the dialog was drawn in for zh_CN
+// and C; in English the title is the program's menu name whichever device is chosen.
+TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* fingerTitle;
+        const char* start;
+        const char* open;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "Kestrow", "Kestrow", "Start", "Open port"},
+        {"zh_CN.UTF-8", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口"},
+        {"C", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLanguage language(c.lang);
+        ASSERT_TRUE(language.loaded) << c.lang;
+        // Settings of its own: the device chosen in one language must not carry over.
+        QTemporaryDir fresh;
+        dlg = std::make_unique<CKestrowDlg>(port, prompts,
+                                            KestrowPaths::In(fresh.path().toStdString()));
+        dlg->StopTimer();
+        EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.title)) << c.lang;
+        EXPECT_EQ(W<QPushButton>(IDC_START)->text(), QString::fromUtf8(c.start)) << c.lang;
+        EXPECT_EQ(W<QPushButton>(IDC_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
+        Select(IDC_DEVICE, 1);
+        EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.fingerTitle)) << c.lang;
+        dlg.reset();
+    }
+}
 
 TEST_F(KestrowDlgTest, FirstStartWithoutSettingsFiles) {
     Make();
@@ -405,55 +438,66 @@ TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
     EXPECT_EQ(Wave().pointCount, 5000 % Wave().capacity);
 }
 
+// The event loop on the fake clock: a sample every 5 ms, a serial-number request answered
+// mid-stream, the port watched again when the pause a read asks for is over (plus the lateness
+// a busy scheduler adds), the 50 ms timer.
 TEST_F(KestrowDlgTest, SteadyStreamIsReadAtTheReadPaceInArrivalOrder) {
-    Make();
-    prompts.savePath = dir.filePath("rec.txt").toStdString();
-    OpenWithSerial(0x12);
-    StartSampling();
-    Click(IDC_RECORD);
-    // The event loop on the fake clock: a sample every 5 ms, a serial-number request answered
-    // mid-stream, the port watched again when the pause a read asks for is over, the 50 ms timer.
-    std::string expected;
-    bool watched = true;
-    orv::Tick watchAgainAt = 0, oldestWaiting = 0, longestWait = 0;
-    int reads = 0;
-    constexpr int kRunMs = 4000;
-    for (int ms = 1; ms <= kRunMs; ++ms) {
-        clock.Advance(1);
-        const orv::Tick now = clock.Now();
-        const bool wasEmpty = port.incoming.empty();
-        if (ms % 5 == 0) {
-            const auto v = static_cast<std::uint8_t>(40 + (ms / 5) % 150);  // never 0x20
-            port.Queue({v});
-            expected += std::to_string(v) + " \r\n";
+    struct Case {
+        const char* name;
+        std::vector<int> lateMs;  // added to successive pauses, in turn
+    } cases[] = {{"on time", {0}}, {"late by up to 3 ms", {0, 2, 3, 1, 0, 3, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port = FakeCommPort();
+        Make();
+        prompts.savePath = dir.filePath("rec.txt").toStdString();
+        OpenWithSerial(0x12);
+        StartSampling();
+        Click(IDC_RECORD);
+        std::string expected;
+        bool watched = true;
+        orv::Tick watchAgainAt = 0, oldestWaiting = 0, longestWait = 0;
+        int reads = 0;
+        constexpr int kRunMs = 4000;
+        for (int ms = 1; ms <= kRunMs; ++ms) {
+            clock.Advance(1);
+            const orv::Tick now = clock.Now();
+            const bool wasEmpty = port.incoming.empty();
+            if (ms % 5 == 0) {
+                const auto v = static_cast<std::uint8_t>(40 + (ms / 5) % 150);  // never 0x20
+                port.Queue({v});
+                expected += std::to_string(v) + " \r\n";
+            }
+            if (ms == 2001) {
+                Click(IDC_SERIAL_BTN);
+                port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x11});
+            }
+            if (wasEmpty && !port.incoming.empty()) oldestWaiting = now;
+            if (!watched && now >= watchAgainAt) watched = true;
+            if (watched && !port.incoming.empty()) {
+                longestWait = std::max<orv::Tick>(longestWait, now - oldestWaiting);
+                const int pause = dlg->core().OnCommEvent();
+                ASSERT_GE(pause, 0);
+                const int late = c.lateMs[static_cast<size_t>(reads) % c.lateMs.size()];
+                ++reads;
+                watched = false;
+                watchAgainAt = now + static_cast<orv::Tick>(pause + late);
+            }
+            if (ms % 50 == 0) dlg->core().OnTimer();
         }
-        if (ms == 2001) {
-            Click(IDC_SERIAL_BTN);
-            port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x11});
-        }
-        if (wasEmpty && !port.incoming.empty()) oldestWaiting = now;
-        if (!watched && now >= watchAgainAt) watched = true;
-        if (watched && !port.incoming.empty()) {
-            longestWait = std::max<orv::Tick>(longestWait, now - oldestWaiting);
-            const int pause = dlg->core().OnCommEvent();
-            ASSERT_GE(pause, 0);
-            ++reads;
-            watched = false;
-            watchAgainAt = now + static_cast<orv::Tick>(pause);
-        }
-        if (ms % 50 == 0) dlg->core().OnTimer();
+        EXPECT_GE(Wave().sampleRate, 199u);
+        EXPECT_LE(Wave().sampleRate, 201u);
+        clock.Advance(CKestrowCore::kReadPaceMs + 3);  // the last pause ends
+        dlg->core().OnCommEvent();
+        EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
+        EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
+        EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs + 3));
+        EXPECT_EQ(Text(IDC_SERIAL), "11345678");
+        EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x31}), 2)
+            << "the reply came in time: no request repeated";
+        EXPECT_FALSE(dlg->core().TimerNeeded());
+        dlg.reset();
     }
-    clock.Advance(CKestrowCore::kReadPaceMs);  // the last pause ends
-    dlg->core().OnCommEvent();
-    EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
-    EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
-    EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs));
-    EXPECT_GE(Wave().sampleRate, 199u);
-    EXPECT_LE(Wave().sampleRate, 201u);
-    EXPECT_EQ(Text(IDC_SERIAL), "11345678");
-    EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x31}), 2)
-        << "the reply came in time: no request repeated";
-    EXPECT_FALSE(dlg->core().TimerNeeded());
 }
 
 TEST_F(KestrowDlgTest, TimerHasWorkOnlyWhileAReplyOrTheHintLineWaits) {

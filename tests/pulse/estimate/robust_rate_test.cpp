@@ -150,6 +150,25 @@ TEST(RobustPulseRate, HoldsOnRealisticRecordings) {
         {"gain steps while recording, 8-bit", false, Wave(72, 30, typical), 0.95, true},
         {"gain steps while recording, 16-bit", true, Wave(90, 30, typical), 0.95, true},
         {"very fast heart, 220 bpm", false, Wave(220, 60, typical), 0.95},
+        {"camera on a finger, 72 bpm", false,
+         Wave(72, 60, With([](WaveRealism& r) { r.camera = 0.6; })), 0.95},
+        {"camera on a finger, 16-bit, 55 bpm", true,
+         Wave(55, 30, With([](WaveRealism& r) { r.camera = 0.5; })), 0.95},
+        {"camera on a finger, 110 bpm", false,
+         Wave(110, 60, With([](WaveRealism& r) { r.camera = 0.6; })), 0.95},
+        {"strong second wave, 70 bpm", false,
+         Wave(70, 60, With([](WaveRealism& r) { r.secondWave = 0.9; })), 0.95},
+        {"strong second wave, 16-bit, 48 bpm", true,
+         Wave(48, 60, With([](WaveRealism& r) { r.secondWave = 0.95; })), 0.95},
+        {"strong second wave, 100 bpm", false,
+         Wave(100, 60, With([](WaveRealism& r) { r.secondWave = 0.9; })), 0.95},
+        {"strong second wave, 140 bpm, 16-bit", true,
+         Wave(140, 60, With([](WaveRealism& r) { r.secondWave = 0.9; })), 0.95},
+        {"camera and strong second wave, 80 bpm", false, Wave(80, 60, With([](WaveRealism& r) {
+                                                                  r.camera = 0.35;
+                                                                  r.secondWave = 0.8;
+                                                              })),
+         0.95},
         // Where it falls short of 95 %; still no window trusted more than 10 bpm off.
         {"16-bit wave of 6 units, noise 4", true, Wave(72, 3, typical, 2.0), 0.90},
         {"very slow heart, 32 bpm (few beats a window)", false, Wave(32, 60, typical), 0.95},

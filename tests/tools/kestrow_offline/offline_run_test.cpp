@@ -139,33 +139,5 @@ TEST(OfflineRun, CsvHasAHeaderAndOneRowPerBlock) {
     EXPECT_EQ(rows[0][5], "3->5");
 }
 
-TEST(OfflineRun, ReadsRecordLinesAndNamesTheFirstBadOne) {
-    const std::string path = ::testing::TempDir() + "offline_record.txt";
-    struct Case {
-        const char* text;
-        bool ok;
-        std::vector<int> samples;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"12 \r\n  +7\r\n\r\n-3 \r\n300\n", true, {12, 7, -3, 300}, ""},
-        {"12 \r\nabc\r\n", false, {12}, "offline_record.txt:2: not a sample: abc"},
-        {"99999999999 \r\n", false, {}, ":1: not a sample"},
-    };
-    for (const Case& c : cases) {
-        std::ofstream(path, std::ios::binary) << c.text;
-        std::vector<int> samples;
-        std::string error;
-        EXPECT_EQ(ReadSampleFile(path, samples, error), c.ok) << c.text;
-        EXPECT_EQ(samples, c.samples) << c.text;
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    }
-    std::remove(path.c_str());
-    std::vector<int> none;
-    std::string error;
-    EXPECT_FALSE(ReadSampleFile(path, none, error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace orv

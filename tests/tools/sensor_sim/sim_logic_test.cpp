@@ -270,6 +270,60 @@ TEST(PulseWave, RealismIsOffUnlessAskedAndEachPartShows) {
     EXPECT_GT(measure(clipped).atTop, 0.02);
 }
 
+TEST(PulseWave, SecondWaveAndCameraPeaksShowInEveryBeat) {
+    // Per beat of a noiseless wave: the peaks rising at least 8 % of the pulse from the dip
+    // before them, and the second tallest peak's height against the beat's, both from its floor.
+    struct Beats {
+        double peaks = 0, second = 0;  // means over the beats
+    };
+    auto measure = [](WaveRealism real) {
+        WaveSettings settings;
+        settings.noise = 0;
+        settings.amplitude = 200;
+        settings.real = real;
+        CPulseWave wave(settings);
+        std::vector<std::vector<int>> beats;
+        for (int i = 0; i < 12000; ++i) {
+            const int v = wave.Next(200, kReferenceGain, 0, false);
+            if (wave.BeatStarted()) beats.emplace_back();
+            beats.back().push_back(v);
+        }
+        Beats b;
+        const int n = static_cast<int>(beats.size()) - 2;  // whole beats after the first
+        for (int k = 1; k <= n; ++k) {
+            const std::vector<int>& s = beats[static_cast<size_t>(k)];
+            const int floor = *std::min_element(s.begin(), s.end());
+            const double pulse = *std::max_element(s.begin(), s.end()) - floor;
+            std::vector<double> heights;
+            int dip = s[0];
+            for (size_t i = 1; i + 1 < s.size(); ++i) {
+                dip = std::min(dip, s[i]);
+                if (s[i] >= s[i - 1] && s[i] > s[i + 1] && s[i] - dip >= 0.08 * pulse) {
+                    heights.push_back((s[i] - floor) / pulse);
+                    dip = s[i];
+                }
+            }
+            std::sort(heights.rbegin(), heights.rend());
+            b.peaks += static_cast<double>(heights.size()) / n;
+            b.second += (heights.size() > 1 ? heights[1] : 0.0) / n;
+        }
+        return b;
+    };
+    WaveRealism plain;
+    plain.driftBpm = 1;  // the realistic beat, nothing else
+    const Beats usual = measure(plain);
+    EXPECT_LE(usual.peaks, 2.0);
+    EXPECT_LT(usual.second, 0.4);
+
+    WaveRealism reflected = plain;
+    reflected.secondWave = 0.9;
+    EXPECT_GT(measure(reflected).second, 0.75);
+
+    WaveRealism camera = plain;
+    camera.camera = 0.5;
+    EXPECT_GE(measure(camera).peaks, 3.0);
+}
+
 TEST(SimOptions, CommandLines) {
     SimOptions o;
     std::string error;
@@ -304,6 +358,11 @@ TEST(SimOptions, CommandLines) {
         ParseSimOptions({"pulse", "--motion", "2", "--realistic", "--write", "rec.txt"}, r, error))
         << error;
     EXPECT_EQ(r.pulse.wave.real.motionPerMinute, 2.0);
+    SimOptions h;
+    ASSERT_TRUE(ParseSimOptions({"pulse", "--second-wave", "0.9", "--camera", "0.4"}, h, error))
+        << error;
+    EXPECT_EQ(h.pulse.wave.real.secondWave, 0.9);
+    EXPECT_EQ(h.pulse.wave.real.camera, 0.4);
     EXPECT_EQ(r.pulse.wave.real.jitter, WaveRealism::Typical().jitter);
     EXPECT_EQ(r.writeFile, "rec.txt");
     SimOptions plain;
@@ -312,6 +371,7 @@ TEST(SimOptions, CommandLines) {
 
     const std::vector<std::vector<std::string>> bad = {
         {"--jitter", "0.5"},      {"--notch", "2"},
+        {"--second-wave", "1.5"}, {"--camera", "0.9"},
         {"--swing", "-1"},        {"--com", "0"},
         {"--serial", "123"},      {"--bpm"},
         {"--sensor", "addr=300"}, {"--sensor", "samples=81"},

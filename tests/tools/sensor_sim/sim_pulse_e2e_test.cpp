@@ -184,3 +184,30 @@ TEST(PulseSimWrite, WritesARecordFileWithoutAPort) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// A second simulator on a COM number that a running one holds takes nothing: it says who holds
+// the link and which number is free, and the first one's link stays.
+TEST(PulseSimBusyCom, ASecondSimulatorRefusesALiveLinkAndNamesAFreeNumber) {
+    SimProcess first("busy-com");
+    ASSERT_TRUE(first.Start(3, {"pulse"}));
+    const std::string link = std::filesystem::read_symlink(first.Path("orv/ports/COM3")).string();
+    const std::string err = first.Path("second.err");
+    const std::string command =
+        std::string(ORV_SENSOR_SIM) + " pulse --com 3 --duration 1 >/dev/null 2>" + err;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    const std::string told = first.ReadFile("second.err");
+    EXPECT_NE(told.find("cannot register COM3: COM3 already leads to " + link +
+                        ", held by sensor-sim (pid"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("COM4 is free: try --com 4"), std::string::npos) << told;
+    EXPECT_EQ(std::filesystem::read_symlink(first.Path("orv/ports/COM3")).string(), link);
+    EXPECT_EQ(first.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace orv

@@ -7,8 +7,8 @@
 namespace orv {
 namespace {
 
-_Sensor_Dev Heard(int addr, int battery, Tick at) {
-    _Sensor_Dev d;
+SensorDev Heard(int addr, int battery, Tick at) {
+    SensorDev d;
     d.addr = addr;
     d.battery = battery;
     d.gain = 3;
@@ -19,7 +19,7 @@ _Sensor_Dev Heard(int addr, int battery, Tick at) {
 }
 
 TEST(DeviceList, ItemShowsAddressAndBatteryUntilTheSensorFallsSilent) {
-    const _Sensor_Dev d = Heard(0x1A, 85, 100000);
+    const SensorDev d = Heard(0x1A, 85, 100000);
     struct Case {
         Tick now;
         const char* text;
@@ -42,7 +42,7 @@ TEST(DeviceList, ItemShowsAddressAndBatteryUntilTheSensorFallsSilent) {
 }
 
 TEST(DeviceList, OfflineMeansMoreThanThirtySecondsUnheard) {
-    const _Sensor_Dev d = Heard(2, 50, 1000);
+    const SensorDev d = Heard(2, 50, 1000);
     EXPECT_FALSE(IsOffline(d, 31000));
     EXPECT_TRUE(IsOffline(d, 31001));
 }

@@ -7,7 +7,7 @@ namespace {
 
 TEST(DeviceTable, AddingAKnownAddressReturnsTheSameRecord) {
     CDeviceTable t;
-    _Sensor_Dev* a = t.AddDevice(0x12);
+    SensorDev* a = t.AddDevice(0x12);
     ASSERT_NE(a, nullptr);
     a->battery = 80;
     EXPECT_EQ(t.AddDevice(0x12), a);
@@ -18,7 +18,7 @@ TEST(DeviceTable, AddingAKnownAddressReturnsTheSameRecord) {
 
 TEST(DeviceTable, NewRecordIsZeroedWithAnEmptyRing) {
     CDeviceTable t;
-    const _Sensor_Dev* d = t.AddDevice(7);
+    const SensorDev* d = t.AddDevice(7);
     EXPECT_EQ(d->addr, 7);
     EXPECT_EQ(d->gain + d->battery + d->lastInterval + d->rateWindowFrames + d->meanInterval, 0);
     EXPECT_EQ(d->lastFrameTime + d->rateWindowStart, 0u);
@@ -29,7 +29,7 @@ TEST(DeviceTable, NewRecordIsZeroedWithAnEmptyRing) {
 
 TEST(DeviceTable, RingKeepsTheNewest2047) {
     CDeviceTable t;
-    _Sensor_Dev* d = t.AddDevice(1);
+    SensorDev* d = t.AddDevice(1);
     std::uint8_t bytes[100];
     for (int i = 0; i < 100; ++i) bytes[i] = static_cast<std::uint8_t>(i);
     for (int k = 0; k < 25; ++k) d->samples->AppendBytes(bytes, 100);
@@ -44,7 +44,7 @@ TEST(DeviceTable, RemovingFromTheMiddleMovesLaterRecordsDownWithTheirRings) {
     CDeviceTable t;
     for (int addr : {1, 2, 3})
         t.AddDevice(addr)->samples->Append(static_cast<WaveSample>(addr * 10));
-    _Sensor_Dev* second = t.FindDevice(2);
+    SensorDev* second = t.FindDevice(2);
     t.RemoveDevice(2);
     ASSERT_EQ(t.Size(), 2);
     EXPECT_EQ(t.At(0).addr, 1);
@@ -62,7 +62,7 @@ TEST(DeviceTable, AllAddressesFitAndAReheardDeviceStartsAfresh) {
     for (int addr = 0; addr < 256; ++addr) ASSERT_NE(t.AddDevice(addr), nullptr);
     t.FindDevice(5)->battery = 50;
     t.RemoveDevice(5);
-    const _Sensor_Dev* again = t.AddDevice(5);
+    const SensorDev* again = t.AddDevice(5);
     EXPECT_EQ(again->battery, 0);
     EXPECT_EQ(t.At(255).addr, 5);
 }

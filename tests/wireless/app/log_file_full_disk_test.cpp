@@ -16,10 +16,13 @@ TEST(LogFileFullDisk, ProtocolLogEndsOnTheLastWholeFrame) {
     const int code = testing::RunWithFileSizeLimit(100, [&] {
         CLogFile log;
         if (!log.Open(path)) return 1;
-        for (int i = 0; i < 20; ++i) {
-            if (!log.WriteFrame(frame, 5)) return log.IsOpen() ? 2 : 0;
-        }
-        return 3;
+        // The writer thread meets the limit; the log learns of it at a later line or check.
+        bool failed = false;
+        for (int i = 0; i < 20 && !failed; ++i) failed = !log.WriteFrame(frame, 5);
+        log.WaitForWrites(-1);
+        if (!failed) failed = !log.CheckWriters();
+        if (!failed) return 3;
+        return log.IsOpen() ? 2 : 0;
     });
     ASSERT_EQ(code, 0);
     std::string expected;

@@ -53,7 +53,8 @@ TEST(LogFile, ToggleAsksOpensWritesAndClosesAgain) {
     EXPECT_TRUE(log.WriteFrame(frame, 8));
     EXPECT_FALSE(log.Toggle(kProtocolLog, prompt));
     EXPECT_FALSE(log.IsOpen());
-    EXPECT_EQ(prompt.asked.size(), 1u);  // closing asks nothing
+    EXPECT_EQ(prompt.asked.size(), 1u);    // closing asks nothing
+    ASSERT_TRUE(log.WaitForWrites(5000));  // the writer thread finishes what it was given
     EXPECT_EQ(ReadAll(path), "F0 C0 01 02 03 04 00 BA\r\nF0 C0 01 02 03 04 00 BA\r\n");
 
     // Reopening the same file empties it.
@@ -81,9 +82,11 @@ TEST(LogFile, AFileHeldByOneLogIsRefusedToAnother) {
     ASSERT_TRUE(first.Open(dir.File("shared.txt")));
     const std::uint32_t v[] = {1};
     ASSERT_TRUE(first.WriteSamples(v, 1));
+    ASSERT_TRUE(first.WaitForWrites(5000));
     EXPECT_FALSE(second.Open(dir.File("shared.txt")));
     EXPECT_EQ(ReadAll(dir.File("shared.txt")), "1\r\n");  // the refused open emptied nothing
     first.Close();
+    ASSERT_TRUE(first.WaitForWrites(5000));  // the file is let go once its writer is done
     EXPECT_TRUE(second.Open(dir.File("shared.txt")));
 }
 
@@ -91,7 +94,10 @@ TEST(LogFile, FailedWriteClosesTheLogAndSaysWhy) {
     CLogFile log;
     ASSERT_TRUE(log.Open("/dev/full"));
     const std::uint32_t v[] = {16, 32};
-    EXPECT_FALSE(log.WriteSamples(v, 2));
+    // The writer thread meets the failure; the log learns of it at its next line or check.
+    EXPECT_TRUE(log.WriteSamples(v, 2));
+    ASSERT_TRUE(log.WaitForWrites(5000));
+    EXPECT_FALSE(log.CheckWriters());
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.LastError().error(), ENOSPC);
     EXPECT_EQ(log.LastError().message(), "write /dev/full: No space left on device");

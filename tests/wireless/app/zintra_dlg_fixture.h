@@ -65,12 +65,12 @@ class FakePrompts : public IPrompts {
     std::function<void()> onMessage;
 };
 
-// The dialog with its frame callback reachable, as the manager thread calls it.
+// The dialog with its link's frame handler reachable, as the manager thread calls it.
 class TestZintraDlg : public CZintraDlg {
   public:
     using CZintraDlg::CZintraDlg;
     void Feed(const std::vector<std::uint8_t>& frame) {
-        OnFrameReceived(frame.data(), static_cast<std::int32_t>(frame.size()));
+        Link().HandleFrame(frame.data(), static_cast<int>(frame.size()), timeGetTime());
     }
 
     QString Text(int id) const {

@@ -1,16 +1,27 @@
 // The zintra dialog on the offscreen platform: its controls, the open button and its messages,
 // the settings file, the strip worked by real mouse and key events, the detail fields, the
-// timer's silent icons and sweep, device events on the port list and the log boxes.
+// timer's silent icons and sweep, device events on the port list, the log boxes, and a log
+// that cannot keep up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <regex>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "tests/ui/scoped_language.h"
 #include "tests/wireless/app/zintra_dlg_fixture.h"
 #include "tests/wireless/app/zintra_fakes.h"
 #include "tests/wireless/engine/pty_port.h"
@@ -126,6 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"StoredPortAbsent", "[Main]\r\nCommPort=5\r\nCommBaud=57600\r\n", "57600", ""},
         StartCase{"NoSettingsFile", "", "115200", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The locale picks the texts, the sensors' names included: English for en_US, the Chinese the
+// dialog was drawn in for zh_CN and C; in English the title is the program's menu name.
+TEST_F(ZintraDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* open;
+        const char* sensor;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "Zintra", "Open", "Sensor_1A\n[85%]"},
+        {"zh_CN.UTF-8", "Orv无线传感器演示软件", "打开", "传感器_1A\n[85%]"},
+        {"C", "Orv无线传感器演示软件", "打开", "传感器_1A\n[85%]"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLanguage language(c.lang);
+        ASSERT_TRUE(language.loaded) << c.lang;
+        TestZintraDlg& dlg = Make();
+        EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.title)) << c.lang;
+        EXPECT_EQ(dlg.Button(IDC_Z_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
+        Send(0x1A, 85);
+        ASSERT_EQ(dlg.DeviceList().count(), 1) << c.lang;
+        EXPECT_EQ(dlg.DeviceList().item(0)->text(), QString::fromUtf8(c.sensor)) << c.lang;
+    }
+}
 
 TEST_F(ZintraDlgTest, StartsWithTheTemplatesControlsAndStates) {
     TestZintraDlg& dlg = Make();
@@ -271,6 +308,7 @@ TEST_F(ZintraDlgTest, OpenStoresPortAndBaudAndCloseTakesTheLogsDown) {
         EXPECT_FALSE(dlg.Item(id)->isEnabled()) << id;
         EXPECT_TRUE(dlg.Button(id)->isChecked()) << id;  // the ticks stay
     }
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));  // the log writers finish what they were given
     EXPECT_EQ(test::ReadAll(dir_.File("data.txt")), "30\r\n");
     EXPECT_EQ(test::ReadAll(dir_.File("pro.txt")), "F0 C0 1A 03 54 00 01 1E 40\r\n");
     EXPECT_TRUE(prompts.messages.empty());
@@ -502,6 +540,7 @@ TEST_F(ZintraDlgTest, CorruptFrameLeavesStripFieldsWaveAndLogsUnchanged) {
          {IDC_Z_WAVE_GROUP, IDC_Z_ADDR, IDC_Z_INTERVAL, IDC_Z_RATE, IDC_Z_GAIN, IDC_Z_BATTERY})
         fields.push_back(dlg.Text(id));
     const WaveSweep wave = dlg.WaveView().Snapshot();
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));  // the log writers finish what they were given
     const std::string data = test::ReadAll(dir_.File("data.txt"));
     const std::string pro = test::ReadAll(dir_.File("pro.txt"));
     ASSERT_FALSE(data.empty());
@@ -520,6 +559,7 @@ TEST_F(ZintraDlgTest, CorruptFrameLeavesStripFieldsWaveAndLogsUnchanged) {
     EXPECT_EQ(after, fields);
     EXPECT_EQ(dlg.WaveView().Snapshot().pointCount, wave.pointCount);
     EXPECT_EQ(dlg.WaveView().Snapshot().points, wave.points);
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));  // the log writers finish what they were given
     EXPECT_EQ(test::ReadAll(dir_.File("data.txt")), data);
     EXPECT_EQ(test::ReadAll(dir_.File("pro.txt")), pro);
 }
@@ -588,6 +628,7 @@ TEST_F(ZintraDlgTest, LinkLostOnItsOwnIsClosedAsByTheButtonAndTheUserToldOnce) {
     EXPECT_EQ(prompts.details, std::vector<std::string>{"reading COM7: No such device"});
     EXPECT_FALSE(dlg.IsOpen());
     EXPECT_FALSE(dlg.Model().IsLogOpen(kDataLog));
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));  // the log writers finish what they were given
     EXPECT_EQ(test::ReadAll(dir_.File("data.txt")), "30,40\r\n");
     EXPECT_EQ(dlg.Text(IDC_Z_OPEN), Q(kZintraOpen));
     EXPECT_TRUE(dlg.Item(IDC_Z_PORT)->isEnabled());
@@ -647,6 +688,114 @@ TEST_F(ZintraDlgTest, BoxHeldUpWhileThousandsOfFramesArriveKeepsMemoryFlatAndThe
     Pump();
     EXPECT_EQ(dlg.Items(), current);
     EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), "68%");
+}
+
+// ---- a log that cannot keep up
+
+// The far end of a FIFO log, read by a thread of its own while told to read.
+class SlowReader {
+  public:
+    explicit SlowReader(const std::string& path) {
+        ::mkfifo(path.c_str(), 0600);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SlowReader() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    void SetReading(bool on) { reading_ = on; }
+    std::string Text() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+  private:
+    // A few kilobytes every 10 ms: far slower than frames are handed to the log.
+    void Run() {
+        char buf[4096];
+        while (!stop_) {
+            Sleep(10);
+            if (!reading_) continue;
+            const ssize_t got = ::read(fd_, buf, sizeof buf);
+            std::lock_guard lock(mutex_);
+            if (got > 0) text_.append(buf, static_cast<size_t>(got));
+        }
+    }
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> reading_{true};
+    std::mutex mutex_;
+    std::string text_;
+    std::thread thread_;
+};
+
+// While the log's writes block, the GUI's own calls (a click, the timer's tick) take no longer
+// than a glance: the median of many is under 50 ms, whatever the scheduler does to one of them.
+TEST_F(ZintraDlgTest, LogWhoseWritesBlockLeavesTheGuiFreeAndLosesNothingWithinItsBuffer) {
+    TestZintraDlg& dlg = Make();
+    OpenOverPty();
+    const std::string fifo = dir_.File("pro.fifo");
+    SlowReader reader(fifo);
+    prompts.answers = {fifo};
+    dlg.Button(IDC_Z_SAVE_PROTOCOL)->click();
+    ASSERT_TRUE(dlg.Model().IsLogOpen(kProtocolLog));
+
+    // 2000 more frames of 264-byte lines: far more than the pipe holds, well within the log's
+    // buffer. The first puts the sensor on the strip, to be clicked.
+    const Frame frame = SensorFrame(0x2C, 3, 80, std::vector<std::uint8_t>(80, 0x5A));
+    Send(frame);
+    QListWidget& list = dlg.DeviceList();
+    ASSERT_EQ(list.count(), 1);
+    const QPoint item = list.visualItemRect(list.item(0)).center();
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        for (int i = 0; i < 2000; ++i) {
+            dlg.Feed(frame);
+            if (i % 20 == 0) Sleep(1);
+        }
+        fed = true;
+    });
+    std::vector<double> ms;
+    while (!fed || ms.size() < 21) {
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, item);
+        dlg.Model().OnTimer();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        Pump(5);
+    }
+    feeder.join();
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    EXPECT_LT(ms[ms.size() / 2], 50.0);
+
+    std::string line;
+    CLogFile::FormatFrameLine(frame.data(), static_cast<int>(frame.size()), line);
+    std::string all;
+    for (int i = 0; i < 2001; ++i) all += line;
+    EXPECT_TRUE(PumpUntil([&] { return reader.Text().size() >= all.size(); }, 30000));
+    EXPECT_EQ(reader.Text(), all) << "every frame, whole and in order";
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // Nobody reads now: the buffer overflows and the user is told once, with the frames lost.
+    reader.SetReading(false);
+    for (int i = 0; i < 6000; ++i) dlg.Feed(frame);
+    ASSERT_TRUE(PumpUntil([&] { return !prompts.messages.empty(); }));
+    for (int i = 0; i < 100; ++i) dlg.Feed(frame);
+    Pump(200);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], kZintraProtocolLogFailed);
+    std::smatch lost;
+    ASSERT_TRUE(
+        std::regex_search(prompts.details[0], lost, std::regex(R"(([0-9]+) frames not written)")))
+        << prompts.details[0];
+    EXPECT_GT(std::stoi(lost[1].str()), 0);
+    EXPECT_FALSE(dlg.Button(IDC_Z_SAVE_PROTOCOL)->isChecked());
+    EXPECT_FALSE(dlg.Model().IsLogOpen(kProtocolLog));
+    reader.SetReading(true);  // lets the writer finish its last line and end
+    EXPECT_TRUE(dlg.Link().WaitForLogs(10000));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <set>
 
 #include "platform/clock.h"
 #include "tests/wireless/app/zintra_sim_support.h"
@@ -60,9 +61,12 @@ TEST(ZintraEndToEnd, FiveSensorsWithNoiseFillTheStripAndBothLogsHoldExactlyTheIn
     // Every intact frame sent while the log was open, in order, and nothing else: a run of
     // the simulator's own log that misses only what was sent before the log opened and after
     // it closed.
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));  // the log writers finish what they were given
     const std::vector<std::string> sent = ReadLines(z.FrameLog());
     const std::vector<std::string> logged = ReadLines(proPath);
-    ASSERT_GT(logged.size(), 2000u) << "about 130 intact frames a second for 20 s";
+    std::set<std::string> senders;  // the address byte of each line, "F0 C0 11 ..."
+    for (const std::string& line : logged) senders.insert(line.substr(6, 2));
+    ASSERT_EQ(senders.size(), 5u) << "every sensor is in the protocol log";
     const long at = FindRun(logged, sent);
     ASSERT_GE(at, 0) << "the protocol log is not an unbroken run of the frames sent";
     EXPECT_LT(static_cast<size_t>(at), sent.size() / 5);

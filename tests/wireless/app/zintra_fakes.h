@@ -58,7 +58,6 @@ class RecordingView : public IZintraView {
                     f.battery,
                 -1});
     }
-    void WaveChanged() override { Record({"Wave", -1, "", -1}); }
     void LogFailed(int kind, const Status& why) override {
         Record({"LogFailed", kind, why.message(), why.error()});
     }

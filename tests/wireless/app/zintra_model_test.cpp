@@ -35,7 +35,7 @@ class ZintraModelTest : public ::testing::Test {
     std::optional<Figures> Device(int addr) const {
         return model.WithDevices([addr](const CDeviceTable& t) -> std::optional<Figures> {
             for (int i = 0; i < t.Size(); ++i) {
-                const _Sensor_Dev& d = t.At(i);
+                const SensorDev& d = t.At(i);
                 if (d.addr != addr) continue;
                 return Figures{d.gain,         d.battery,          d.lastInterval,
                                d.meanInterval, d.rateWindowFrames, d.samples->Count(),
@@ -72,6 +72,7 @@ TEST_F(ZintraModelTest, LogsGetTheFrameAndTheShownSensorsSamples) {
     clock.Advance(20);
     Feed(MakeFrame(5, 1, 2, {}));  // no samples: no data line
     model.CloseLogs();
+    ASSERT_TRUE(model.WaitForLogs(5000));
     EXPECT_FALSE(model.IsLogOpen(kDataLog));
     EXPECT_FALSE(model.IsLogOpen(kProtocolLog));
 
@@ -105,6 +106,7 @@ TEST_F(ZintraModelTest, CorruptFrameLeavesEverythingAsItWas) {
     EXPECT_TRUE(wave.points.empty());
     EXPECT_EQ(wave.clears, 0);
     model.CloseLogs();
+    ASSERT_TRUE(model.WaitForLogs(5000));
     EXPECT_EQ(ReadAll(dir.File("data.txt")), "");
     EXPECT_EQ(ReadAll(dir.File("pro.txt")), "");
 }
@@ -174,7 +176,7 @@ TEST_F(ZintraModelTest, ItemIsRefreshedOnlyWhenAFigureChanges) {
     view.Clear();
     Send(1, 80);  // same battery, gain and interval
     Send(2, 70);
-    EXPECT_TRUE(view.Calls().size() == 1u && view.Calls()[0].what == "Wave");
+    EXPECT_TRUE(view.Calls().empty());
     clock.Advance(20);
     Send(1, 79);
     Send(2, 69);
@@ -304,6 +306,7 @@ TEST_F(ZintraModelTest, FilterFeedsRingWaveAndDataLogOfEverySensor) {
     model.SetFilterOn(false);
     Send(2, 80, {5});
     model.CloseLog(kDataLog);
+    ASSERT_TRUE(model.WaitForLogs(5000));
     EXPECT_EQ(ReadAll(dir.File("data.txt")), "1004,1006\r\n1008\r\n");
     EXPECT_EQ(wave.points, (std::vector<WaveSample>{1, 1004, 1006}));
     EXPECT_EQ(Device(2)->held, 2);
@@ -319,6 +322,8 @@ TEST_F(ZintraModelTest, FullDiskClosesTheLogAndTellsTheDialogOnce) {
     Send(1);
     Send(1);
     Send(1);
+    // The writer thread meets the full disk; the model tells of it once it is seen.
+    model.WaitForLogs(5000);
     const std::vector<ViewCall> failed = view.Calls("LogFailed");
     ASSERT_EQ(failed.size(), 2u);
     EXPECT_EQ(failed[1].addr, kDataLog);
@@ -328,6 +333,7 @@ TEST_F(ZintraModelTest, FullDiskClosesTheLogAndTellsTheDialogOnce) {
 
     ASSERT_TRUE(model.ToggleLog(kProtocolLog, full));
     Send(1);
+    model.WaitForLogs(5000);
     EXPECT_EQ(view.Calls("LogFailed").back().addr, kProtocolLog);
     EXPECT_FALSE(model.IsLogOpen(kProtocolLog));
 }

@@ -105,5 +105,32 @@ TEST(PendingView, FailuresAndALostLinkAreHandedOverOnce) {
     EXPECT_FALSE(batch.logFailed[kProtocolLog] || batch.lost);
 }
 
+// The shown sensor's wave waits as samples to append, or as a replacement that later samples
+// extend; a GUI held up for long gets the newest ring's worth.
+TEST(PendingView, WaveWaitsAsTheNewestSamplesAndAReplacementStartsAfresh) {
+    CPendingView pending;
+    ViewBatch batch;
+    std::vector<WaveSample> samples(3000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<WaveSample>(i);
+    EXPECT_TRUE(pending.AddSamples(samples.data(), 1000));
+    EXPECT_FALSE(pending.AddSamples(samples.data() + 1000, 2000));
+    pending.Take(batch);
+    EXPECT_FALSE(batch.waveReplaced);
+    ASSERT_EQ(batch.wave.size(), static_cast<size_t>(SampleRing::kCapacity));
+    EXPECT_EQ(batch.wave.front(), 3000 - SampleRing::kCapacity);
+    EXPECT_EQ(batch.wave.back(), 2999);
+
+    EXPECT_TRUE(pending.AddSamples(samples.data(), 5));
+    EXPECT_FALSE(pending.ReplaceSamples(samples.data() + 10, 2));
+    EXPECT_FALSE(pending.AddSamples(samples.data() + 20, 1));
+    pending.Take(batch);
+    EXPECT_TRUE(batch.waveReplaced);
+    EXPECT_EQ(batch.wave, (std::vector<WaveSample>{10, 11, 20}));
+
+    pending.Take(batch);
+    EXPECT_FALSE(batch.waveReplaced);
+    EXPECT_TRUE(batch.wave.empty());
+}
+
 }  // namespace
 }  // namespace orv

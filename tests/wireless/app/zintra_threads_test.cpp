@@ -105,6 +105,7 @@ TEST(ZintraThreads, FramesAndDialogHandlersShareTheModelSafely) {
     }
     manager.join();
     model.CloseLogs();
+    ASSERT_TRUE(model.WaitForLogs(5000));
 
     // The strip and the table agree, in the same order.
     const std::vector<int> items = model.ItemAddrs();

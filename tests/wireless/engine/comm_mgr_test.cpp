@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/trace.h"
 #include "tests/wireless/engine/pty_port.h"
 
 namespace orv {
@@ -77,6 +79,8 @@ class Recorder : public CCommMgr {
         const std::lock_guard lock(mutex_);
         return lossThread_;
     }
+    // Every callback from now on takes ms before it records its frame.
+    void SlowDown(int ms) { callMs_ = ms; }
     bool WaitHeldInside(int timeoutMs = 3000) {
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return inside_; });
@@ -84,6 +88,8 @@ class Recorder : public CCommMgr {
 
   protected:
     void OnFrameReceived(const std::uint8_t* frame, std::int32_t length) override {
+        if (const int ms = callMs_.load(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         std::unique_lock lock(mutex_);
         inside_ = true;
         cv_.notify_all();
@@ -111,6 +117,7 @@ class Recorder : public CCommMgr {
     std::thread::id lossThread_;
     bool held_ = false;
     bool inside_ = false;
+    std::atomic<int> callMs_{0};
 };
 
 class CommMgrTest : public ::testing::Test {
@@ -203,7 +210,9 @@ TEST_F(CommMgrTest, HundredOpenCloseCyclesLeakNoDescriptorsOrThreads) {
         mgr.CloseComm();
     }
     EXPECT_EQ(test::CountEntries("fd"), fds);
-    EXPECT_EQ(test::CountEntries("task"), threads);
+    // Every thread was joined; under an emulator a joined thread may stay listed for a moment.
+    EXPECT_TRUE(WaitFor([&] { return test::CountEntries("task") == threads; }))
+        << test::CountEntries("task") << " threads, " << threads << " before";
     EXPECT_EQ(mgr.Frames().size(), 100u);
 }
 
@@ -309,7 +318,23 @@ TEST_F(CommMgrTest, ManagerFarBehindDropsOverwrittenChunksAndResynchronises) {
     }
 }
 
-TEST_F(CommMgrTest, ManagerThatMissesTheCloseWaitIsLetGoAndTheNextWaitsForIt) {
+TEST_F(CommMgrTest, SlowManagerDelaysTheCloseButEveryQueuedFrameArrives) {
+    // Seven callbacks of 150 ms: the manager needs more than the 500 ms a held call is given,
+    // but it keeps moving, as on a slow board, so the close waits for it.
+    OpenAndSettle();
+    mgr.SlowDown(150);
+    Bytes burst;
+    for (std::uint32_t seq = 1; seq <= 7; ++seq) burst = Cat({burst, MakeFrame(1, 2, seq)});
+    pty.Send(burst);
+    ASSERT_TRUE(WaitFor([&] { return mgr.Port().BytesReceived() == burst.size(); }));
+    const TraceCapture traces;
+    mgr.CloseComm();
+    EXPECT_EQ(mgr.Frames().size(), 7u);
+    for (const std::string& line : traces.Lines())
+        EXPECT_EQ(line.find("let go"), std::string::npos);
+}
+
+TEST_F(CommMgrTest, ManagerHeldInOneCallIsLetGoAndTheNextWaitsForIt) {
     OpenAndSettle();
     mgr.Hold();
     pty.Send(MakeFrame(1, 4, 1));
