@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
         else if (i + 1 == n && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
-                                   arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
+                                arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
             return Usage(arg + " needs a value");
         else
             return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
