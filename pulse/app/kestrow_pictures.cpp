@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 
 #include "ui/qt/dialog_font.h"
+#include "ui/qt/icon_tile.h"
 #include "ui/texts.h"
 
 namespace orv {
@@ -201,14 +202,7 @@ QImage KestrowIconImage(int side) {
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 64.0, side / 64.0);
-    QLinearGradient bg(0, 0, 0, 64);
-    bg.setColorAt(0, QColor(230, 60, 60));
-    bg.setColorAt(1, QColor(160, 20, 30));
-    p.setBrush(bg);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    PaintIconTile(p, side, QColor(230, 60, 60), QColor(160, 20, 30));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath beat;

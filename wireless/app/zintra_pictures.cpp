@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/qt/icon_tile.h"
+
 namespace orv {
 namespace {
 
@@ -109,18 +111,11 @@ QImage ZintraLogo(QSize size) {
 }
 
 QImage ZintraIconImage(int side) {
+    // The same rounded tile as kestrow's, in the wireless demo's blue.
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 64.0, side / 64.0);
-    // The same rounded tile as kestrow's, in the wireless demo's blue, filling the square.
-    QLinearGradient bg(0, 0, 0, 64);
-    bg.setColorAt(0, QColor(70, 140, 225));
-    bg.setColorAt(1, QColor(25, 70, 150));
-    p.setBrush(bg);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    PaintIconTile(p, side, QColor(70, 140, 225), QColor(25, 70, 150));
     // The sensor with its straps and radio waves spans about 47 x 30 units around (20.5, 13):
     // centred on the tile and kept inside it.
     p.translate(32, 32);
