@@ -28,10 +28,13 @@ fi
 # qemu does not emulate the TCGETS2/TCSETS2 requests that set a non-standard baud rate, which
 # these two tests ask of a pseudo-terminal.
 unemulated='SerialLine.NonStandardBaudAndMissingDevice|SerialLine.EveryFrameFormatIsAccepted'
+# Two end-to-end cases hold a real-time budget (a sensor silent 30-35 s on, a line kept full)
+# that an emulated program beside other work cannot keep; they run natively in the amd64 step.
+unemulated+='|ZintraEndToEnd.SilentSensorIsDrawnSilentThenCleared|ZintraCaptureEndToEnd.ProtocolLogHoldsEveryIntactFrame'
 # Without binfmt_misc, a test cannot start the build's arm64 simulator or capture program.
 needs_programs='ZintraDlgThreads.SimulatorEndingMidStream'
 echo "-- tests under qemu"
-echo "skipped, not emulated: tests matching $unemulated"
+echo "skipped, not emulated or real-time: tests matching $unemulated"
 if ((binfmt_ok)); then
   ctest --test-dir "$arm" --output-on-failure -j "$(nproc)" -E "$unemulated"
 else
