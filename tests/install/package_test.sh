@@ -138,25 +138,30 @@ done
 ok "every option of every program in its gzip-compressed manual page"
 
 # A second build of the same commit in another folder, at another time, gives the same bytes.
-again=$(dirname "$build")/$(basename "$build")-again
-rm -rf "$again"
-args=(-DORV_DEB_MAINTAINER="$(cache ORV_DEB_MAINTAINER)")
-# No compiler cache for the second build: a cache that ignores the build folder (ccache with
-# CCACHE_NOHASHDIR) hands out objects whose debug information names another folder.
-launcher=$(cache CMAKE_CXX_COMPILER_LAUNCHER)
-(cd "$source_dir" && cmake --preset package -B "$again" "${args[@]}" >"$scratch/again.log" 2>&1 &&
-  cmake --build "$again" -j "$(nproc)" >>"$scratch/again.log" 2>&1 &&
-  cd "$again" && cpack -G DEB >>"$scratch/again.log" 2>&1) || { tail -n 30 "$scratch/again.log" >&2; fail "second build"; }
-deb_again=$(ls "$again"/package/orv_*.deb)
-if ! cmp -s "$deb" "$deb_again"; then
-  mkdir -p "$scratch/again-root"
-  dpkg-deb -x "$deb_again" "$scratch/again-root"
-  diff -r "$root" "$scratch/again-root" >&2 || true
-  [ -z "$launcher" ] || echo "note: $build was built through $launcher; build it without one" >&2
-  fail "two builds of the package differ"
+# Shown on the native package; a cross build (its own toolchain file) is not built twice.
+if [ -n "$(cache CMAKE_TOOLCHAIN_FILE)" ]; then
+  ok "second build left to the native package (this one is cross-built)"
+else
+  again=$(dirname "$build")/$(basename "$build")-again
+  rm -rf "$again"
+  args=(-DORV_DEB_MAINTAINER="$(cache ORV_DEB_MAINTAINER)")
+  # No compiler cache for the second build: a cache that ignores the build folder (ccache with
+  # CCACHE_NOHASHDIR) hands out objects whose debug information names another folder.
+  launcher=$(cache CMAKE_CXX_COMPILER_LAUNCHER)
+  (cd "$source_dir" && cmake --preset package -B "$again" "${args[@]}" >"$scratch/again.log" 2>&1 &&
+    cmake --build "$again" -j "$(nproc)" >>"$scratch/again.log" 2>&1 &&
+    cd "$again" && cpack -G DEB >>"$scratch/again.log" 2>&1) || { tail -n 30 "$scratch/again.log" >&2; fail "second build"; }
+  deb_again=$(ls "$again"/package/orv_*.deb)
+  if ! cmp -s "$deb" "$deb_again"; then
+    mkdir -p "$scratch/again-root"
+    dpkg-deb -x "$deb_again" "$scratch/again-root"
+    diff -r "$root" "$scratch/again-root" >&2 || true
+    [ -z "$launcher" ] || echo "note: $build was built through $launcher; build it without one" >&2
+    fail "two builds of the package differ"
+  fi
+  rm -rf "$again"
+  ok "a second build in another folder gives a byte-identical package ($(stat -c %s "$deb") bytes)"
 fi
-rm -rf "$again"
-ok "a second build in another folder gives a byte-identical package ($(stat -c %s "$deb") bytes)"
 [ -f "$root/usr/share/orv/translations/orv_en.qm" ] || fail "no English catalogue"
 ok "English catalogue in the data folder"
 
