@@ -19,7 +19,9 @@ if(ORV_HARDENING)
     list(FILTER flags EXCLUDE REGEX "^(-O[0-9s]?|-g|-ffile-prefix-map=.*)$")
     set(ORV_HARDENING_${kind} ${flags})
   endforeach()
-  add_compile_options(${ORV_HARDENING_CPPFLAGS} ${ORV_HARDENING_CXXFLAGS}
+  # Fortified headers mark more calls' results as must-use; tests built this way (the arm64
+  # build) may ignore one on purpose, which stays a warning.
+  add_compile_options(${ORV_HARDENING_CPPFLAGS} ${ORV_HARDENING_CXXFLAGS} -Wno-error=unused-result
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
   add_link_options(${ORV_HARDENING_LDFLAGS})
 endif()
