@@ -35,19 +35,19 @@ echo "every C++ file is formatted"
 step "translations"
 scripts/check-translations.sh
 
-step "build (warnings as errors)"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-step "tests"
-run_ctest --test-dir build/default --output-on-failure -j "$jobs"
-step "Debian package, installed into a scratch root"
 # The package needs a maintainer; without the builder's own (DEBFULLNAME, DEBEMAIL) the test
 # names itself at a domain that cannot exist.
 maintainer=()
 [ -n "${DEBEMAIL:-}" ] || maintainer=(-DORV_DEB_MAINTAINER="orv package test <package-test@orv.invalid>")
-cmake --preset package "${maintainer[@]}" >/dev/null
-cmake --build --preset package -j "$jobs"
-tests/install/package_test.sh build/package
+step "build (warnings as errors, the package's hardening flags)"
+cmake --preset default "${maintainer[@]}" >/dev/null
+cmake --build --preset default -j "$jobs"
+step "tests"
+run_ctest --test-dir build/default --output-on-failure -j "$jobs"
+step "Debian package, installed into a scratch root"
+# The tested build is the package's: the package test's second build, without tests, must give
+# the same bytes.
+tests/install/package_test.sh build/default
 passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
