@@ -12,7 +12,8 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
 
-step() { printf '\n=== %s ===\n' "$*"; }
+# Each step says when it starts, so a run's log shows where the time goes.
+step() { printf '\n=== %s === (at %d min %02d s)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 passed=0
 # Runs a command that runs ctest and adds the cases of ctest's summary to the total.
 run_counted() {
