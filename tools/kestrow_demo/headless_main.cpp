@@ -8,7 +8,9 @@
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
+#include "tools/kestrow_demo/console_prompts.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "tools/kestrow_demo/qt_demo_dialog.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
 
@@ -26,22 +28,6 @@ constexpr const char* kUsage =
     "  --version       the version\n"
     "It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM says\n"
     "otherwise.\n";
-
-// Message boxes go to stderr; the save dialog is answered with the record path, if any.
-class ConsolePrompts : public orv::IPrompts {
-  public:
-    explicit ConsolePrompts(std::string recordPath) : recordPath_(std::move(recordPath)) {}
-    void MessageBox(const std::string& text) override {
-        std::fprintf(stderr, "[message] %s\n", text.c_str());
-    }
-    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
-        if (recordPath_.empty()) return std::nullopt;
-        return recordPath_;
-    }
-
-  private:
-    std::string recordPath_;
-};
 
 }  // namespace
 
@@ -62,22 +48,18 @@ int main(int argc, char** argv) {
 
     orv::CSerialCommPort serial;
     orv::CWatchedPort port(serial);
-    ConsolePrompts prompts(cli.value("record").toStdString());
+    orv::CConsolePrompts prompts(cli.value("record").toStdString());
     orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     dlg.show();
     orv::DemoPlan plan;
     plan.com = cli.value("com").toInt();
     plan.record = cli.isSet("record");
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
-    const orv::DemoResult r = orv::RunDemo(dlg, port, plan);
+    orv::CQtDemoDialog view(dlg);
+    const orv::DemoResult r = orv::RunDemo(view, port, plan);
     const QString png = cli.value("png");
     const bool saved = dlg.grab().save(png);
-    std::printf("serial number: %s\n", r.serial.c_str());
-    std::printf("pulse rate:    %d\n", r.pulseRate);
-    std::printf("amplitude:     %d\n", r.amplitude);
-    std::printf("gain:          %d\n", r.gain);
-    std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
-    std::printf("hint line:     %s\n", dlg.ItemText(orv::IDC_HINT).c_str());
+    orv::PrintDemoResult(r, dlg.ItemText(orv::IDC_HINT));
     std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
                 saved ? "" : " (could not be saved)");
     dlg.EndDialog();

@@ -5,14 +5,9 @@
 #include <QDialog>
 #include <QIcon>
 
-namespace orv {
+#include "ui/dialog_spec.h"
 
-struct AboutInfo {
-    const char* menuText;  // "关于 Kestrow(&A)..."
-    const char* caption;   // "关于 Kestrow"
-    const char* version;   // "Kestrow 2.0.0.2 版"
-    const char* note;      // one line on what the program is
-};
+namespace orv {
 
 // The About box: the program's icon, its version, a note and an OK button.
 class CAboutDlg : public QDialog {
