@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/waitable.h"
+#include "wireless/engine/comm_event.h"
 
 namespace orv {
 
@@ -29,7 +30,8 @@ constexpr std::uint32_t WM_COMM_RECEIVED = WM_USER + 150;
 // the writer then owns and releases.
 constexpr std::uint32_t WM_COMM_SEND = WM_USER + 151;
 // Reader → manager: the reader ended on its own (the device hung up or a read failed).
-// wParam: errno of the failed read, 0 when the device hung up without one.
+// wParam: the system's code of the failed read (errno; a Windows error code on Windows), 0
+// when the device hung up without one.
 constexpr std::uint32_t WM_COMM_LOST = WM_USER + 152;
 
 struct ThreadMsg {
@@ -76,7 +78,7 @@ class CThreadQueue {
     size_t head_ = 0;
     size_t count_ = 0;
     bool closed_ = false;
-    Waitable input_;  // made on first use; signalled exactly while count_ > 0
+    std::unique_ptr<CEvent> input_;  // made on first use; set exactly while count_ > 0
 };
 
 // Posts to the queue registered under threadId; false when there is none or it is closed.

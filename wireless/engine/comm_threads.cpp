@@ -1,5 +1,4 @@
-#include <errno.h>
-#include <poll.h>
+#include "wireless/engine/comm_threads.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "platform/trace.h"
-#include "wireless/engine/comm_threads.h"
+#include "platform/wait.h"
 
 namespace orv {
 namespace {
@@ -16,14 +15,6 @@ namespace {
 constexpr int kReadBuffer = 4096;
 // Well inside what the kernel's tty buffer (4 KB) holds at 115200 baud (about 350 ms).
 constexpr int kRoomWaitMs = 100;
-
-// Waits for the stop event (p[0]) or input on the line (p[1]), up to timeoutMs (negative: no
-// limit); the poll's result, -1 with errno on failure.
-int WaitStopOrInput(pollfd (&p)[2], Waitable stop, Waitable input, int timeoutMs) {
-    p[0] = {stop.Fd(), POLLIN, 0};
-    p[1] = {input.Fd(), POLLIN, 0};
-    return ::poll(p, 2, timeoutMs);
-}
 
 }  // namespace
 
@@ -38,9 +29,9 @@ int CCommReadThread::WaitForRoom() {
     const Deadline deadline(kRoomWaitMs);
     staging_->SetReaderWaiting(true);
     while ((room = staging_->Room()) == 0 && !deadline.Expired()) {
-        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0},
-                       {staging_->RoomFreed().Fd(), POLLIN, 0}};
-        if (::poll(p, 2, deadline.RemainingMs()) > 0 && p[0].revents) {
+        const WaitResult w =
+            WaitForAny({stopEvent_->Signalled(), staging_->RoomFreed()}, deadline.RemainingMs());
+        if (w.state == WaitResult::State::Signalled && w.index == 0) {
             room = -1;
             break;
         }
@@ -95,40 +86,38 @@ int CCommReadThread::ReadWaiting(std::uint8_t* buffer, int limit, ReadResult& st
     return total;
 }
 
-// Framing, parity and overrun errors and breaks do not stop a raw tty's reads (they arrive as
-// bytes), so unlike the original platform there is nothing to clear for reception to go on.
+// Framing, parity and overrun errors and breaks do not stop the reads (a raw tty passes them
+// as bytes, a Windows line set up not to abort on errors goes on), so there is nothing to clear
+// for reception to go on.
 int CCommReadThread::Run() {
     std::array<std::uint8_t, kReadBuffer> buffer;
+    const Waitable input = port_->Input();
     int lostError = 0;
     for (;;) {
-        pollfd p[2];
         // While the line is busy the reader rests first, so that it wakes at its own pace
         // rather than for every packet; then it takes what came meanwhile without waiting.
         const Waitable stop = stopEvent_->Signalled();
         const int restMs = pacing_.RestMs();
         bool rested = false;
+        WaitResult w;
         if (restMs > 0) {
-            pollfd rest{stop.Fd(), POLLIN, 0};
-            if (::poll(&rest, 1, restMs) > 0) {
+            if (WaitForAny({stop}, restMs).state == WaitResult::State::Signalled) {
                 port_->Purge(CSerialLine::Direction::Input);
                 return 0;
             }
-            rested = WaitStopOrInput(p, stop, port_->Input(), 0) > 0;
+            w = WaitForAny({stop, input}, 0);
+            rested = w.state == WaitResult::State::Signalled;
         }
-        if (!rested && WaitStopOrInput(p, stop, port_->Input(), -1) < 0) {
-            if (errno == EINTR) continue;
-            lostError = errno;
+        if (!rested) w = WaitForAny({stop, input}, -1);
+        if (w.state == WaitResult::State::Failed) {
+            lostError = w.error;
             break;
         }
-        if (p[0].revents) {
+        if (w.state != WaitResult::State::Signalled) continue;
+        if (w.index == 0) {
             port_->Purge(CSerialLine::Direction::Input);
             return 0;
         }
-        if (p[1].revents & POLLNVAL) {
-            lostError = EBADF;
-            break;
-        }
-        if (!(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         const int room = WaitForRoom();
         if (room < 0) {
             port_->Purge(CSerialLine::Direction::Input);
@@ -154,7 +143,7 @@ int CCommReadThread::Run() {
             break;
         }
         if (end.state == ReadResult::State::Error) {
-            TraceF("serial read failed (errno %d); reader ends\n", end.error);
+            TraceF("serial read failed (error %d); reader ends\n", end.error);
             lostError = end.error;
             break;
         }
@@ -165,13 +154,8 @@ int CCommReadThread::Run() {
 }
 
 bool CCommWriteThread::WaitStopOrInput() {
-    for (;;) {
-        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0},
-                       {queue_->Input().Fd(), POLLIN, 0}};
-        const int r = ::poll(p, 2, -1);
-        if (r < 0 && errno == EINTR) continue;
-        return r < 0 || p[0].revents != 0;
-    }
+    const WaitResult w = WaitForAny({stopEvent_->Signalled(), queue_->Input()}, -1);
+    return w.state != WaitResult::State::Signalled || w.index == 0;
 }
 
 bool CCommWriteThread::WriteAll(const std::uint8_t* bytes, size_t count) {
