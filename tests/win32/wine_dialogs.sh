@@ -105,64 +105,69 @@ zintra=0
 if [ "$zintra" = 0 ]; then
   echo "skipped: zintra (the wireless engine does not build for Windows in this tree)"
 else
-kill "${pids[-1]}" 2>/dev/null || true
-start_sim 8 wireless --frame-log "$scratch/frames.txt" \
-  --sensor addr=0x1A,battery=85,period=20,samples=20 \
-  --sensor addr=0x2B,battery=60,gain=5,period=50,samples=40 \
-  --sensor addr=0x3C,battery=42,period=40,samples=16 \
-  --sensor addr=0x4D,battery=18,gain=2,period=100,samples=60
-sim=${pids[-1]}
-work=$scratch/zintra
-mkdir -p "$work"
-cp "$win/bin/zintra-demo.exe" "$win/bin/orv-portable" "$work/"
-[ -f "$win/bin/OrvFilter.dll" ] && cp "$win/bin/OrvFilter.dll" "$work/"
-wine explorer /desktop=orv,1024x768 "$work/zintra-demo.exe" --com 8 --seconds 8 \
-  --data-log 'C:\data.txt' --protocol-log 'C:\pro.txt' --wait-lost 20 \
-  >"$scratch/zintra.out" 2>"$scratch/zintra.err" &
-run=$!
-for _ in $(seq 600); do
-  grep -q '^wave samples held:' "$scratch/zintra.out" 2>/dev/null && break
-  kill -0 "$run" 2>/dev/null || break
-  sleep 0.1
-done
-sleep 1
-screenshot "$shots/zintra-wine.png"
-# The simulator ends: its pseudo-terminal goes, as a pulled adapter's port does.
-kill "$sim" 2>/dev/null || true
-wait "$run" || { cat "$scratch/zintra.out" "$scratch/zintra.err" >&2; fail "zintra-demo.exe failed"; }
-sed -i 's/\r$//' "$scratch/zintra.out" "$scratch/zintra.err"
-cat "$scratch/zintra.out" "$scratch/zintra.err"
-grep -q '^sensors listed: 4$' "$scratch/zintra.out" || fail "zintra did not list the four sensors"
-for addr in 1A 2B 3C 4D; do
-  grep -q "^  传感器_$addr \[[0-9]*%\]$" "$scratch/zintra.out" || fail "sensor $addr not listed live"
-done
-ok "zintra lists its four sensors with their batteries"
-# The demo clicked the strip's second icon: its sensor is shown, with the simulator's figures.
-second=$(sed -n 's/^  传感器_\([0-9A-F][0-9A-F]\) .*/\1/p' "$scratch/zintra.out" | sed -n 2p)
-declare -A gains=([1A]=3 [2B]=5 [3C]=3 [4D]=2) batteries=([1A]=85 [2B]=60 [3C]=42 [4D]=18)
-shown="^shown: 采样波形\\[传感器_$second\\]  address $((16#${second:-0}))  interval [0-9][0-9]* ms  rate .*"
-shown+="  gain ${gains[$second]:-?}  battery ${batteries[$second]:-?}%$"
-grep -q "$shown" "$scratch/zintra.out" || fail "zintra did not show the chosen sensor ${second:-?}'s figures"
-held=$(sed -n 's/^wave samples held: //p' "$scratch/zintra.out")
-[ "${held:-0}" -gt 100 ] || fail "the wave view holds ${held:-no} samples"
-ok "zintra shows the chosen sensor $second: its figures and $held samples of its wave"
-# The protocol log holds the frames the simulator sent, in its own line format.
-pro=$WINEPREFIX/drive_c/pro.txt
-[ -s "$pro" ] || fail "no protocol log"
-sed 's/\r$//' "$pro" >"$scratch/pro.lf"
-sed 's/\r$//' "$scratch/frames.txt" >"$scratch/frames.lf"
-[ "$(wc -l <"$scratch/pro.lf")" -gt 100 ] || fail "the protocol log holds $(wc -l <"$pro") frames"
-[ -z "$(grep -vxFf "$scratch/frames.lf" "$scratch/pro.lf" | head -n 1)" ] ||
-  fail "the protocol log holds frames the simulator did not send"
-[ "$(grep -c $'\r$' "$pro")" = "$(wc -l <"$pro")" ] || fail "protocol log lines do not end in CR LF"
-data=$WINEPREFIX/drive_c/data.txt
-[ -s "$data" ] || fail "no data log"
-ok "zintra logged $(wc -l <"$pro") frames and $(wc -l <"$data") data lines"
-[ "$(grep -c '^message: 通信端口已断开!' "$scratch/zintra.err")" = 1 ] ||
-  fail "the pulled link was not told exactly once"
-grep -q '^link lost: yes$' "$scratch/zintra.out" || fail "the dialog did not close the lost link"
-grep -q '^open button: 打开$' "$scratch/zintra.out" || fail "the open button did not return to 打开"
-ok "zintra tells of the pulled link once and closes it"
+  kill "${pids[-1]}" 2>/dev/null || true
+  start_sim 8 wireless --frame-log "$scratch/frames.txt" \
+    --sensor addr=0x1A,battery=85,period=20,samples=20 \
+    --sensor addr=0x2B,battery=60,gain=5,period=50,samples=40 \
+    --sensor addr=0x3C,battery=42,period=40,samples=16 \
+    --sensor addr=0x4D,battery=18,gain=2,period=100,samples=60
+  sim=${pids[-1]}
+  work=$scratch/zintra
+  mkdir -p "$work"
+  cp "$win/bin/zintra-demo.exe" "$win/bin/orv-portable" "$work/"
+  [ -f "$win/bin/OrvFilter.dll" ] && cp "$win/bin/OrvFilter.dll" "$work/"
+  wine explorer /desktop=orv,1024x768 "$work/zintra-demo.exe" --com 8 --seconds 8 \
+    --data-log 'C:\data.txt' --protocol-log 'C:\pro.txt' --wait-lost 20 \
+    >"$scratch/zintra.out" 2>"$scratch/zintra.err" &
+  run=$!
+  for _ in $(seq 600); do
+    grep -q '^wave samples held:' "$scratch/zintra.out" 2>/dev/null && break
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 1
+  screenshot "$shots/zintra-wine.png"
+  # The simulator ends: its pseudo-terminal goes, as a pulled adapter's port does.
+  kill "$sim" 2>/dev/null || true
+  wait "$run" || { cat "$scratch/zintra.out" "$scratch/zintra.err" >&2; fail "zintra-demo.exe failed"; }
+  sed -i 's/\r$//' "$scratch/zintra.out" "$scratch/zintra.err"
+  cat "$scratch/zintra.out" "$scratch/zintra.err"
+  grep -q '^sensors listed: 4$' "$scratch/zintra.out" || fail "zintra did not list the four sensors"
+  for addr in 1A 2B 3C 4D; do
+    grep -q "^  传感器_$addr \[[0-9]*%\]$" "$scratch/zintra.out" || fail "sensor $addr not listed live"
+  done
+  ok "zintra lists its four sensors with their batteries"
+  # The demo clicked the strip's second icon: its sensor is shown, with the simulator's figures.
+  second=$(sed -n 's/^  传感器_\([0-9A-F][0-9A-F]\) .*/\1/p' "$scratch/zintra.out" | sed -n 2p)
+  declare -A gains=([1A]=3 [2B]=5 [3C]=3 [4D]=2) batteries=([1A]=85 [2B]=60 [3C]=42 [4D]=18)
+  shown="^shown: 采样波形\\[传感器_$second\\]  address $((16#${second:-0}))  interval [0-9][0-9]* ms  rate .*"
+  shown+="  gain ${gains[$second]:-?}  battery ${batteries[$second]:-?}%$"
+  grep -q "$shown" "$scratch/zintra.out" || fail "zintra did not show the chosen sensor ${second:-?}'s figures"
+  held=$(sed -n 's/^wave samples held: //p' "$scratch/zintra.out")
+  [ "${held:-0}" -gt 100 ] || fail "the wave view holds ${held:-no} samples"
+  ok "zintra shows the chosen sensor $second: its figures and $held samples of its wave"
+  # The protocol log holds the frames the simulator sent, in its own line format.
+  pro=$WINEPREFIX/drive_c/pro.txt
+  [ -s "$pro" ] || fail "no protocol log"
+  sed 's/\r$//' "$pro" >"$scratch/pro.lf"
+  sed 's/\r$//' "$scratch/frames.txt" >"$scratch/frames.lf"
+  [ "$(wc -l <"$scratch/pro.lf")" -gt 100 ] || fail "the protocol log holds $(wc -l <"$pro") frames"
+  [ -z "$(grep -vxFf "$scratch/frames.lf" "$scratch/pro.lf" | head -n 1)" ] ||
+    fail "the protocol log holds frames the simulator did not send"
+  [ "$(grep -c $'\r$' "$pro")" = "$(wc -l <"$pro")" ] || fail "protocol log lines do not end in CR LF"
+  data=$WINEPREFIX/drive_c/data.txt
+  [ -s "$data" ] || fail "no data log"
+  # One line per frame of the shown sensor: as many values as its frames carry.
+  counts=$(awk -F, '{print NF}' "$data" | sort -u | tr '\n' ' ')
+  for n in $counts; do
+    case $n in 16 | 20 | 40 | 60) ;; *) fail "a data log line holds $n values, no sensor sends that many" ;; esac
+  done
+  ok "zintra logged $(wc -l <"$pro") frames and $(wc -l <"$data") data lines"
+  [ "$(grep -c '^message: 通信端口已断开!' "$scratch/zintra.err")" = 1 ] ||
+    fail "the pulled link was not told exactly once"
+  grep -q '^link lost: yes$' "$scratch/zintra.out" || fail "the dialog did not close the lost link"
+  grep -q '^open button: 打开$' "$scratch/zintra.out" || fail "the open button did not return to 打开"
+  ok "zintra tells of the pulled link once and closes it"
 fi
 
 # --- installer and portable .zip ------------------------------------------------------------

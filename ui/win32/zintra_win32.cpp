@@ -30,44 +30,13 @@ int StripKey(WORD vk) {
 }  // namespace
 
 CZintraWin32Dlg::CZintraWin32Dlg(ZintraEnvironment env)
-    : watchDevices_(env.watchDevices), core_(*this, *this, std::move(env)) {}
+    : CDemoDialogWin32(kColors),
+      watchDevices_(env.watchDevices),
+      core_(*this, *this, std::move(env)) {}
 
 CZintraWin32Dlg::~CZintraWin32Dlg() {
     if (dlg_) DestroyWindow(dlg_);
     if (images_) ImageList_Destroy(images_);
-}
-
-bool CZintraWin32Dlg::Create() {
-    dlg_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogId), nullptr,
-                              &DlgProc, reinterpret_cast<LPARAM>(this));
-    if (!dlg_) return false;
-    ShowWindow(dlg_, SW_SHOW);
-    return true;
-}
-
-bool CZintraWin32Dlg::Pump(DWORD timeoutMs) {
-    if (ended_) return false;
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ended_ = true;
-            return false;
-        }
-        if (dlg_ && IsDialogMessageW(dlg_, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return true;
-}
-
-INT_PTR CALLBACK CZintraWin32Dlg::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtrW(dlg, DWLP_USER, lp);
-        reinterpret_cast<CZintraWin32Dlg*>(lp)->dlg_ = dlg;
-    }
-    auto* self = reinterpret_cast<CZintraWin32Dlg*>(GetWindowLongPtrW(dlg, DWLP_USER));
-    return self ? self->Handle(msg, wp, lp) : FALSE;
 }
 
 INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -92,24 +61,9 @@ INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DEVICECHANGE:
             OnDeviceChange(wp, lp);
             return TRUE;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == kAboutCommand) {
-                ShowAboutBox(dlg_);
-                return TRUE;
-            }
-            return FALSE;
-        case WM_PAINT:
-            return PaintMinimised(dlg_) ? TRUE : FALSE;
-        case WM_QUERYDRAGICON:
-            return static_cast<INT_PTR>(SendMessageW(dlg_, WM_GETICON, ICON_BIG, 0));
         case WM_SIZE:
-            PlaceWaveView(2);
+            PlaceOver(wave_.Hwnd(), IDC_Z_WAVE_FRAME, 2);
             return FALSE;
-        case WM_CTLCOLORSTATIC:
-            return StaticColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), kColors);
-        case WM_CLOSE:
-            DestroyWindow(dlg_);
-            return TRUE;
         case WM_DESTROY:
             OnDestroy();
             return TRUE;
@@ -192,13 +146,6 @@ void CZintraWin32Dlg::OnDestroy() {
     core_.ShutDown();
     ended_ = true;
     PostQuitMessage(0);
-}
-
-void CZintraWin32Dlg::PlaceWaveView(int inset) {
-    if (!wave_.Hwnd() || IsIconic(dlg_)) return;
-    const RECT r = ItemRect(dlg_, IDC_Z_WAVE_FRAME);
-    MoveWindow(wave_.Hwnd(), r.left + inset, r.top + inset, r.right - r.left - 2 * inset,
-               r.bottom - r.top - 2 * inset, TRUE);
 }
 
 HWND CZintraWin32Dlg::Strip() const { return GetDlgItem(dlg_, IDC_Z_DEVICE_LIST); }

@@ -5,6 +5,7 @@
 // strip's clicks and keys, device arrival and removal, and the 33 ms tick. Dialog thread only.
 #include <string>
 
+#include "ui/win32/dialog_win32.h"
 #include "ui/win32/wave_wnd_win32.h"
 #include "ui/win32/win32.h"
 // The image list's type; after <windows.h>.
@@ -14,19 +15,13 @@
 
 namespace orv {
 
-class CZintraWin32Dlg : private IZintraWindow, private IWaveSink {
+class CZintraWin32Dlg : public CDemoDialogWin32, private IZintraWindow, private IWaveSink {
   public:
     explicit CZintraWin32Dlg(ZintraEnvironment env);
     ~CZintraWin32Dlg() override;
     CZintraWin32Dlg(const CZintraWin32Dlg&) = delete;
     CZintraWin32Dlg& operator=(const CZintraWin32Dlg&) = delete;
 
-    // Creates and shows the dialog; false when the template cannot be loaded.
-    bool Create();
-    // Waits up to timeoutMs for a message and handles what came; false once the dialog ended.
-    bool Pump(DWORD timeoutMs);
-    // The dialog window once created, for a driver without a user.
-    HWND Hwnd() const { return dlg_; }
     CZintraCore& Core() { return core_; }
     const CDrawWaveWnd& WaveView() const { return wave_; }
     // The strip's item count and the text of item row ("\n" between its lines).
@@ -34,15 +29,13 @@ class CZintraWin32Dlg : private IZintraWindow, private IWaveSink {
     std::string StripText(int row) const;
 
   private:
-    static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
-    INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnInitDialog();
     void OnCommand(int id, int code);
     // The strip's notifications: a click shows the sensor, a key shows the one it leads to.
     bool OnStripNotify(const NMHDR& hdr);
     void OnDeviceChange(WPARAM event, LPARAM data);
     void OnDestroy();
-    void PlaceWaveView(int inset);
     HWND Strip() const;
 
     // IZintraWindow
@@ -65,12 +58,10 @@ class CZintraWin32Dlg : private IZintraWindow, private IWaveSink {
     void Clear() override { wave_.Clear(); }
     void SetSamples(const WaveSample* samples, int n) override { wave_.SetSamples(samples, n); }
 
-    HWND dlg_ = nullptr;
     HIMAGELIST images_ = nullptr;  // the strip's three sensor pictures
     bool watchDevices_ = true;
     CDrawWaveWnd wave_{WaveLayout::Wireless};
     CZintraCore core_;
-    bool ended_ = false;
 };
 
 }  // namespace orv
