@@ -41,6 +41,13 @@ class CSerialLine {
     CSerialLine(const CSerialLine&) = delete;
     CSerialLine& operator=(const CSerialLine&) = delete;
 
+    // The driver's receive and send queue sizes for the next Open, where the system lets a
+    // program choose them (Windows; 2048 and 512 unless set). Linux has no such setting.
+#ifdef _WIN32
+    void SetDriverQueues(unsigned inBytes, unsigned outBytes);
+#else
+    void SetDriverQueues(unsigned, unsigned) {}
+#endif
     // Opens device for reading and writing, exclusively (a second open fails with EBUSY),
     // without making it the controlling terminal; refuses anything but a character device.
     // The line is left raw at 9600 8N1 with DTR and RTS on and both directions purged.
@@ -82,6 +89,8 @@ class CSerialLine {
     // The port's handle, its events and the pending wait for input (serial_win32.cpp).
     struct Win32Port;
     std::unique_ptr<Win32Port> win_;
+    unsigned inQueue_ = 2048;
+    unsigned outQueue_ = 512;
 #endif
     int fd_ = -1;
     std::string device_;

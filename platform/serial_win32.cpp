@@ -13,10 +13,6 @@
 
 namespace orv {
 
-// The queue sizes the pulse program asks the driver for.
-constexpr DWORD kInQueue = 2048;
-constexpr DWORD kOutQueue = 512;
-
 struct CSerialLine::Win32Port {
     HANDLE port = INVALID_HANDLE_VALUE;
     HANDLE inputEvent = nullptr;  // manual reset; set while input may wait or the line hung up
@@ -102,6 +98,11 @@ bool IsGoneError(DWORD err) {
 CSerialLine::CSerialLine() = default;
 CSerialLine::~CSerialLine() { Close(); }
 
+void CSerialLine::SetDriverQueues(unsigned inBytes, unsigned outBytes) {
+    inQueue_ = inBytes;
+    outQueue_ = outBytes;
+}
+
 bool CSerialLine::IsOpen() const { return win_ != nullptr; }
 
 Waitable CSerialLine::Input() const {
@@ -127,7 +128,7 @@ Status CSerialLine::Open(const std::string& device) {
     w->writeEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!w->inputEvent || !w->readEvent || !w->writeEvent)
         return StatusFromWin32("events for " + device, ::GetLastError());
-    if (!::SetupComm(w->port, kInQueue, kOutQueue))
+    if (!::SetupComm(w->port, inQueue_, outQueue_))
         return StatusFromWin32("queues of " + device, ::GetLastError());
     // Reads return at once with what has arrived; writes wait as long as they need.
     COMMTIMEOUTS timeouts{};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/waitable.h"
+#include "wireless/engine/comm_event.h"
 
 namespace orv {
 
@@ -76,7 +77,7 @@ class CThreadQueue {
     size_t head_ = 0;
     size_t count_ = 0;
     bool closed_ = false;
-    Waitable input_;  // made on first use; signalled exactly while count_ > 0
+    std::unique_ptr<CEvent> input_;  // made on first use; set exactly while count_ > 0
 };
 
 // Posts to the queue registered under threadId; false when there is none or it is closed.

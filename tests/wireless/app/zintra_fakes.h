@@ -1,7 +1,6 @@
 #pragma once
 // Recording stand-ins for the zintra dialog's windows and save prompt, and a frame builder.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +8,9 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "wireless/app/log_file.h"
@@ -28,6 +29,7 @@ inline std::vector<std::uint8_t> MakeFrame(int addr, int gain, int battery,
                                    static_cast<std::uint8_t>(battery),
                                    0,
                                    static_cast<std::uint8_t>(samples.size())};
+    f.reserve(f.size() + samples.size() + 1);
     f.insert(f.end(), samples.begin(), samples.end());
     f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
     return f;
@@ -124,12 +126,31 @@ class AnswerPrompt : public IPrompts {
 class TempFolder {
   public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zintra_test_XXXXXX").string();
-        if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
+        // A random name made only if nobody has it: tests of several programs run at once.
+        // The clock joins the random device, which some C++ libraries seed alike in every
+        // process.
+        std::mt19937_64 random(std::random_device{}() ^
+                               static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+            const auto candidate = base / ("zintra_test_" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate, ec)) {
+                path_ = candidate;
+                return;
+            }
+        }
     }
     ~TempFolder() {
-        if (!path_.empty()) std::filesystem::remove_all(path_);
+        if (path_.empty()) return;
+        // Windows deletes no file still open, and a log's writer thread may be closing it yet.
+        std::error_code ec;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::filesystem::remove_all(path_, ec);
+            if (!ec) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     bool Made() const { return !path_.empty(); }
     std::string File(const std::string& name) const { return (path_ / name).string(); }

@@ -313,6 +313,9 @@ TEST_F(ZintraModelTest, FilterFeedsRingWaveAndDataLogOfEverySensor) {
 }
 
 TEST_F(ZintraModelTest, FullDiskClosesTheLogAndTellsTheDialogOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
+#endif
     AnswerPrompt full(std::string("/dev/full"));
     ASSERT_TRUE(model.ToggleLog(kDataLog, full));
     ASSERT_FALSE(model.ToggleLog(kProtocolLog, full));  // held by the data log: reported

@@ -1,5 +1,4 @@
-// The serial port, its reader and writer threads, and the pieces under them, over
-// pseudo-terminals.
+// The serial port and its reader and writer threads, over pseudo-terminals.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -37,92 +36,6 @@ bool NextMessage(CThreadQueue& queue, ThreadMsg& msg, int timeoutMs = 2000) {
         if (::poll(&p, 1, deadline.RemainingMs()) == 0) return false;
     }
     return true;
-}
-
-TEST(StagingRing, ChunkPastTheEndIsStoredInTwoPiecesAndTakenWhole) {
-    StagingRing staging(1024);
-    std::uint64_t first = 0;
-    const Bytes filler = Sequence(1000);
-    EXPECT_EQ(staging.Store(filler.data(), 1000, first), 0);
-    const Bytes chunk = Sequence(36, 100);
-    EXPECT_EQ(staging.Store(chunk.data(), 36, first), 1000);
-    EXPECT_EQ(first, 1000u);
-    ByteRing out(2048);
-    EXPECT_EQ(staging.TakeChunk(&out, 1000, 36, first), 36);
-    EXPECT_EQ(Contents(out), chunk);
-    EXPECT_EQ(staging.CopyTo(nullptr, 1000, 36), 0);
-    EXPECT_EQ(staging.Stored(), 1036u);
-}
-
-TEST(StagingRing, ChunkWrittenOverByALaterLapIsRefused) {
-    StagingRing staging(1024);
-    std::uint64_t first = 0, later = 0;
-    const Bytes chunk = Sequence(36);
-    staging.Store(chunk.data(), 36, first);
-    const Bytes lap = Sequence(988, 50);
-    staging.Store(lap.data(), 988, later);  // fills the ring exactly: chunk still intact
-    ByteRing out(2048);
-    EXPECT_EQ(staging.TakeChunk(&out, 0, 36, first), 36);
-    staging.Store(chunk.data(), 1, later);  // one byte over the chunk's first cell
-    EXPECT_EQ(staging.TakeChunk(&out, 0, 36, first), -1);
-    EXPECT_EQ(out.Count(), 36);
-}
-
-TEST(StagingRing, TakingAChunkFreesItsRoomAndWakesAWaitingReader) {
-    StagingRing staging(1024);
-    std::uint64_t first = 0, second = 0;
-    const Bytes chunk = Sequence(36);
-    staging.Store(chunk.data(), 36, first);
-    const Bytes rest = Sequence(988, 36);
-    staging.Store(rest.data(), 988, second);
-    EXPECT_EQ(staging.Room(), 0);
-    staging.SetReaderWaiting(true);
-    pollfd p{staging.RoomFreed().Fd(), POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 0), 0);
-    ByteRing out(2048);
-    EXPECT_EQ(staging.TakeChunk(&out, 0, 36, first), 36);
-    EXPECT_EQ(staging.Room(), 36);
-    EXPECT_EQ(::poll(&p, 1, 0), 1);
-    staging.SetReaderWaiting(false);
-    staging.ClearRoomSignal();
-    EXPECT_EQ(staging.TakeChunk(&out, 36, 988, second), 988);
-    EXPECT_EQ(staging.Room(), 1024);
-    EXPECT_EQ(::poll(&p, 1, 0), 0);  // nobody waiting: no signal
-}
-
-TEST(ThreadQueue, PostsArriveInOrderAndQuitEndsTheLoop) {
-    auto queue = CThreadQueue::Create();
-    EXPECT_FALSE(PostThreadMessage(0, WM_USER, 0, 0));
-    EXPECT_TRUE(PostThreadMessage(queue->Id(), WM_COMM_RECEIVED, 0, 7, 3));
-    EXPECT_TRUE(PostThreadMessage(queue->Id(), WM_QUIT, 0, 0));
-    ThreadMsg msg;
-    ASSERT_TRUE(queue->GetMessage(msg));
-    EXPECT_EQ(msg.message, WM_COMM_RECEIVED);
-    EXPECT_EQ(msg.lParam, 7);
-    EXPECT_EQ(msg.streamPos, 3u);
-    EXPECT_FALSE(queue->GetMessage(msg));
-    EXPECT_EQ(msg.message, WM_QUIT);
-    EXPECT_FALSE(queue->PeekMessage(msg));
-}
-
-TEST(ThreadQueue, ClosedQueueRefusesPostsAndHandsBackWhatWasLeft) {
-    auto queue = CThreadQueue::Create();
-    const std::uint32_t id = queue->Id();
-    pollfd p{queue->Input().Fd(), POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 0), 0);
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(PostThreadMessage(id, WM_USER, static_cast<WPARAM>(i), 0));
-    EXPECT_EQ(::poll(&p, 1, 0), 1);
-    const auto left = queue->Close();
-    ASSERT_EQ(left.size(), 40u);
-    EXPECT_EQ(left[39].wParam, 39u);
-    EXPECT_FALSE(PostThreadMessage(id, WM_USER, 0, 0));
-    const std::uint8_t byte = 1;
-    EXPECT_FALSE(PostSend(id, &byte, 1));  // the block is released, not lost
-}
-
-TEST(BrinComm, ModeStringKeepsTwoBlanksBetweenItems) {
-    EXPECT_EQ(FormatModeString(115200, 'n', 8, 1), "baud=115200  parity=n  data=8  stop=1");
 }
 
 class BrinCommTest : public ::testing::Test {

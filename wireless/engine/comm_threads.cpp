@@ -1,5 +1,4 @@
-#include <errno.h>
-#include <poll.h>
+#include "wireless/engine/comm_threads.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "platform/trace.h"
-#include "wireless/engine/comm_threads.h"
+#include "platform/wait.h"
 
 namespace orv {
 namespace {
@@ -29,9 +28,9 @@ int CCommReadThread::WaitForRoom() {
     const Deadline deadline(kRoomWaitMs);
     staging_->SetReaderWaiting(true);
     while ((room = staging_->Room()) == 0 && !deadline.Expired()) {
-        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0},
-                       {staging_->RoomFreed().Fd(), POLLIN, 0}};
-        if (::poll(p, 2, deadline.RemainingMs()) > 0 && p[0].revents) {
+        const WaitResult w =
+            WaitForAny({stopEvent_->Signalled(), staging_->RoomFreed()}, deadline.RemainingMs());
+        if (w.state == WaitResult::State::Signalled && w.index == 0) {
             room = -1;
             break;
         }
@@ -68,28 +67,23 @@ void CCommReadThread::ReportLost(int error) {
     if (notify != 0) PostThreadMessage(notify, WM_COMM_LOST, static_cast<WPARAM>(error), 0);
 }
 
-// Framing, parity and overrun errors and breaks do not stop a raw tty's reads (they arrive as
-// bytes), so unlike the original platform there is nothing to clear for reception to go on.
+// Framing, parity and overrun errors and breaks do not stop the reads (a raw tty passes them
+// as bytes, a Windows line set up not to abort on errors goes on), so there is nothing to clear
+// for reception to go on.
 int CCommReadThread::Run() {
     std::array<std::uint8_t, kReadBuffer> buffer;
-    const int fd = port_->Input().Fd();
+    const Waitable input = port_->Input();
     int lostError = 0;
     for (;;) {
-        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            lostError = errno;
+        const WaitResult w = WaitForAny({stopEvent_->Signalled(), input}, -1);
+        if (w.state == WaitResult::State::Failed) {
+            lostError = w.error;
             break;
         }
-        if (p[0].revents) {
+        if (w.index == 0) {
             port_->Purge(CSerialLine::Direction::Input);
             return 0;
         }
-        if (p[1].revents & POLLNVAL) {
-            lostError = EBADF;
-            break;
-        }
-        if (!(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         const int room = WaitForRoom();
         if (room < 0) {
             port_->Purge(CSerialLine::Direction::Input);
@@ -116,13 +110,8 @@ int CCommReadThread::Run() {
 }
 
 bool CCommWriteThread::WaitStopOrInput() {
-    for (;;) {
-        pollfd p[2] = {{stopEvent_->Signalled().Fd(), POLLIN, 0},
-                       {queue_->Input().Fd(), POLLIN, 0}};
-        const int r = ::poll(p, 2, -1);
-        if (r < 0 && errno == EINTR) continue;
-        return r < 0 || p[0].revents != 0;
-    }
+    const WaitResult w = WaitForAny({stopEvent_->Signalled(), queue_->Input()}, -1);
+    return w.state != WaitResult::State::Signalled || w.index == 0;
 }
 
 bool CCommWriteThread::WriteAll(const std::uint8_t* bytes, size_t count) {

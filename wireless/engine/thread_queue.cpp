@@ -1,13 +1,8 @@
-#include <errno.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include "wireless/engine/thread_queue.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
-
-#include "wireless/engine/thread_queue.h"
 
 namespace orv {
 namespace {
@@ -30,20 +25,6 @@ void Unregister(std::uint32_t id) {
     r.queues.erase(id);
 }
 
-void SignalInput(Waitable input) {
-    const int fd = input.Fd();
-    const std::uint64_t one = 1;
-    while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-}
-
-void ClearInput(Waitable input) {
-    const int fd = input.Fd();
-    std::uint64_t value = 0;
-    while (::read(fd, &value, sizeof value) < 0 && errno == EINTR) {
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<CThreadQueue> CThreadQueue::Create() {
@@ -60,7 +41,6 @@ std::shared_ptr<CThreadQueue> CThreadQueue::Create() {
 
 CThreadQueue::~CThreadQueue() {
     if (!closed_) Unregister(id_);
-    if (input_) ::close(input_.Fd());
 }
 
 bool CThreadQueue::Post(const ThreadMsg& msg) {
@@ -74,7 +54,7 @@ bool CThreadQueue::Post(const ThreadMsg& msg) {
             head_ = 0;
         }
         slots_[(head_ + count_) % slots_.size()] = msg;
-        if (count_++ == 0 && input_) SignalInput(input_);
+        if (count_++ == 0 && input_) input_->Set();
     }
     arrived_.notify_one();
     return true;
@@ -83,7 +63,7 @@ bool CThreadQueue::Post(const ThreadMsg& msg) {
 void CThreadQueue::TakeFront(ThreadMsg& msg) {
     msg = slots_[head_];
     head_ = (head_ + 1) % slots_.size();
-    if (--count_ == 0 && input_) ClearInput(input_);
+    if (--count_ == 0 && input_) input_->Reset();
 }
 
 bool CThreadQueue::GetMessage(ThreadMsg& msg) {
@@ -103,10 +83,12 @@ bool CThreadQueue::PeekMessage(ThreadMsg& msg) {
 Waitable CThreadQueue::Input() {
     const std::lock_guard lock(mutex_);
     if (!input_) {
-        input_ = Waitable::FromFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-        if (input_ && count_ > 0) SignalInput(input_);
+        auto input = std::make_unique<CEvent>(true);
+        if (!input->IsValid()) return {};
+        if (count_ > 0) input->Set();
+        input_ = std::move(input);
     }
-    return input_;
+    return input_->Signalled();
 }
 
 std::vector<ThreadMsg> CThreadQueue::Close() {

@@ -1,3 +1,5 @@
+#include "wireless/engine/brin_comm.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -6,12 +8,14 @@
 #include "platform/port_map.h"
 #include "platform/serial_line.h"
 #include "platform/trace.h"
-#include "wireless/engine/brin_comm.h"
 
 namespace orv {
 namespace {
 
 constexpr int kStopWaitMs = 10000;
+// The driver queues the receiver's port asks for where the system lets a program choose them.
+constexpr unsigned kInQueue = 4096;
+constexpr unsigned kOutQueue = 1024;
 
 }  // namespace
 
@@ -56,6 +60,7 @@ int CBrinComm::OpenPort() {
     }
     // Exclusive use, reading and writing, character devices only.
     auto port = std::make_shared<CSerialLine>();
+    port->SetDriverQueues(kInQueue, kOutQueue);
     if (Status st = port->Open(device); !st) {
         TraceF("open COM%d: %s\n", portNo_, st.message().c_str());
         openError_ = st;
