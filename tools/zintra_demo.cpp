@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "tools/zintra_demo_report.h"
 #include "ui/qt/qt_prompts.h"
@@ -80,11 +79,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;
-    const orv::AppDirs dirs = orv::CurrentAppDirs();
-    orv::ZintraEnvironment env;
-    env.prompts = &prompts;
-    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra-demo.ini";
-    env.filterDir = dirs.filterDir;
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-demo.ini");
     orv::CZintraDlg dlg(std::move(env));
     dlg.show();
     RunFor(200);

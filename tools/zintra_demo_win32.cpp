@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "tools/zintra_demo_report.h"
@@ -129,11 +128,7 @@ int main(int argc, char** argv) {
     }
     orv::InitCommonControlClasses();
     DemoPrompts prompts;
-    const orv::AppDirs dirs = orv::CurrentAppDirs();
-    orv::ZintraEnvironment env;
-    env.prompts = &prompts;
-    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra-demo.ini";
-    env.filterDir = dirs.filterDir;
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-demo.ini");
     // The ports the system lists, and the one named here: a simulator's port is a link the
     // system's serial-port map does not know.
     const std::string name = "COM" + std::to_string(o.com);

@@ -1,5 +1,4 @@
 // zintra for Windows: the wireless sensor demo. One dialog; the program ends with it.
-#include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "platform/program_path.h"
 #include "ui/win32/console.h"
@@ -24,11 +23,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
     orv::InitCommonControlClasses();
     orv::CWin32Prompts prompts(orv::ProgramName(orv::kZintraAppName));
-    const orv::AppDirs dirs = orv::CurrentAppDirs();
-    orv::ZintraEnvironment env;
-    env.prompts = &prompts;
-    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra.ini";
-    env.filterDir = dirs.filterDir;
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra.ini");
     orv::CZintraWin32Dlg dlg(std::move(env));
     if (!dlg.Create()) return 1;
     prompts.SetOwner(dlg.Hwnd());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/app_dirs.h"
 #include "platform/profile.h"
 #include "ui/texts.h"
 #include "wireless/app/zintra_layout.h"
@@ -29,6 +30,15 @@ std::string OverrunText(std::uint64_t bytes) {
 }
 
 }  // namespace
+
+ZintraEnvironment ZintraEnvironmentFor(IPrompts& prompts, const std::string& iniName) {
+    const AppDirs dirs = CurrentAppDirs();
+    ZintraEnvironment env;
+    env.prompts = &prompts;
+    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/" + iniName;
+    env.filterDir = dirs.filterDir;
+    return env;
+}
 
 CZintraCore::CZintraCore(IZintraWindow& window, IWaveSink& wave, ZintraEnvironment env)
     : window_(window), wave_(wave), env_(std::move(env)), link_(std::make_unique<CZintraLink>()) {}

@@ -66,6 +66,10 @@ struct ZintraEnvironment {
     bool watchDevices = true;  // follow device arrival and removal
 };
 
+// The running program's environment: settings file iniName in its settings folder, the filter
+// from its own folder, the system's port list, device events followed.
+ZintraEnvironment ZintraEnvironmentFor(IPrompts& prompts, const std::string& iniName);
+
 class CZintraCore {
   public:
     // The dialog's timer: the model's periodic work (the original 50 ms timer's) and the latest

@@ -7,8 +7,8 @@ namespace orv {
 
 CEvent::CEvent(bool manualReset)
     : manualReset_(manualReset),
-      signal_(Waitable::FromHandle(::CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE,
-                                                  nullptr))) {}
+      signal_(Waitable::FromHandle(
+          ::CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr))) {}
 
 CEvent::~CEvent() {
     if (signal_) ::CloseHandle(signal_.Handle());
