@@ -6,6 +6,10 @@
 // Where no udev daemon runs (containers, CI), the kernel's own device messages are used when
 // they can be received; failing that, only the port-map watch works, and Start still succeeds.
 //
+// On Windows the system's notices (WM_DEVICECHANGE for device interfaces of every class) reach
+// a hidden window on a thread of the monitor's own; events carry the port's name ("COM3") or
+// the device interface's path, and the port map, being the system's, needs no watch.
+//
 // Threads: one object lives on one thread (the GUI thread in zintra); not shared.
 #include <memory>
 #include <string>

@@ -27,7 +27,7 @@ struct ReadResult {
     enum class State { Data, Empty, HangUp, Error };
     State state = State::Empty;
     size_t count = 0;  // bytes read when state is Data
-    int error = 0;     // errno when state is Error
+    int error = 0;     // when state is Error: errno (a Windows error code on Windows)
 };
 
 class CSerialLine {

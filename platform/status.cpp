@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include "platform/win32_text.h"
+#endif
+
 namespace orv {
 
 Status Status::FromErrno(std::string what, int err) {
@@ -18,6 +22,14 @@ Status Status::FromErrno(std::string what, int err) {
 
 Status Status::FromSystem(std::string what, int err, const std::string& reason) {
     return {Kind::System, err, std::move(what) + ": " + reason};
+}
+
+Status Status::FromSystemCode(std::string what, int code) {
+#ifdef _WIN32
+    return StatusFromWin32(std::move(what), static_cast<unsigned long>(code));
+#else
+    return FromErrno(std::move(what), code);
+#endif
 }
 
 }  // namespace orv

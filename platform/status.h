@@ -19,6 +19,9 @@ class Status {
     static Status FromErrno(std::string what, int err);
     // A failed system call whose error has a text of its own (a Windows error code).
     static Status FromSystem(std::string what, int err, const std::string& reason);
+    // A failed call's code as the system gives it: errno on Linux, a Windows error code on
+    // Windows (what GetLastError and the overlapped calls return).
+    static Status FromSystemCode(std::string what, int code);
 
     bool ok() const { return kind_ == Kind::Ok; }
     explicit operator bool() const { return ok(); }

@@ -97,6 +97,9 @@ if [ "$windows" = 1 ]; then
   step "Windows serial line against the simulator, under Wine"
   tests/windows/serial_under_wine.sh build/default build/mingw64
   passed=$((passed + 1))
+  step "zintra-capture.exe against the Linux one on the same simulator stream, under Wine"
+  tests/windows/capture_under_wine.sh build/default build/mingw64
+  passed=$((passed + 1))
   step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
   (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
   tests/win32/wine_dialogs.sh build/mingw64 build/default

@@ -9,6 +9,7 @@
 
 #include "filter/filter_binding.h"
 #include "platform/app_dirs.h"
+#include "platform/device_monitor.h"
 #include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/out_file.h"
@@ -17,6 +18,8 @@
 #include "platform/program_path.h"
 #include "platform/win32_api.h"
 #include "platform/win32_text.h"
+// After <windows.h>, which it needs.
+#include <dbt.h>
 
 namespace orv {
 namespace {
@@ -152,6 +155,57 @@ TEST(Win32Ports, ComNumbersAreTheSystemsOwn) {
         EXPECT_EQ(p.name, "COM" + std::to_string(p.number));
         EXPECT_EQ(p.kind, ComPort::Kind::UsbAdapter);
     }
+}
+
+// Wine sends no WM_DEVICECHANGE for its COM links, so the test sends the notices itself, as the
+// system would: to the monitor's hidden window, with the system's structures.
+TEST(Win32DeviceMonitor, ArrivalsAndRemovalsSentToItsWindowBecomeEvents) {
+    CDeviceMonitor monitor;
+    ASSERT_TRUE(monitor.Start().ok());
+    const HWND window = ::FindWindowExW(HWND_MESSAGE, nullptr, L"OrvDeviceMonitor", nullptr);
+    ASSERT_NE(window, nullptr);
+    const HANDLE events = monitor.Events().Handle();
+    EXPECT_EQ(::WaitForSingleObject(events, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    struct {
+        DEV_BROADCAST_PORT_W header;
+        wchar_t more[8];
+    } port{};
+    port.header.dbcp_size = sizeof port;
+    port.header.dbcp_devicetype = DBT_DEVTYP_PORT;
+    wcscpy(port.header.dbcp_name, L"COM5");
+    struct {
+        DEV_BROADCAST_DEVICEINTERFACE_W header;
+        wchar_t more[64];
+    } usb{};
+    usb.header.dbcc_size = sizeof usb;
+    usb.header.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    wcscpy(usb.header.dbcc_name, L"\\\\?\\USB#VID_10C4&PID_EA60#0001");
+    EXPECT_EQ(
+        ::SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&port)),
+        TRUE);
+    // Changes that add or take away nothing are not events.
+    EXPECT_EQ(::SendMessageW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), TRUE);
+    EXPECT_EQ(::SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE,
+                             reinterpret_cast<LPARAM>(&usb)),
+              TRUE);
+    EXPECT_EQ(::SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                             reinterpret_cast<LPARAM>(&usb)),
+              TRUE);
+    EXPECT_EQ(::WaitForSingleObject(events, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+
+    const std::vector<DeviceEvent> got = monitor.TakeEvents();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, DeviceEvent::Kind::Arrival);
+    EXPECT_EQ(got[0].source, DeviceEvent::Source::System);
+    EXPECT_EQ(got[0].name, "COM5");
+    EXPECT_EQ(got[1].kind, DeviceEvent::Kind::Removal);
+    EXPECT_EQ(got[1].name, "\\\\?\\USB#VID_10C4&PID_EA60#0001");
+    EXPECT_EQ(::WaitForSingleObject(events, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(monitor.TakeEvents().empty());
+
+    monitor.Stop();
+    EXPECT_EQ(::FindWindowExW(HWND_MESSAGE, nullptr, L"OrvDeviceMonitor", nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,19 +1,17 @@
 // zintra-capture: the wireless demo's logging without a window.
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/port_map.h"
+#include "platform/wait.h"
 #include "tools/zintra_capture/capture_options.h"
 #include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/capture_session.h"
+#include "tools/zintra_capture/capture_stop.h"
 #ifdef ORV_WITH_QT_TEXTS
 #include "ui/qt/qt_texts.h"
 #endif
@@ -69,28 +67,6 @@ int ListPorts() {
     return 1;
 }
 
-// Ctrl-C, SIGTERM and a closed terminal end the capture through a descriptor the main loop
-// polls, so it stops as asked instead of dying between two writes. Blocked before any thread
-// starts, so no engine thread takes them.
-int BlockStopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
-    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
-    return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-}
-
-const char* StopReason(unsigned sig) {
-    switch (sig) {
-        case SIGINT:
-            return "stopped by Ctrl-C";
-        case SIGTERM:
-            return "stopped by SIGTERM";
-        default:
-            return "stopped by SIGHUP";
-    }
-}
-
 void PrintStart(const CaptureOptions& o) {
     std::printf("listening on COM%d at %d baud", o.com, o.baud);
     if (!o.protocolLog.empty()) std::printf("; protocol log %s", o.protocolLog.c_str());
@@ -109,7 +85,7 @@ void PrintStart(const CaptureOptions& o) {
 }
 
 // Runs until a stop signal, the end of --seconds or a fault; returns how it ended.
-std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int signalFd) {
+std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRequests& stop) {
     const SteadyClock::time_point start = SteadyClock::now();
     const double endS = o.seconds > 0 ? o.seconds : -1;
     double nextReportS = o.reportEveryS;
@@ -125,8 +101,7 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
         const double waitS = (endS >= 0 && endS < nextReportS ? endS : nextReportS) - nowS;
         // The link's periodic checks (a log whose writer failed) want a look now and then.
         const int waitMs = std::min(static_cast<int>(waitS * 1000) + 1, kCheckEveryMs);
-        pollfd fds[2] = {{signalFd, POLLIN, 0}, {capture.WakeUp().Fd(), POLLIN, 0}};
-        if (poll(fds, 2, waitMs) < 0) continue;  // EINTR
+        const WaitResult w = WaitForAny({stop.Signalled(), capture.WakeUp()}, waitMs);
         capture.Tick();
         if (const std::optional<CaptureFault> fault = capture.Fault()) {
             const CaptureFault::Kind kind = fault->kind;
@@ -135,18 +110,15 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, int sig
                    : kind == CaptureFault::Kind::MqttFailed ? "MQTT failed"
                                                             : "log failed";
         }
-        signalfd_siginfo info{};
-        if ((fds[0].revents & POLLIN) && read(signalFd, &info, sizeof info) > 0)
-            return StopReason(info.ssi_signo);
+        if (w.state == WaitResult::State::Signalled && w.index == 0)
+            if (const char* reason = stop.Reason()) return reason;
     }
 }
 
 int Capture(const CaptureOptions& o) {
-    // A log on a pipe whose reader went away then fails its write, as a full disk does.
-    signal(SIGPIPE, SIG_IGN);
-    const int signalFd = BlockStopSignals();
-    if (signalFd < 0) {
-        std::perror("zintra-capture: signalfd");
+    CStopRequests stop;
+    if (!stop.IsValid()) {
+        Tell("stop requests cannot be received", "the system refused them");
         return 1;
     }
     CZintraCapture capture(o.address);
@@ -163,11 +135,12 @@ int Capture(const CaptureOptions& o) {
     }
     PrintStart(o);
     const SteadyClock::time_point start = SteadyClock::now();
-    const std::string how = RunCapture(capture, o, signalFd);
+    const std::string how = RunCapture(capture, o, stop);
     const double elapsedS = SecondsSince(start);
     capture.Stop();
     std::fputs(FormatSummary(how, elapsedS, capture.Sensors(), capture.OverrunBytes()).c_str(),
                stdout);
+#if ORV_HAVE_MQTT
     if (!o.mqtt.url.empty()) {
         const MqttFigures m = capture.MqttCounts();
         std::printf(
@@ -177,28 +150,30 @@ int Capture(const CaptureOptions& o) {
             static_cast<unsigned long long>(m.dropped),
             static_cast<unsigned long long>(m.connects));
     }
+#endif
     if (o.address != 0 && !o.dataLog.empty() && !capture.Heard(o.address))
         std::printf("sensor %02X was not heard: the data log is empty\n", o.address);
     std::fflush(stdout);
-    close(signalFd);
     // A fault raised while the link closed (the last frames' writes) counts too.
-    if (const std::optional<CaptureFault> fault = capture.Fault()) {
-        TellFault(*fault);
-        return 1;
-    }
-    return 0;
+    const std::optional<CaptureFault> fault = capture.Fault();
+    if (fault) TellFault(*fault);
+    std::fflush(stderr);
+    stop.Finished();
+    return fault ? 1 : 0;
 }
 
 }  // namespace
 }  // namespace orv
 
 int main(int argc, char** argv) {
+    orv::PrepareConsole();
 #ifdef ORV_WITH_QT_TEXTS
     orv::UseLanguageOfEnvironment();
 #endif
     orv::CaptureOptions options;
     std::string error;
-    if (!orv::ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options,
+    const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);
+    if (!orv::ParseCaptureOptions(std::vector<std::string>(args.begin() + 1, args.end()), options,
                                   error)) {
         std::fprintf(stderr, "zintra-capture: %s (see --help)\n", error.c_str());
         return 2;

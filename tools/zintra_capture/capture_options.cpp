@@ -50,9 +50,13 @@ bool ParseOption(const std::string& opt, const std::string& value, CaptureOption
     else if (opt == "--data-log")
         ok = !(o.dataLog = value).empty();
     else if (opt == "--mqtt") {
+#if ORV_HAVE_MQTT
         MqttUrl url;
         ok = ParseMqttUrl(value, url, error) && !(o.mqtt.url = value).empty();
         if (!ok) return false;
+#else
+        ok = !(o.mqtt.url = value).empty();
+#endif
     } else if (opt == "--mqtt-qos")
         ok = ToInt(value, 0, 2, o.mqtt.qos);
     else if (opt == "--mqtt-queue") {
@@ -105,7 +109,22 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
         error = "--com N is required";
         return false;
     }
+#if ORV_HAVE_MQTT
     if (o.mqtt.receiver.empty()) o.mqtt.receiver = DefaultReceiverName(o.com);
+#else
+    // libmosquitto is built for Linux only.
+    if (!o.mqtt.url.empty()) {
+        error = "--mqtt is not available in this build";
+        return false;
+    }
+#endif
+#if !ORV_HAVE_EDF
+    // libedf is built for Linux only.
+    if (!o.edfDir.empty()) {
+        error = "--edf-dir is not available in this build";
+        return false;
+    }
+#endif
     if (!o.protocolLog.empty() && o.protocolLog == o.dataLog) {
         error = "the protocol log and the data log must be different files";
         return false;

@@ -52,6 +52,7 @@ bool CZintraCapture::OpenLogs(const std::string& protocolPath, const std::string
 }
 
 bool CZintraCapture::OpenEdfDir(const std::string& dir) {
+#if ORV_HAVE_EDF
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string probe = dir + "/.zintra-capture-probe";
@@ -65,9 +66,15 @@ bool CZintraCapture::OpenEdfDir(const std::string& dir) {
     }
     edf_ = std::make_unique<CSensorEdfFiles>(dir);
     return true;
+#else
+    RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog,
+                Status::NotSupported("EDF+ files in " + dir + ": not available in this build")});
+    return false;
+#endif
 }
 
 bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
+#if ORV_HAVE_MQTT
     mqtt_ = std::make_unique<CCaptureMqtt>(options);
     Status st = mqtt_->Start([this](const Status& why) {
         RaiseLater({CaptureFault::Kind::MqttFailed, kDataLog, why});
@@ -76,10 +83,15 @@ bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
     RaiseFault({CaptureFault::Kind::MqttFailed, kDataLog, std::move(st)});
     mqtt_.reset();
     return false;
+#else
+    RaiseFault({CaptureFault::Kind::MqttFailed, kDataLog,
+                Status::NotSupported("MQTT " + options.url + ": not available in this build")});
+    return false;
+#endif
 }
 
 bool CZintraCapture::Open(int port, int baud) {
-    if (edf_ || mqtt_)
+    if (HasFrameObservers())
         link_.SetFrameObserver([this](const std::uint8_t* frame, int length, orv::Tick arrival) {
             OnFrame(frame, length, arrival);
         });
@@ -88,24 +100,43 @@ bool CZintraCapture::Open(int port, int baud) {
 
 void CZintraCapture::Stop() {
     link_.CloseKeepingEveryFrame();
+#if ORV_HAVE_MQTT
     if (mqtt_) mqtt_->Stop();
+#endif
+#if ORV_HAVE_EDF
     if (edf_) {
         if (Status st = edf_->CloseAll(); !st)
             RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
     }
+#endif
     Tick();
 }
 
 void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival) {
     if (!IsIntact(frame, length)) return;
-    const SensorFrame f{frame[kFrameAddrByte],     frame[kFrameGainByte],  frame[kFrameBatteryByte],
-                        frame + kFrameFirstSample, frame[kFrameCountByte], arrival,
-                        std::time(nullptr)};
+    [[maybe_unused]] const SensorFrame f{frame[kFrameAddrByte],    frame[kFrameGainByte],
+                                         frame[kFrameBatteryByte], frame + kFrameFirstSample,
+                                         frame[kFrameCountByte],   arrival,
+                                         std::time(nullptr)};
+#if ORV_HAVE_EDF
     if (edf_) {
         if (Status st = edf_->Add(f); !st)
             RaiseLater({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
     }
+#endif
+#if ORV_HAVE_MQTT
     if (mqtt_) mqtt_->OnFrame(f);
+#endif
+}
+
+bool CZintraCapture::HasFrameObservers() const {
+#if ORV_HAVE_EDF
+    if (edf_) return true;
+#endif
+#if ORV_HAVE_MQTT
+    if (mqtt_) return true;
+#endif
+    return false;
 }
 
 void CZintraCapture::RaiseLater(CaptureFault fault) {

@@ -47,7 +47,9 @@ class CZintraCapture {
     // Publishing to the broker; false, with the fault raised, for a bad settings file. A broker
     // that refuses the client raises the fault later.
     bool StartMqtt(const CaptureMqttOptions& options);
+#if ORV_HAVE_MQTT
     MqttFigures MqttCounts() const { return mqtt_ ? mqtt_->Figures() : MqttFigures{}; }
+#endif
     // Opens the link to COM port at baud; false with the port's reason in OpenError().
     bool Open(int port, int baud);
     const Status& OpenError() const { return link_.OpenError(); }
@@ -78,6 +80,7 @@ class CZintraCapture {
     const int address_;
     // On the manager thread, after the link's own frame handling: EDF+ files and the broker.
     void OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival);
+    bool HasFrameObservers() const;
     // A fault raised off the main thread (manager, broker), taken up by Tick.
     void RaiseLater(CaptureFault fault);
 
@@ -88,9 +91,14 @@ class CZintraCapture {
     bool dataLogAtOnce_ = false;
     bool dataLogFollows_ = false;
 
-    // Written on the manager thread only, finished by Stop once the manager is done.
+    // Written on the manager thread only, finished by Stop once the manager is done. EDF+ and
+    // MQTT come from libraries built for Linux only.
+#if ORV_HAVE_EDF
     std::unique_ptr<CSensorEdfFiles> edf_;
+#endif
+#if ORV_HAVE_MQTT
     std::unique_ptr<CCaptureMqtt> mqtt_;
+#endif
 
     std::mutex laterMutex_;
     std::optional<CaptureFault> later_;

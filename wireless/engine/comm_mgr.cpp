@@ -180,12 +180,14 @@ void CCommMgr::ManagerLoop(CManagerThread& self) {
     if (msg.lParam != 0) reinterpret_cast<CEvent*>(msg.lParam)->Set();
 }
 
-// A hang-up reads without an errno; the device is gone then, which ENODEV says.
+// A hang-up reads without an error code; the device is gone then, which ENODEV says. A failed
+// read or wait carries the system's own code (a Windows error code on Windows).
 void CCommMgr::TakeLoss(CManagerThread& self, const ThreadMsg& msg) {
     if (self.Closing() || !self.FirstLoss()) return;
-    const int error = msg.wParam != 0 ? static_cast<int>(msg.wParam) : ENODEV;
+    const std::string what = "reading COM" + std::to_string(self.PortNo());
     self.Step();
-    OnCommLost(Status::FromErrno("reading COM" + std::to_string(self.PortNo()), error));
+    OnCommLost(msg.wParam != 0 ? Status::FromSystemCode(what, static_cast<int>(msg.wParam))
+                               : Status::FromErrno(what, ENODEV));
     self.Step();
 }
 

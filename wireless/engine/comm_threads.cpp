@@ -99,7 +99,7 @@ int CCommReadThread::Run() {
             break;
         }
         if (r.state == ReadResult::State::Error) {
-            TraceF("serial read failed (errno %d); reader ends\n", r.error);
+            TraceF("serial read failed (error %d); reader ends\n", r.error);
             lostError = r.error;
             break;
         }

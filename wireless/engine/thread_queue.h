@@ -30,7 +30,8 @@ constexpr std::uint32_t WM_COMM_RECEIVED = WM_USER + 150;
 // the writer then owns and releases.
 constexpr std::uint32_t WM_COMM_SEND = WM_USER + 151;
 // Reader → manager: the reader ended on its own (the device hung up or a read failed).
-// wParam: errno of the failed read, 0 when the device hung up without one.
+// wParam: the system's code of the failed read (errno; a Windows error code on Windows), 0
+// when the device hung up without one.
 constexpr std::uint32_t WM_COMM_LOST = WM_USER + 152;
 
 struct ThreadMsg {
