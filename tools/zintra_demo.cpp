@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/app_dirs.h"
 #include "platform/command_line.h"
+#include "tools/zintra_demo_report.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
@@ -56,7 +56,9 @@ void RunFor(int ms) {
     }
 }
 
-QString Text(orv::CZintraDlg& dlg, int id) { return static_cast<QLineEdit*>(dlg.Item(id))->text(); }
+std::string Text(orv::CZintraDlg& dlg, int id) {
+    return static_cast<QLineEdit*>(dlg.Item(id))->text().toStdString();
+}
 
 }  // namespace
 
@@ -77,11 +79,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;
-    const orv::AppDirs dirs = orv::CurrentAppDirs();
-    orv::ZintraEnvironment env;
-    env.prompts = &prompts;
-    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra-demo.ini";
-    env.filterDir = dirs.filterDir;
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-demo.ini");
     orv::CZintraDlg dlg(std::move(env));
     dlg.show();
     RunFor(200);
@@ -106,14 +104,16 @@ int main(int argc, char** argv) {
     }
     RunFor(seconds * 1000 / 2);
 
-    std::printf("sensors listed: %d\n", list.count());
+    orv::ZintraDemoShown shown;
     for (int i = 0; i < list.count(); ++i)
-        std::printf("  %s\n", qPrintable(list.item(i)->text().replace('\n', ' ')));
-    std::printf("shown: %s  address %s  interval %s ms  rate %s  gain %s  battery %s\n",
-                qPrintable(static_cast<QGroupBox*>(dlg.Item(orv::IDC_Z_WAVE_GROUP))->title()),
-                qPrintable(Text(dlg, orv::IDC_Z_ADDR)), qPrintable(Text(dlg, orv::IDC_Z_INTERVAL)),
-                qPrintable(Text(dlg, orv::IDC_Z_RATE)), qPrintable(Text(dlg, orv::IDC_Z_GAIN)),
-                qPrintable(Text(dlg, orv::IDC_Z_BATTERY)));
+        shown.items.push_back(list.item(i)->text().toStdString());
+    shown.caption = static_cast<QGroupBox*>(dlg.Item(orv::IDC_Z_WAVE_GROUP))->title().toStdString();
+    shown.addr = Text(dlg, orv::IDC_Z_ADDR);
+    shown.interval = Text(dlg, orv::IDC_Z_INTERVAL);
+    shown.rate = Text(dlg, orv::IDC_Z_RATE);
+    shown.gain = Text(dlg, orv::IDC_Z_GAIN);
+    shown.battery = Text(dlg, orv::IDC_Z_BATTERY);
+    orv::PrintZintraDemoShown(shown);
     const bool saved = dlg.grab().save(QString::fromStdString(shot));
     std::printf("screenshot: %s%s\n", shot.c_str(), saved ? "" : " (could not be written)");
     dlg.OnOpenClose();

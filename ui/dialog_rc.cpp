@@ -23,7 +23,9 @@ KindStyle StyleOf(const ControlSpec& c) {
         case K::Group:
             return {"Button", "BS_GROUPBOX"};
         case K::Label:
-            return {"Static", "SS_LEFT"};
+            // Unwrapped, as the Qt labels are: a line a stand-in font makes a little wider is
+            // clipped at its end, not wrapped onto a line the control's height hides.
+            return {"Static", "SS_LEFTNOWORDWRAP"};
         case K::Frame:
             return {"Static", "SS_GRAYFRAME"};
         case K::Picture:

@@ -28,7 +28,7 @@ const ControlCase kControlCases[] = {
      "    CONTROL \"采样波形\", 1039, \"Button\", BS_GROUPBOX, 7, 4, 330, 206\n"},
     {"UnaddressedLabelGetsIdMinusOne",
      {0, K::Label, "波特率:", 350, 63, 30, 9},
-     "    CONTROL \"波特率:\", -1, \"Static\", SS_LEFT, 350, 63, 30, 9\n"},
+     "    CONTROL \"波特率:\", -1, \"Static\", SS_LEFTNOWORDWRAP, 350, 63, 30, 9\n"},
     {"HiddenDisabledButton",
      {1017, K::Button, "开始采样", 257, 327, 40, 18, true, true},
      "    CONTROL \"开始采样\", 1017, \"Button\", BS_PUSHBUTTON | WS_TABSTOP | NOT WS_VISIBLE | "
@@ -46,7 +46,7 @@ const ControlCase kControlCases[] = {
      "| WS_TABSTOP, 41, 308, 50, 158\n"},
     {"QuotesAreDoubled",
      {7, K::Label, "say \"hi\"", 1, 2, 3, 4},
-     "    CONTROL \"say \"\"hi\"\"\", 7, \"Static\", SS_LEFT, 1, 2, 3, 4\n"},
+     "    CONTROL \"say \"\"hi\"\"\", 7, \"Static\", SS_LEFTNOWORDWRAP, 1, 2, 3, 4\n"},
 };
 
 TEST(DialogRc, EachKindBecomesItsWin32Control) {

@@ -134,6 +134,77 @@ RECT ItemRect(HWND dlg, int id) {
     return r;
 }
 
+bool CDemoDialogWin32::Create() {
+    dlg_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogId), nullptr,
+                              &DlgProc, reinterpret_cast<LPARAM>(this));
+    if (!dlg_) return false;
+    ShowWindow(dlg_, SW_SHOW);
+    return true;
+}
+
+bool CDemoDialogWin32::Pump(DWORD timeoutMs) {
+    if (ended_) return false;
+    HANDLE wake = WaitHandle();
+    const DWORD r = MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, timeoutMs,
+                                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wake && r == WAIT_OBJECT_0) {
+        OnWaitHandle();
+        return true;
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ended_ = true;
+            return false;
+        }
+        if (dlg_ && IsDialogMessageW(dlg_, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+INT_PTR CALLBACK CDemoDialogWin32::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(dlg, DWLP_USER, lp);
+        reinterpret_cast<CDemoDialogWin32*>(lp)->dlg_ = dlg;
+    }
+    auto* self = reinterpret_cast<CDemoDialogWin32*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    if (!self) return FALSE;
+    switch (msg) {
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) != kAboutCommand) break;
+            ShowAboutBox(dlg);
+            return TRUE;
+        case WM_PAINT:
+            if (PaintMinimised(dlg)) return TRUE;
+            break;
+        case WM_QUERYDRAGICON:
+            return static_cast<INT_PTR>(SendMessageW(dlg, WM_GETICON, ICON_BIG, 0));
+        case WM_CTLCOLORSTATIC:
+            return StaticColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp),
+                               self->colors_);
+        case WM_CLOSE:
+            DestroyWindow(dlg);
+            return TRUE;
+        case WM_NCDESTROY:
+            // The last message: the object no longer has a window.
+            SetWindowLongPtrW(dlg, DWLP_USER, 0);
+            self->dlg_ = nullptr;
+            return FALSE;
+        default:
+            break;
+    }
+    return self->Handle(msg, wp, lp);
+}
+
+void CDemoDialogWin32::PlaceOver(HWND child, int frameId, int inset) const {
+    if (!child || IsIconic(dlg_)) return;
+    const RECT r = ItemRect(dlg_, frameId);
+    MoveWindow(child, r.left + inset, r.top + inset, r.right - r.left - 2 * inset,
+               r.bottom - r.top - 2 * inset, TRUE);
+}
+
 void CWin32Prompts::MessageBox(const std::string& text) {
     MessageBoxW(owner_, Wide(text).c_str(), caption_.c_str(), MB_OK);
 }

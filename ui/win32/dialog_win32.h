@@ -54,6 +54,43 @@ INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColor> colors);
 // control is missing.
 RECT ItemRect(HWND dlg, int id);
 
+// What both demo dialogs share as windows: template 102 created modeless, the message loop a
+// driver without a user can run a round at a time, and the messages both answer alike (the
+// About item, the icon when minimised or dragged, static text colours, the close box). A
+// dialog answers the rest in Handle. Dialog thread only.
+class CDemoDialogWin32 {
+  public:
+    // A derived dialog destroys its window in its own destructor, while its handlers can run.
+    virtual ~CDemoDialogWin32() = default;
+    CDemoDialogWin32(const CDemoDialogWin32&) = delete;
+    CDemoDialogWin32& operator=(const CDemoDialogWin32&) = delete;
+
+    // Creates and shows the dialog; false when the template cannot be loaded.
+    bool Create();
+    // Waits up to timeoutMs for a message or WaitHandle()'s signal and handles what came;
+    // false once the dialog has ended.
+    bool Pump(DWORD timeoutMs);
+    // The dialog window once created, for a driver without a user.
+    HWND Hwnd() const { return dlg_; }
+
+  protected:
+    explicit CDemoDialogWin32(std::span<const TextColor> colors) : colors_(colors) {}
+    // The dialog's own messages; FALSE for the default handling.
+    virtual INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) = 0;
+    // A handle the loop waits on beside the messages (null: none), and what its signal does.
+    virtual HANDLE WaitHandle() const { return nullptr; }
+    virtual void OnWaitHandle() {}
+    // Moves child over control frameId, inset by inset pixels on every side.
+    void PlaceOver(HWND child, int frameId, int inset) const;
+
+    HWND dlg_ = nullptr;
+    bool ended_ = false;  // WM_QUIT came, or the dialog was destroyed
+
+  private:
+    static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+    std::span<const TextColor> colors_;
+};
+
 // Message boxes with the program's name as caption and one OK button; the save-file dialog.
 class CWin32Prompts : public IPrompts {
   public:

@@ -19,7 +19,8 @@ constexpr TextColor kColors[] = {{IDC_HINT, RGB(0, 0, 255)}, {IDC_INSTRUCTIONS, 
 
 CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
                                    std::function<HANDLE()> portWake)
-    : port_(port),
+    : CDemoDialogWin32(kColors),
+      port_(port),
       portWake_(std::move(portWake)),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {}
 
@@ -27,44 +28,8 @@ CKestrowWin32Dlg::~CKestrowWin32Dlg() {
     if (dlg_) DestroyWindow(dlg_);
 }
 
-bool CKestrowWin32Dlg::Create() {
-    dlg_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogId), nullptr,
-                              &DlgProc, reinterpret_cast<LPARAM>(this));
-    if (!dlg_) return false;
-    ShowWindow(dlg_, SW_SHOW);
-    return true;
-}
-
-bool CKestrowWin32Dlg::Pump(DWORD timeoutMs) {
-    if (ended_) return false;
-    // The port's wake-up handle, while it is watched, ends the wait as a message does.
-    HANDLE wake = port_.IsOpen() && !pacing_ ? WakeHandle() : nullptr;
-    const DWORD r = MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, timeoutMs,
-                                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (wake && r == WAIT_OBJECT_0) {
-        OnPortEvent();
-        return true;
-    }
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ended_ = true;
-            return false;
-        }
-        if (dlg_ && IsDialogMessageW(dlg_, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return true;
-}
-
-INT_PTR CALLBACK CKestrowWin32Dlg::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtrW(dlg, DWLP_USER, lp);
-        reinterpret_cast<CKestrowWin32Dlg*>(lp)->dlg_ = dlg;
-    }
-    auto* self = reinterpret_cast<CKestrowWin32Dlg*>(GetWindowLongPtrW(dlg, DWLP_USER));
-    return self ? self->Handle(msg, wp, lp) : FALSE;
+HANDLE CKestrowWin32Dlg::WaitHandle() const {
+    return port_.IsOpen() && !pacing_ ? WakeHandle() : nullptr;
 }
 
 INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -97,24 +62,9 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             Sync();
             return TRUE;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == kAboutCommand) {
-                ShowAboutBox(dlg_);
-                return TRUE;
-            }
-            return FALSE;
-        case WM_PAINT:
-            return PaintMinimised(dlg_) ? TRUE : FALSE;
-        case WM_QUERYDRAGICON:
-            return static_cast<INT_PTR>(SendMessageW(dlg_, WM_GETICON, ICON_BIG, 0));
         case WM_SIZE:
-            PlaceWaveView(2);
+            PlaceOver(wave_.Hwnd(), IDC_WAVE_FRAME, 2);
             return FALSE;
-        case WM_CTLCOLORSTATIC:
-            return StaticColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), kColors);
-        case WM_CLOSE:
-            DestroyWindow(dlg_);
-            return TRUE;
         case WM_DESTROY:
             OnDestroy();
             return TRUE;
@@ -170,13 +120,6 @@ void CKestrowWin32Dlg::OnDestroy() {
     ticking_ = pacing_ = false;
     ended_ = true;
     PostQuitMessage(0);
-}
-
-void CKestrowWin32Dlg::PlaceWaveView(int inset) {
-    if (!wave_.Hwnd() || IsIconic(dlg_)) return;
-    const RECT r = ItemRect(dlg_, IDC_WAVE_FRAME);
-    MoveWindow(wave_.Hwnd(), r.left + inset, r.top + inset, r.right - r.left - 2 * inset,
-               r.bottom - r.top - 2 * inset, TRUE);
 }
 
 void CKestrowWin32Dlg::Sync() {

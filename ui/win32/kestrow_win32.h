@@ -8,12 +8,13 @@
 
 #include "pulse/app/kestrow_core.h"
 #include "pulse/app/kestrow_view.h"
+#include "ui/win32/dialog_win32.h"
 #include "ui/win32/wave_wnd_win32.h"
 #include "ui/win32/win32.h"
 
 namespace orv {
 
-class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
+class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private IKestrowWave {
   public:
     // portWake: the handle that is signalled when the open port has something to say, or null
     // when the port offers none (it is then asked at the core's read pace).
@@ -23,23 +24,17 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
     CKestrowWin32Dlg(const CKestrowWin32Dlg&) = delete;
     CKestrowWin32Dlg& operator=(const CKestrowWin32Dlg&) = delete;
 
-    // Creates and shows the dialog; false when the template cannot be loaded.
-    bool Create();
-    // Waits up to timeoutMs for a message or the port's wake-up and handles what came; false
-    // once the dialog has ended.
-    bool Pump(DWORD timeoutMs);
-    // The dialog window once created, for a driver without a user.
-    HWND Hwnd() const { return dlg_; }
     CKestrowCore& Core() { return core_; }
     const CDrawWaveWnd& WaveView() const { return wave_; }
 
   private:
-    static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
-    INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) override;
+    // The port's wake-up handle while the port is open and watched.
+    HANDLE WaitHandle() const override;
+    void OnWaitHandle() override { OnPortEvent(); }
     void OnInitDialog();
     void OnCommand(int id, int code);
     void OnDestroy();
-    void PlaceWaveView(int inset);
     HANDLE WakeHandle() const { return portWake_ ? portWake_() : nullptr; }
     // After every handler: the 50 ms timer runs while the core needs it, and an open port is
     // watched (its handle, or asked at the read pace when it has none).
@@ -71,12 +66,10 @@ class CKestrowWin32Dlg : private IKestrowView, private IKestrowWave {
 
     ICommPort& port_;
     std::function<HANDLE()> portWake_;
-    HWND dlg_ = nullptr;
     CDrawWaveWnd wave_{WaveLayout::Pulse};
     CKestrowCore core_;
     bool ticking_ = false;  // the 50 ms timer runs
     bool pacing_ = false;   // the port is left alone until the pace timer fires
-    bool ended_ = false;
 };
 
 }  // namespace orv

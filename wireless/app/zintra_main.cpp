@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <csignal>
 
-#include "platform/app_dirs.h"
 #include "platform/command_line.h"
 #include "platform/program_path.h"
 #include "ui/qt/paint_transfer.h"
@@ -42,11 +41,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("org.orv.zintra");
     orv::InstallQtTraceSink();
     orv::CQtPrompts prompts(orv::ProgramName(orv::kZintraAppName));
-    const orv::AppDirs dirs = orv::CurrentAppDirs();
-    orv::ZintraEnvironment env;
-    env.prompts = &prompts;
-    if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/zintra.ini";
-    env.filterDir = dirs.filterDir;
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra.ini");
     orv::CZintraDlg dlg(std::move(env));
     dlg.show();
     app.exec();

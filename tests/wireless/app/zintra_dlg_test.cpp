@@ -314,6 +314,19 @@ TEST_F(ZintraDlgTest, OpenStoresPortAndBaudAndCloseTakesTheLogsDown) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+// A box ticked over no log would promise a record that is not being written.
+TEST_F(ZintraDlgTest, CancelledSavePromptLeavesTheLogBoxUnticked) {
+    TestZintraDlg& dlg = Make();
+    OpenOverPty();
+    for (int id : {IDC_Z_SAVE_DATA, IDC_Z_SAVE_PROTOCOL}) {
+        dlg.Button(id)->click();  // no answer queued: the user cancels
+        EXPECT_FALSE(dlg.Button(id)->isChecked()) << id;
+    }
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    EXPECT_FALSE(dlg.Model().IsLogOpen(kDataLog));
+    EXPECT_FALSE(dlg.Model().IsLogOpen(kProtocolLog));
+}
+
 // ---- the strip, the caption and the detail fields
 
 TEST_F(ZintraDlgTest, StripKeepsArrivalOrderAndAClickShowsTheDevice) {
