@@ -36,6 +36,7 @@ DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& p
     Check(dlg, IDC_AUTO_GAIN);
     Check(dlg, IDC_AUTO_STOP);
     CKestrowCore& core = dlg.core();
+    if (plan.robust) core.UseRobustRate(true);
     if (plan.record) {
         // The box is usable only while sampling; turning it on first keeps the first samples.
         static_cast<QAbstractButton*>(dlg.item(IDC_RECORD))->setChecked(true);
@@ -50,7 +51,9 @@ DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& p
     WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
     WaitFor([] { return false; }, 300);
     const WaveSweep wave = dlg.waveView()->Snapshot();
-    r.pulseRate = wave.pulseRate;
+    r.pulseRate = core.pulseRateChoice().AnalysisRate();
+    r.shownRate = wave.pulseRate;
+    r.robust = core.pipeline().robustRate().Figure();
     r.amplitude = wave.amplitude;
     r.stopSent = port.Sent('3');
     r.gain = core.analysis().Gain;

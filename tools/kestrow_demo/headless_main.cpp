@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <string>
 
 #include "platform/command_line.h"
 #include "pulse/app/control_ids.h"
@@ -11,21 +12,25 @@
 #include "tools/kestrow_demo/demo_driver.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
+#include "wave/pulse_rate_text.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
+    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S] [--robust]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
     "  --png FILE      where to save the screenshot (default kestrow.png)\n"
     "  --record FILE   record the samples to this file\n"
     "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
+    "  --robust        show the robust pulse rate in the dialog, as its menu item 稳健脉率 does,\n"
+    "                  for this run only (the stored choice is left as it is)\n"
     "  -h, --help      this text\n"
     "  --version       the version\n"
-    "It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM says\n"
-    "otherwise.\n";
+    "It prints the dialog's own pulse rate and the robust estimate with its confidence either\n"
+    "way. It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM\n"
+    "says otherwise.\n";
 
 // Message boxes go to stderr; the save dialog is answered with the record path, if any.
 class ConsolePrompts : public orv::IPrompts {
@@ -43,6 +48,21 @@ class ConsolePrompts : public orv::IPrompts {
     std::string recordPath_;
 };
 
+// "72.3 (trusted)", "51.0 (not trusted)" or "none" (fewer than two beats in the window).
+std::string RobustLine(const orv::WindowRate& r) {
+    if (r.bpm <= 0) return "none";
+    char line[48];
+    std::snprintf(line, sizeof line, "%.1f (%s)", r.bpm, r.confident ? "trusted" : "not trusted");
+    return line;
+}
+
+// The wave view's PR text as the dialog shows it: "PR: 72", "PR: --" or "(none)".
+std::string PrText(int shown) {
+    if (shown == orv::kPulseRateUnsure) return "PR: --";
+    if (shown == 0) return "(none)";
+    return "PR: " + std::to_string(shown);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,11 +73,11 @@ int main(int argc, char** argv) {
     orv::UseLanguageOfEnvironment();
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOptions(
-        {{"com", "COM number of the sensor (default 3).", "n", "3"},
-         {"png", "Where to save the screenshot.", "file", "kestrow.png"},
-         {"record", "Record the samples to this file.", "file"},
-         {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"}});
+    cli.addOptions({{"com", "COM number of the sensor (default 3).", "n", "3"},
+                    {"png", "Where to save the screenshot.", "file", "kestrow.png"},
+                    {"record", "Record the samples to this file.", "file"},
+                    {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"},
+                    {"robust", "Show the robust pulse rate in the dialog for this run."}});
     cli.process(app);
 
     orv::CSerialCommPort serial;
@@ -69,6 +89,7 @@ int main(int argc, char** argv) {
     plan.com = cli.value("com").toInt();
     plan.record = cli.isSet("record");
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
+    plan.robust = cli.isSet("robust");
     const orv::DemoResult r = orv::RunDemo(dlg, port, plan);
     const QString png = cli.value("png");
     const bool saved = dlg.grab().save(png);
@@ -78,6 +99,8 @@ int main(int argc, char** argv) {
     std::printf("gain:          %d\n", r.gain);
     std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
     std::printf("hint line:     %s\n", dlg.ItemText(orv::IDC_HINT).c_str());
+    std::printf("robust rate:   %s\n", RobustLine(r.robust).c_str());
+    std::printf("PR text:       %s\n", PrText(r.shownRate).c_str());
     std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
                 saved ? "" : " (could not be saved)");
     dlg.EndDialog();

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QIcon>
 
+class QMenu;
+
 namespace orv {
 
 struct AboutInfo {
@@ -24,6 +26,8 @@ class CDemoDialog : public QDialog {
   public:
     CDemoDialog(const AboutInfo& about, QWidget* parent);
     void ShowAbout();
+    // The items of the dialog's system menu: About, then the program's own.
+    void FillSystemMenu(QMenu& menu);
     // Only the exit button and the close box end a demo dialog.
     void accept() override {}
     void reject() override {}
@@ -31,6 +35,8 @@ class CDemoDialog : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Adds the program's own items after About; none by default.
+    virtual void AddMenuItems(QMenu&) {}
 
   private:
     AboutInfo about_;
