@@ -22,8 +22,6 @@ bool CLiveRobustRate::Add(int sample) {
     return true;
 }
 
-int ShownRate(const WindowRate& r) {
-    return r.confident ? static_cast<int>(r.bpm + 0.5) : 0;
-}
+int ShownRate(const WindowRate& r) { return r.confident ? static_cast<int>(r.bpm + 0.5) : 0; }
 
 }  // namespace orv

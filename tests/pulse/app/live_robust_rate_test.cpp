@@ -37,8 +37,7 @@ TEST(LiveRobustRate, GivesTheOfflineFiguresWindowByWindow) {
     } cases[] = {
         {"steady 72 bpm, 8-bit", false, Wave(72)},
         {"gain steps while sampling, 16-bit with spikes, 90 bpm", true, Wave(90), true},
-        {"strong second wave, 70 bpm", false,
-         Wave(70, [](WaveRealism& r) { r.secondWave = 0.9; })},
+        {"strong second wave, 70 bpm", false, Wave(70, [](WaveRealism& r) { r.secondWave = 0.9; })},
         {"motion bursts, 16-bit, 64 bpm", true,
          Wave(64, [](WaveRealism& r) { r.motionPerMinute = 6; })},
     };
