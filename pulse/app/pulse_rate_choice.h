@@ -21,7 +21,7 @@ class CPulseRateChoice : public IPulseView {
 
     // What the PR text shows: a rate, kPulseRateUnsure or 0 for none.
     int Shown() const { return shown_; }
-    // The analysis' last figure (0: none yet) and the robust one (0: not trusted).
+    // The analysis' last figure (0: none yet) and the robust estimate's latest window.
     int AnalysisRate() const { return analysisRate_; }
     const WindowRate& RobustRate() const { return robustRate_; }
 
