@@ -32,9 +32,8 @@ void BM_LiveRateOneSample(benchmark::State& state) {
         i = i + 1 == samples.size() ? 0 : i + 1;
     }
     benchmark::DoNotOptimize(evaluations);
-    state.counters["evaluations/s"] =
-        benchmark::Counter(static_cast<double>(evaluations) * rateHz /
-                           static_cast<double>(state.iterations()));
+    state.counters["evaluations/s"] = benchmark::Counter(static_cast<double>(evaluations) * rateHz /
+                                                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LiveRateOneSample)->Arg(200)->Arg(500);
 
