@@ -19,8 +19,10 @@
 #include "platform/port_map.h"
 #include "platform/pseudo_terminal.h"
 #include "pulse/app/control_ids.h"
+#include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "tools/kestrow_demo/wait_for.h"
 #include "wave/draw_wave_wnd.h"
 
 namespace orv {

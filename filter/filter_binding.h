@@ -1,14 +1,23 @@
 #pragma once
-// The outside wave filter: libOrvFilter.so with its export OrvAPI_WaveFilter50, one sample in
-// and the filtered sample out. Loaded only from the program's own folder by absolute path, never
-// from the current folder or a search path. Used on the GUI thread only.
+// The outside wave filter: libOrvFilter.so (OrvFilter.dll on Windows) with its export
+// OrvAPI_WaveFilter50, one sample in and the filtered sample out. Loaded only from the program's
+// own folder by absolute path, never from the current folder or a search path. Used on the GUI
+// thread only.
 #include <string>
 
 namespace orv {
 
-using WaveFilterFn = int (*)(int);
-
+// A 32-bit Windows filter takes its argument the __stdcall way; elsewhere the attribute is moot.
+#ifdef _WIN32
+#define ORV_FILTER_CALL __stdcall
+inline constexpr const char* kFilterLibraryName = "OrvFilter.dll";
+#else
+#define ORV_FILTER_CALL
 inline constexpr const char* kFilterLibraryName = "libOrvFilter.so";
+#endif
+
+using WaveFilterFn = int(ORV_FILTER_CALL*)(int);
+
 inline constexpr const char* kFilterEntryName = "OrvAPI_WaveFilter50";
 
 class CFilterBinding {

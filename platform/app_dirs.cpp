@@ -1,5 +1,7 @@
 #include "platform/app_dirs.h"
 
+#include <cctype>
+
 namespace orv {
 namespace {
 
@@ -29,6 +31,27 @@ AppDirs ChooseAppDirs(const AppDirsInput& in) {
         in.filterRelDir.empty() ? in.programDir : in.programDir + "/" + in.filterRelDir;
     dirs.configDir = Child(XdgDir(in.xdgConfigHome, in.home, "/.config"), "orv");
     dirs.stateDir = Child(XdgDir(in.xdgStateHome, in.home, "/.local/state"), "orv");
+    return dirs;
+}
+
+bool IsAbsoluteWindowsPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                       path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    return drive || path.rfind("\\\\", 0) == 0;
+}
+
+AppDirs ChooseWindowsAppDirs(const std::string& programDir, bool hasMarker,
+                             const std::string& appData) {
+    AppDirs dirs;
+    dirs.programDir = programDir;
+    if (programDir.empty()) return dirs;
+    dirs.filterDir = programDir;
+    if (hasMarker) {
+        dirs.besideProgram = true;
+        dirs.configDir = dirs.stateDir = programDir;
+        return dirs;
+    }
+    if (IsAbsoluteWindowsPath(appData)) dirs.configDir = dirs.stateDir = appData + "\\orv";
     return dirs;
 }
 

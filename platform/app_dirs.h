@@ -8,6 +8,10 @@
 //    fixed relative to the program's folder (<bin>/../lib/<multiarch>/orv); settings are kept per
 //    user in $XDG_CONFIG_HOME/orv (~/.config/orv) and the debug file in $XDG_STATE_HOME/orv
 //    (~/.local/state/orv). Nothing is ever written into the folders the package installed.
+//
+// Windows follows the same rule: beside the program with the marker (an unpacked folder, the
+// build tree), else settings and the debug file in %APPDATA%\orv. OrvFilter.dll comes from the
+// program's own folder in both cases, as the installer puts it there.
 #include <string>
 #include <string_view>
 
@@ -35,6 +39,12 @@ struct AppDirsInput {
 
 // The rule, without I/O. Relative XDG values are ignored, as the XDG base directory rules say.
 AppDirs ChooseAppDirs(const AppDirsInput& in);
+// The Windows rule, without I/O. appData: the user's roaming application data folder
+// (%APPDATA%), used only when absolute.
+AppDirs ChooseWindowsAppDirs(const std::string& programDir, bool hasMarker,
+                             const std::string& appData);
+// "C:\..." or "\\server\share\...": a Windows path that does not depend on the current folder.
+bool IsAbsoluteWindowsPath(const std::string& path);
 
 // The running program's folders. When installed it creates the per-user folders it chose (mode
 // 0700 for new ones), so that the first settings write or debug line finds its folder.

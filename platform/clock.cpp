@@ -1,18 +1,22 @@
 #include "platform/clock.h"
 
-#include <time.h>
+#include <chrono>
+#include <thread>
 
 namespace orv {
 namespace {
 
 std::atomic<const Clock*> installed{nullptr};
 
+// The system's monotonic clock (CLOCK_MONOTONIC on Linux, the performance counter on Windows).
+std::int64_t MonotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 Tick MonotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                    static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<Tick>(ms);
+    return static_cast<Tick>(static_cast<std::uint64_t>(MonotonicNs() / 1000000));
 }
 
 Tick Read() {
@@ -30,23 +34,13 @@ ScopedClock::ScopedClock(const Clock& clock)
 
 ScopedClock::~ScopedClock() { installed.store(previous_, std::memory_order_release); }
 
-Deadline::Deadline(int timeoutMs) {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    endNs_ = ts.tv_sec * 1000000000LL + ts.tv_nsec + std::int64_t{timeoutMs} * 1000000LL;
-}
+Deadline::Deadline(int timeoutMs) : endNs_(MonotonicNs() + std::int64_t{timeoutMs} * 1000000LL) {}
 
 int Deadline::RemainingMs() const {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::int64_t left = endNs_ - (ts.tv_sec * 1000000000LL + ts.tv_nsec);
+    const std::int64_t left = endNs_ - MonotonicNs();
     return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
-void Sleep(unsigned ms) {
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-}
+void Sleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace orv

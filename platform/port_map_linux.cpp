@@ -89,17 +89,6 @@ std::string PortMapDir() {
     return base + "/orv/ports";
 }
 
-int ParseComName(const std::string& name) {
-    if (name.size() < 4 || name.size() > 8 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
-        return 0;
-    int n = 0;
-    for (size_t i = 3; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n;
-}
-
 bool IsPseudoTerminal(const std::string& path) {
     struct stat sb {};
     if (::stat(path.c_str(), &sb) != 0 || !S_ISCHR(sb.st_mode)) return false;

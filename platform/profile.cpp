@@ -1,8 +1,5 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +8,8 @@
 #include <optional>
 #include <sstream>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace orv {
 namespace {
@@ -56,7 +55,7 @@ struct IniText {
 };
 
 bool Load(const std::string& path, IniText& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) return false;
     std::stringstream ss;
     ss << in.rdbuf();
@@ -88,27 +87,6 @@ std::optional<std::string> FindValue(const IniText& ini, std::string_view sectio
         }
     }
     return std::nullopt;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 // The sign, base and digits of a profile integer, and where they end in the text.
@@ -219,7 +197,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
     std::string text;
     for (const auto& line : ini.lines) text += line + ini.eol;
-    return WriteWhole(path, text);
+    return ReplaceFileContents(path, text);
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 // one reader thread and one writer thread may use Read and Write at the same time.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/status.h"
@@ -31,7 +32,11 @@ struct ReadResult {
 
 class CSerialLine {
   public:
+#ifdef _WIN32
+    CSerialLine();
+#else
     CSerialLine() = default;
+#endif
     ~CSerialLine();
     CSerialLine(const CSerialLine&) = delete;
     CSerialLine& operator=(const CSerialLine&) = delete;
@@ -49,9 +54,17 @@ class CSerialLine {
     void Purge(Direction which = Direction::Both);
     void Close();
 
+#ifdef _WIN32
+    bool IsOpen() const;
+#else
     bool IsOpen() const { return fd_ >= 0; }
+#endif
     // Signalled while bytes wait to be read or the line has hung up; none while closed.
+#ifdef _WIN32
+    Waitable Input() const;
+#else
     Waitable Input() const { return Waitable::FromFd(fd_); }
+#endif
     const std::string& Device() const { return device_; }
 
     // Reads what is waiting, at most n bytes, without blocking. A device that went away
@@ -65,6 +78,11 @@ class CSerialLine {
     Status Write(const std::uint8_t* data, size_t n, int timeoutMs = 2000, Waitable stop = {});
 
   private:
+#ifdef _WIN32
+    // The port's handle, its events and the pending wait for input (serial_win32.cpp).
+    struct Win32Port;
+    std::unique_ptr<Win32Port> win_;
+#endif
     int fd_ = -1;
     std::string device_;
 };

@@ -17,6 +17,8 @@ class Status {
     }
     // A failed system call: what was attempted, errno, and the system's text for it.
     static Status FromErrno(std::string what, int err);
+    // A failed system call whose error has a text of its own (a Windows error code).
+    static Status FromSystem(std::string what, int err, const std::string& reason);
 
     bool ok() const { return kind_ == Kind::Ok; }
     explicit operator bool() const { return ok(); }

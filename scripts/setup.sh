@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running need on Debian 12 (idempotent, quick when done).
 #
-#   scripts/setup.sh           the native build
-#   scripts/setup.sh --arm64   also the arm64 cross build and its tests: the cross compiler,
-#                              Debian's arm64 libraries beside the native ones, qemu
+#   scripts/setup.sh             the native build
+#   scripts/setup.sh --arm64     also the arm64 cross build and its tests: the cross compiler,
+#                                Debian's arm64 libraries beside the native ones, qemu
+#   scripts/setup.sh --windows   also the mingw-w64 cross compilers and Wine, for the Windows
+#                                builds, their tests and the installer
+# The options may be given together.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -16,14 +19,28 @@ packages=(
   libedf-dev python3-mne libmosquitto-dev mosquitto
 )
 arm64=0
-if [ "${1:-}" = --arm64 ]; then
-  arm64=1
-  packages+=(
-    g++-aarch64-linux-gnu qemu-user-static
-    qt6-base-dev:arm64 libgl-dev:arm64 libudev-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-    libedf-dev:arm64 libmosquitto-dev:arm64
-  )
-fi
+for option in "$@"; do
+  case "$option" in
+    --arm64)
+      arm64=1
+      packages+=(
+        g++-aarch64-linux-gnu qemu-user-static
+        qt6-base-dev:arm64 libgl-dev:arm64 libudev-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+        libedf-dev:arm64 libmosquitto-dev:arm64
+      )
+      ;;
+    --windows)
+      # The posix thread model: the win32 one has no std::thread or std::mutex in GCC 12.
+      packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+      # The installer, and the dialogs' test: driving, screenshots of the virtual display.
+      packages+=(nsis xdotool x11-apps netpbm unzip)
+      ;;
+    *)
+      echo "usage: scripts/setup.sh [--arm64] [--windows]" >&2
+      exit 2
+      ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

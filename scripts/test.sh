@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the Debian package installed into a
 # scratch root, the arm64 build with its tests under qemu and its package, the address+undefined
-# sanitizer build, the thread-sanitizer build of the threaded parts, and short fuzz runs of the
-# parsers.
+# sanitizer build, the thread-sanitizer build of the threaded parts, short fuzz runs of the
+# parsers, and the Windows builds with their tests under Wine (ORV_WINDOWS=0 leaves the Windows
+# part out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --arm64
+windows=${ORV_WINDOWS:-1}
+if [ "$windows" = 1 ]; then scripts/setup.sh --arm64 --windows; else scripts/setup.sh --arm64; fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
 
-step() { printf '\n=== %s ===\n' "$*"; }
+# Each step says when it starts, so a run's log shows where the time goes.
+step() { printf '\n=== %s === (at %d min %02d s)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 passed=0
 # Runs a command that runs ctest and adds the cases of ctest's summary to the total.
 run_counted() {
@@ -33,19 +36,19 @@ echo "every C++ file is formatted"
 step "translations"
 scripts/check-translations.sh
 
-step "build (warnings as errors)"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-step "tests"
-run_ctest --test-dir build/default --output-on-failure -j "$jobs"
-step "Debian package, installed into a scratch root"
 # The package needs a maintainer; without the builder's own (DEBFULLNAME, DEBEMAIL) the test
 # names itself at a domain that cannot exist.
 maintainer=()
 [ -n "${DEBEMAIL:-}" ] || maintainer=(-DORV_DEB_MAINTAINER="orv package test <package-test@orv.invalid>")
-cmake --preset package "${maintainer[@]}" >/dev/null
-cmake --build --preset package -j "$jobs"
-tests/install/package_test.sh build/package
+step "build (warnings as errors, the package's hardening flags)"
+cmake --preset default "${maintainer[@]}" >/dev/null
+cmake --build --preset default -j "$jobs"
+step "tests"
+run_ctest --test-dir build/default --output-on-failure -j "$jobs"
+step "Debian package, installed into a scratch root"
+# The tested build is the package's: the package test's second build, without tests, must give
+# the same bytes.
+tests/install/package_test.sh build/default
 passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
@@ -82,5 +85,27 @@ if command -v clang++ >/dev/null; then
     "$f" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 2>&1 | tail -n 3
   done
 fi
+if [ "$windows" = 1 ]; then
+  step "Windows x86-64 build (mingw-w64), its tests under Wine"
+  # The dialogs' resources are written by the host build's tool, from the same tables and
+  # pictures as the Linux dialogs.
+  cmake --preset mingw64 -DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources" >/dev/null
+  cmake --build --preset mingw64 -j "$jobs"
+  run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
+  step "Windows tools against the Linux ones"
+  tests/windows/tools_match_linux.sh build/default build/mingw64
+  passed=$((passed + 1))
+  step "Windows serial line against the simulator, under Wine"
+  tests/windows/serial_under_wine.sh build/default build/mingw64
+  passed=$((passed + 1))
+  step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
+  (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
+  tests/win32/wine_dialogs.sh build/mingw64 build/default
+  passed=$((passed + 1))
+  step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
+  cmake --preset mingw32 >/dev/null
+  cmake --build --preset mingw32 -j "$jobs"
+fi
+
 step "all tests passed"
 echo "tests: ${passed} passed, 0 failed"

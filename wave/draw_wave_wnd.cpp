@@ -14,10 +14,6 @@
 namespace orv {
 namespace {
 
-// Two screen refreshes: about 30 pictures a second, the pace of a bedside monitor. Each paint
-// costs a fixed ~0.15 ms in Qt and the X server whatever it draws, so at 200 samples/s this
-// halves kestrow's painting against one a refresh (1.3 % of a core instead of 1.85 %).
-constexpr std::chrono::milliseconds kRefreshInterval{33};
 // A wave segment is drawn when it reaches this many columns either side of a repainted
 // area, so the ends of a partial stretch (where Qt caps a line differently from a join)
 // always fall outside it.
@@ -34,7 +30,7 @@ QColor ToQColor(WaveColor c) { return QColor(c.r, c.g, c.b); }
 CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout, QWidget* parent)
     : QWidget(parent),
       guiThread_(QThread::currentThread()),
-      sweep_(layout),
+      feed_(layout),
       font_(SongFont(16, QFont::Bold)),
       pens_{QPen(ToQColor(kWaveWhite), 1), QPen(ToQColor(kWaveRed), 1),
             QPen(ToQColor(kWaveBlue), 1), QPen(ToQColor(kWaveGreen), 1)} {
@@ -42,36 +38,22 @@ CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The capacity stays 1024 until the window has a size of its own: Qt sends the first
     // resize when the view is shown.
-    sweep_.OnCreate();
+    feed_.OnCreate();
     run_.reserve(WaveSweep::kMaxPoints * 2);
     picture_.wave.reserve(WaveSweep::kMaxPoints * 2);
     picture_.texts.reserve(kWaveTextSlots);
     picture_.levels.reserve(4);
 }
 
-CDrawWaveWnd::~CDrawWaveWnd() {
-    std::lock_guard lock(mutex_);
-    sweep_.OnDestroy();
-}
+CDrawWaveWnd::~CDrawWaveWnd() { feed_.OnDestroy(); }
 
-template <class Change>
-void CDrawWaveWnd::Modify(Change&& change) {
-    const bool onGui = QThread::currentThread() == guiThread_;
-    bool ask = false;
-    {
-        std::lock_guard lock(mutex_);
-        change(sweep_, pending_);
-        if (!flushScheduled_ && !pending_.Empty()) {
-            flushScheduled_ = true;
-            ask = true;
-        }
-    }
+void CDrawWaveWnd::AskFlush(bool ask) {
     if (!ask) return;
-    if (onGui) {
+    if (QThread::currentThread() == guiThread_) {
         ScheduleFlush();
     } else {
         // A bare wake-up: customEvent never reads it, so what crosses threads is only what
-        // mutex_ guards, not what Qt's own event queue lock hands over.
+        // the feed guards, not what Qt's own event queue lock hands over.
         QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 }
@@ -84,23 +66,18 @@ void CDrawWaveWnd::ScheduleFlush() {
     if (shown == nullptr || !shown->isExposed()) {
         // Nothing reaches the screen (minimised, unmapped): one repaint of the whole view waits
         // for it to be shown again, and no timer wakes the program meanwhile.
-        {
-            std::lock_guard lock(mutex_);
-            pending_.Reset();
-            flushScheduled_ = false;
-        }
+        feed_.TakeDamage();
         if (!unseenDamage_) update();
         unseenDamage_ = true;
         return;
     }
     unseenDamage_ = false;
-    const auto wait = lastFlush_ + kRefreshInterval - std::chrono::steady_clock::now();
-    if (wait <= decltype(wait)::zero()) {
+    const int wait = pace_.WaitMs(RefreshPace::Clock::now());
+    if (wait == 0) {
         FlushPending();
         return;
     }
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-    flushTimer_.start(static_cast<int>(ms), Qt::PreciseTimer, this);
+    flushTimer_.start(wait, Qt::PreciseTimer, this);
 }
 
 void CDrawWaveWnd::timerEvent(QTimerEvent* event) {
@@ -113,14 +90,8 @@ void CDrawWaveWnd::timerEvent(QTimerEvent* event) {
 }
 
 void CDrawWaveWnd::FlushPending() {
-    GatheredDamage now;
-    {
-        std::lock_guard lock(mutex_);
-        now = pending_;
-        pending_.Reset();
-        flushScheduled_ = false;
-    }
-    lastFlush_ = std::chrono::steady_clock::now();
+    const GatheredDamage now = feed_.TakeDamage();
+    pace_.Flushed(RefreshPace::Clock::now());
     Apply(now);
 }
 
@@ -139,50 +110,27 @@ void CDrawWaveWnd::Apply(const GatheredDamage& damage) {
 void CDrawWaveWnd::AddSample(WaveSample v) { AddSamples(&v, 1); }
 
 void CDrawWaveWnd::AddSamples(const WaveSample* v, int count) {
-    Modify([v, count](WaveSweep& s, WaveDamage& d) { s.AddSamples(v, count, d); });
+    AskFlush(feed_.AddSamples(v, count));
 }
 
 void CDrawWaveWnd::SetSamples(const WaveSample* samples, int count) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetSamples(samples, count, d); });
+    AskFlush(feed_.SetSamples(samples, count));
 }
 
-void CDrawWaveWnd::Clear() {
-    std::lock_guard lock(mutex_);
-    sweep_.Clear();
-}
-
-void CDrawWaveWnd::SetScale(float x, float y) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetScale(x, y, d); });
-}
-
-void CDrawWaveWnd::SetFrozen(int flag) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetFrozen(flag, d); });
-}
-
-void CDrawWaveWnd::SetPulseRate(int value) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetPulseRate(value, d); });
-}
-
-void CDrawWaveWnd::SetAmplitude(int value) {
-    Modify([=](WaveSweep& s, WaveDamage& d) { s.SetAmplitude(value, d); });
-}
-
-WaveSweep CDrawWaveWnd::Snapshot() const {
-    std::lock_guard lock(mutex_);
-    return sweep_;
-}
+void CDrawWaveWnd::Clear() { feed_.Clear(); }
+void CDrawWaveWnd::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
+void CDrawWaveWnd::SetFrozen(int flag) { AskFlush(feed_.SetFrozen(flag)); }
+void CDrawWaveWnd::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
+void CDrawWaveWnd::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
+WaveSweep CDrawWaveWnd::Snapshot() const { return feed_.Snapshot(); }
 
 void CDrawWaveWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    std::lock_guard lock(mutex_);
-    sweep_.OnSize(width());
+    feed_.OnSize(width());
 }
 
 void CDrawWaveWnd::paintEvent(QPaintEvent* event) {
-    {
-        std::lock_guard lock(mutex_);
-        sweep_.Paint(WaveRect{0, 0, width(), height()}, picture_);
-    }
+    feed_.Paint(WaveRect{0, 0, width(), height()}, picture_);
     QPainter painter(this);
     Draw(painter, event->region());
 }

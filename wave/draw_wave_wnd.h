@@ -3,7 +3,7 @@
 //
 // Threads: the widget lives on the GUI thread, which alone paints, resizes and destroys it.
 // AddSample may run on any thread (zintra's communication manager calls it); every other
-// operation is safe on any thread too. A mutex guards the sweep; painting copies what it
+// operation is safe on any thread too. The feed's mutex guards the sweep; painting copies what it
 // draws under it and draws outside it, and repaints are only ever requested on the GUI
 // thread (from another thread the damage is gathered and one queued flush is posted).
 // The owner stops every feeding thread before destroying the widget.
@@ -18,12 +18,11 @@
 #include <QStaticText>
 #include <QWidget>
 #include <array>
-#include <chrono>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "wave/wave_sweep.h"
+#include "wave/refresh_pace.h"
+#include "wave/wave_feed.h"
 
 class QThread;
 
@@ -64,8 +63,9 @@ class CDrawWaveWnd : public QWidget {
         QStaticText laidOut;
     };
 
-    template <class Change>
-    void Modify(Change&& change);
+    // After a change: asks for a flush when the feed says so (from another thread, by a posted
+    // event).
+    void AskFlush(bool ask);
     // Hands the gathered damage to Qt now, or when a refresh interval has passed since the
     // last time. GUI thread.
     void ScheduleFlush();
@@ -77,12 +77,9 @@ class CDrawWaveWnd : public QWidget {
     const QPen& PenFor(WaveColor color);
 
     QThread* const guiThread_;
-    mutable std::mutex mutex_;
-    WaveSweep sweep_;              // guarded by mutex_
-    GatheredDamage pending_;       // guarded by mutex_
-    bool flushScheduled_ = false;  // guarded by mutex_
-    QBasicTimer flushTimer_;       // GUI thread only, like everything below
-    std::chrono::steady_clock::time_point lastFlush_{};
+    CWaveFeed feed_;          // any thread
+    QBasicTimer flushTimer_;  // GUI thread only, like everything below
+    RefreshPace pace_;
     bool unseenDamage_ = false;  // the whole view was marked while nothing was shown
     WavePicture picture_;
     std::vector<QPoint> run_;  // one unbroken stretch of the wave

@@ -35,6 +35,14 @@ enum KestrowId : int {
     IDC_WAVE_VIEW = 100,
 };
 
+// Resource ids of the icon and the pictures.
+enum KestrowResource : int {
+    IDI_KESTROW = 128,
+    IDB_WRIST = 131,
+    IDB_BANNER = 132,
+    IDB_FINGER = 133,
+};
+
 inline constexpr const char* kAppName = "Kestrow";
 inline constexpr const char* kTextOpen = ORV_TEXT("orv", "打开串口");
 inline constexpr const char* kTextClose = ORV_TEXT("orv", "关闭串口");

@@ -17,7 +17,7 @@ constexpr ControlSpec kControls[] = {
     {IDC_WAVE_FRAME, K::Frame, "", 14, 15, 316, 189},
     {IDC_HINT, K::Label, ORV_TEXT("orv", "提示信息"), 14, 224, 316, 10},
     {IDC_INSTRUCTIONS, K::Label, "", 14, 238, 316, 70},
-    {0, K::Custom, kBannerText, 7, 318, 0, 0},
+    {0, K::Custom, kBannerText, 7, 318, 0, 0, false, false, IDB_BANNER},
     {0, K::Label, ORV_TEXT("orv", "设备选择："), 350, 16, 92, 9},
     {IDC_DEVICE, K::DropList, ORV_TEXT("orv", "Orvane系列|红外脉搏"), 350, 26, 92, 40},
     {IDC_PORT, K::DropList,
@@ -44,8 +44,8 @@ constexpr ControlSpec kControls[] = {
     {IDC_BASELINE_SPIN, K::Custom, "", 424, 188, 10, 12, true},
     {IDC_SPIN_SPARE, K::Custom, "", 436, 188, 10, 12, true},
     {IDC_PIC_CAPTION, K::Label, "Static", 343, 212, 106, 10},
-    {IDC_WRIST_PIC, K::Picture, "", 343, 224, 106, 88},
-    {IDC_FINGER_PIC, K::Picture, "", 343, 224, 106, 88},
+    {IDC_WRIST_PIC, K::Picture, "", 343, 224, 106, 88, false, false, IDB_WRIST},
+    {IDC_FINGER_PIC, K::Picture, "", 343, 224, 106, 88, false, false, IDB_FINGER},
     {IDC_EXIT, K::Button, ORV_TEXT("orv", "退 出"), 370, 326, 60, 16},
 };
 

@@ -1,10 +1,9 @@
 #pragma once
 // The pulse demo dialog's template: 456 x 351 dialog units, "宋体" 10 pt, every control with its
-// id, kind, text and rectangle in dialog units. Plain data; the dialog builds it on the GUI thread.
+// id, kind, text and rectangle in dialog units. Plain data, any thread.
 #include <span>
 
-#include "ui/qt/demo_dialog.h"
-#include "ui/qt/dialog_template.h"
+#include "ui/dialog_spec.h"
 #include "ui/texts.h"
 
 namespace orv {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/local_time.h"
+
 namespace orv {
 
 std::string DefaultRecordName(const std::tm& t) {
@@ -12,9 +14,14 @@ std::string DefaultRecordName(const std::tm& t) {
 }
 
 CRecordFile::Outcome CRecordFile::CreateNew(IPrompts& prompts) {
-    const std::time_t now = std::time(nullptr);
+    const LocalTime now = GetLocalTime();
     std::tm local{};
-    localtime_r(&now, &local);
+    local.tm_year = now.year - 1900;
+    local.tm_mon = now.month - 1;
+    local.tm_mday = now.day;
+    local.tm_hour = now.hour;
+    local.tm_min = now.minute;
+    local.tm_sec = now.second;
     const auto path = prompts.AskSavePath(
         {kRecordDialogTitle, DefaultRecordName(local), kRecordDialogFilter, true});
     if (!path) return Outcome::Cancelled;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/filter_binding.h"
+#include "platform/program_path.h"
 
 namespace orv {
 namespace {
@@ -70,8 +71,14 @@ TEST(FilterBinding, BindsOnlyFromAnAbsoluteFolderThatHoldsTheLibrary) {
     CFilterBinding b;
     EXPECT_FALSE(b.Bind("relative/dir"));
     EXPECT_FALSE(b.Bind("/nonexistent-folder"));
+    EXPECT_FALSE(b.Bind("C:\\nonexistent-folder"));
     EXPECT_FALSE(b.IsBound());
-    ASSERT_TRUE(b.Bind(ORV_BIN_DIR));
+#ifdef _WIN32
+    const std::string dir = ProgramDir();  // the build copies OrvFilter.dll beside the test
+#else
+    const std::string dir = ORV_BIN_DIR;
+#endif
+    ASSERT_TRUE(b.Bind(dir));
     EXPECT_NE(b.hFilterLib, nullptr);
     EXPECT_EQ(b.pfnWaveFilter(123), 123);
     b.Release();

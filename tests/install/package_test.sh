@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: builds it from a finished package build (default
-# build/package, the "package" preset), unpacks it into a scratch root and runs the installed
+# The Debian package as a user gets it: builds it from a finished hardened build (default
+# build/package, the "package" preset; the "default" preset's build, tests and all, will do), unpacks it into a scratch root and runs the installed
 # programs there with a clean home folder. Checks the validators (lintian, AppStream, desktop
 # files), licence and addresses, icons and manual pages, that a second build of the same commit
 # in another folder gives the same bytes, the filter library's origin (the package's private

@@ -1,19 +1,15 @@
 #include "tools/kestrow_demo/demo_driver.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
+#include <cstdio>
 
 #include "pulse/app/control_ids.h"
-#include "wave/draw_wave_wnd.h"
+#include "wave/pulse_rate_text.h"
 
 namespace orv {
 namespace {
 
-void Click(CKestrowDlg& dlg, int id) { static_cast<QAbstractButton*>(dlg.item(id))->click(); }
-
-void Check(CKestrowDlg& dlg, int id) {
-    auto* box = static_cast<QAbstractButton*>(dlg.item(id));
-    if (!box->isChecked()) box->click();
+void Check(IDemoDialog& dlg, int id) {
+    if (!dlg.IsChecked(id)) dlg.Click(id);
 }
 
 DemoResult Fail(DemoResult r, std::string what) {
@@ -21,36 +17,49 @@ DemoResult Fail(DemoResult r, std::string what) {
     return r;
 }
 
+// "72.3 (trusted)", "51.0 (not trusted)" or "none" (fewer than two beats in the window).
+std::string RobustLine(const WindowRate& r) {
+    if (r.bpm <= 0) return "none";
+    char line[48];
+    std::snprintf(line, sizeof line, "%.1f (%s)", r.bpm, r.confident ? "trusted" : "not trusted");
+    return line;
+}
+
+// The wave view's PR text as the dialog shows it: "PR: 72", "PR: --" or "(none)".
+std::string PrText(int shown) {
+    if (shown == kPulseRateUnsure) return "PR: --";
+    if (shown == 0) return "(none)";
+    return "PR: " + std::to_string(shown);
+}
+
 }  // namespace
 
-DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& plan) {
+DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& plan) {
     DemoResult r;
-    auto* portList = static_cast<QComboBox*>(dlg.item(IDC_PORT));
-    portList->setCurrentIndex(plan.com - 1);
-    emit portList->activated(plan.com - 1);
-    Click(dlg, IDC_OPEN);
+    dlg.Select(IDC_PORT, plan.com - 1);
+    dlg.Click(IDC_OPEN);
     if (!port.IsOpen()) return Fail(r, "COM" + std::to_string(plan.com) + " did not open");
-    if (!WaitFor([&] { return !dlg.ItemText(IDC_SERIAL).empty(); }, 5000))
+    if (!dlg.WaitFor([&] { return !dlg.ItemText(IDC_SERIAL).empty(); }, 5000))
         return Fail(r, "no serial number from the sensor");
     r.serial = dlg.ItemText(IDC_SERIAL);
     Check(dlg, IDC_AUTO_GAIN);
     Check(dlg, IDC_AUTO_STOP);
-    CKestrowCore& core = dlg.core();
+    CKestrowCore& core = dlg.Core();
     if (plan.robust) core.UseRobustRate(true);
     if (plan.record) {
         // The box is usable only while sampling; turning it on first keeps the first samples.
-        static_cast<QAbstractButton*>(dlg.item(IDC_RECORD))->setChecked(true);
+        dlg.SetChecked(IDC_RECORD, true);
         core.OnRecord();
     }
-    Click(dlg, IDC_START);
-    if (!WaitFor([&] { return core.Running() != 0; }, 5000))
+    dlg.Click(IDC_START);
+    if (!dlg.WaitFor([&] { return core.Running() != 0; }, 5000))
         return Fail(r, "sampling did not start");
-    if (!WaitFor([&] { return core.Running() == 0; }, plan.timeoutMs))
+    if (!dlg.WaitFor([&] { return core.Running() == 0; }, plan.timeoutMs))
         return Fail(r, "no automatic stop in time");
     // The sensor's answer to the stop ends the stream; let its last samples in.
-    WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
-    WaitFor([] { return false; }, 300);
-    const WaveSweep wave = dlg.waveView()->Snapshot();
+    dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
+    dlg.WaitFor([] { return false; }, 300);
+    const WaveSweep wave = dlg.WaveSnapshot();
     r.pulseRate = core.pulseRateChoice().AnalysisRate();
     r.shownRate = wave.pulseRate;
     r.robust = core.pipeline().robustRate().Figure();
@@ -59,6 +68,17 @@ DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& p
     r.gain = core.analysis().Gain;
     r.ok = true;
     return r;
+}
+
+void PrintDemoResult(const DemoResult& r, const std::string& hintLine) {
+    std::printf("serial number: %s\n", r.serial.c_str());
+    std::printf("pulse rate:    %d\n", r.pulseRate);
+    std::printf("amplitude:     %d\n", r.amplitude);
+    std::printf("gain:          %d\n", r.gain);
+    std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
+    std::printf("hint line:     %s\n", hintLine.c_str());
+    std::printf("robust rate:   %s\n", RobustLine(r.robust).c_str());
+    std::printf("PR text:       %s\n", PrText(r.shownRate).c_str());
 }
 
 }  // namespace orv

@@ -1,13 +1,12 @@
 #pragma once
 // Works the kestrow dialog through its own handlers, as a user would: choose the port, open it,
 // wait for the serial number, switch automatic gain and stop on, start, and wait until the
-// dialog stops by itself. Reads both pulse rates: the dialog's own and the robust estimate. Used by
-// the headless demo and the end-to-end test. GUI thread only.
+// dialog stops by itself. Reads both pulse rates: the dialog's own and the robust estimate. Used
+// by the headless demos (Qt and Win32) and the end-to-end test. Dialog thread only.
 #include <string>
 
-#include "pulse/app/kestrow_dlg.h"
 #include "pulse/estimate/robust_rate.h"
-#include "tools/kestrow_demo/wait_for.h"
+#include "tools/kestrow_demo/demo_dialog.h"
 #include "tools/kestrow_demo/watched_port.h"
 
 namespace orv {
@@ -32,7 +31,11 @@ struct DemoPlan {
     bool robust = false;  // the PR text shows the robust rate in this run (settings untouched)
 };
 
-// Runs the plan on dlg, whose port is port. Processes events while it waits.
-DemoResult RunDemo(CKestrowDlg& dlg, const CWatchedPort& port, const DemoPlan& plan);
+// Runs the plan on dlg, whose port is port.
+DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& plan);
+
+// Prints what the dialog showed, one figure a line, on stdout: six lines as they always were, then
+// the robust rate with its confidence and the PR text.
+void PrintDemoResult(const DemoResult& r, const std::string& hintLine);
 
 }  // namespace orv

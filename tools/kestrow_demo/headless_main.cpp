@@ -6,17 +6,17 @@
 #include <QMenu>
 #include <QPainter>
 #include <cstdio>
-#include <string>
 
 #include "platform/command_line.h"
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
+#include "tools/kestrow_demo/console_prompts.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "tools/kestrow_demo/qt_demo_dialog.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
 #include "wave/draw_wave_wnd.h"
-#include "wave/pulse_rate_text.h"
 
 namespace {
 
@@ -37,37 +37,6 @@ constexpr const char* kUsage =
     "It prints the dialog's own pulse rate and the robust estimate with its confidence either\n"
     "way. It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM\n"
     "says otherwise.\n";
-
-// Message boxes go to stderr; the save dialog is answered with the record path, if any.
-class ConsolePrompts : public orv::IPrompts {
-  public:
-    explicit ConsolePrompts(std::string recordPath) : recordPath_(std::move(recordPath)) {}
-    void MessageBox(const std::string& text) override {
-        std::fprintf(stderr, "[message] %s\n", text.c_str());
-    }
-    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
-        if (recordPath_.empty()) return std::nullopt;
-        return recordPath_;
-    }
-
-  private:
-    std::string recordPath_;
-};
-
-// "72.3 (trusted)", "51.0 (not trusted)" or "none" (fewer than two beats in the window).
-std::string RobustLine(const orv::WindowRate& r) {
-    if (r.bpm <= 0) return "none";
-    char line[48];
-    std::snprintf(line, sizeof line, "%.1f (%s)", r.bpm, r.confident ? "trusted" : "not trusted");
-    return line;
-}
-
-// The wave view's PR text as the dialog shows it: "PR: 72", "PR: --" or "(none)".
-std::string PrText(int shown) {
-    if (shown == orv::kPulseRateUnsure) return "PR: --";
-    if (shown == 0) return "(none)";
-    return "PR: " + std::to_string(shown);
-}
 
 // The dialog as it stands; with the menu, its system menu drawn where a right click on the wave
 // view's upper left would open it (a popup is a window of its own, outside the dialog's grab).
@@ -104,7 +73,7 @@ int main(int argc, char** argv) {
 
     orv::CSerialCommPort serial;
     orv::CWatchedPort port(serial);
-    ConsolePrompts prompts(cli.value("record").toStdString());
+    orv::CConsolePrompts prompts(cli.value("record").toStdString());
     orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     dlg.show();
     orv::DemoPlan plan;
@@ -112,17 +81,11 @@ int main(int argc, char** argv) {
     plan.record = cli.isSet("record");
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
     plan.robust = cli.isSet("robust");
-    const orv::DemoResult r = orv::RunDemo(dlg, port, plan);
+    orv::CQtDemoDialog view(dlg);
+    const orv::DemoResult r = orv::RunDemo(view, port, plan);
     const QString png = cli.value("png");
     const bool saved = Screenshot(dlg, cli.isSet("show-menu")).save(png);
-    std::printf("serial number: %s\n", r.serial.c_str());
-    std::printf("pulse rate:    %d\n", r.pulseRate);
-    std::printf("amplitude:     %d\n", r.amplitude);
-    std::printf("gain:          %d\n", r.gain);
-    std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
-    std::printf("hint line:     %s\n", dlg.ItemText(orv::IDC_HINT).c_str());
-    std::printf("robust rate:   %s\n", RobustLine(r.robust).c_str());
-    std::printf("PR text:       %s\n", PrText(r.shownRate).c_str());
+    orv::PrintDemoResult(r, dlg.ItemText(orv::IDC_HINT));
     std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
                 saved ? "" : " (could not be saved)");
     dlg.EndDialog();

@@ -1,6 +1,8 @@
 // kestrow-offline: what the pulse demo would show for a recorded sample file, with the robust
 // pulse-rate estimate beside it, as text, a table (--csv) and a picture (--plot).
+#ifndef _WIN32
 #include <QGuiApplication>
+#endif
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +11,18 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/file_io.h"
+#if ORV_HAVE_EDF
 #include "tools/kestrow_offline/offline_edf.h"
+#endif
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
 #include "tools/kestrow_offline/sample_reader.h"
+#ifndef _WIN32
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
+#endif
 
 namespace {
 
@@ -74,15 +82,20 @@ bool ParseIntIn(const char* text, int lo, int hi, int& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orv::PrepareConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
         return *status;
+#ifndef _WIN32
     orv::UseLanguageOfEnvironment();
+#endif
+    const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);
+    const int n = static_cast<int>(args.size());
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath, edfPath;
     orv::PlotRange range;
     bool gainGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (int i = 1; i < n; ++i) {
+        const std::string& arg = args[i];
         if (arg == "--8bit")
             options.is16Bit = 0;
         else if (arg == "--16bit")
@@ -93,35 +106,38 @@ int main(int argc, char** argv) {
             options.autoStop = false;
         else if (arg == "--restart")
             options.restart = true;
-        else if (arg == "--gain" && i + 1 < argc) {
-            if (!ParseIntIn(argv[++i], 0, orv::kOfflineGainLimit, options.gain))
-                return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
+        else if (arg == "--gain" && i + 1 < n) {
+            if (!ParseIntIn(args[++i].c_str(), 0, orv::kOfflineGainLimit, options.gain))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
                              " for --gain (0 to the maximum gain)");
             gainGiven = true;
-        } else if (arg == "--max-gain" && i + 1 < argc) {
-            if (!ParseIntIn(argv[++i], 0, orv::kOfflineGainLimit, options.maxGain))
-                return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
+        } else if (arg == "--max-gain" && i + 1 < n) {
+            if (!ParseIntIn(args[++i].c_str(), 0, orv::kOfflineGainLimit, options.maxGain))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
                              " for --max-gain (0 to " + std::to_string(orv::kOfflineGainLimit) +
                              ")");
-        } else if (arg == "--edf" && i + 1 < argc) {
-            edfPath = argv[++i];
-        } else if ((arg == "--csv" || arg == "--plot") && i + 1 < argc)
-            (arg == "--csv" ? csvPath : plotPath) = argv[++i];
-        else if (arg == "--plot-range" && i + 1 < argc) {
+        } else if (arg == "--edf" && i + 1 < n) {
+            edfPath = args[++i];
+        } else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
+            (arg == "--csv" ? csvPath : plotPath) = args[++i];
+        else if (arg == "--plot-range" && i + 1 < n) {
             char rest = 0;
-            if (std::sscanf(argv[++i], "%lf:%lf%c", &range.fromS, &range.toS, &rest) != 2 ||
+            if (std::sscanf(args[++i].c_str(), "%lf:%lf%c", &range.fromS, &range.toS, &rest) != 2 ||
                 !(range.fromS >= 0) || !(range.toS > range.fromS))
-                return Usage("bad value " + orv::QuoteForTerminal(argv[i]) +
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
                              " for --plot-range (FROM:TO seconds, FROM below TO)");
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
-        else if (i + 1 == argc && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
-                                   arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
+        else if (i + 1 == n && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
+                                arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
             return Usage(arg + " needs a value");
         else
             return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
     }
     if (path.empty()) return Usage("a sample file is required");
+#if !ORV_HAVE_EDF
+    if (!edfPath.empty()) return Usage("--edf is not available in this build");
+#endif
     if (options.gain > options.maxGain) {
         if (gainGiven)
             return Usage("--gain " + std::to_string(options.gain) + " is above the maximum gain " +
@@ -152,7 +168,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!csvPath.empty()) {
-        std::ofstream csv(csvPath, std::ios::binary);
+        std::ofstream csv(orv::FsPath(csvPath), std::ios::binary);
         if (csv) orv::WriteCsv(result, csv);
         csv.close();
         if (!csv) {
@@ -160,6 +176,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+#if ORV_HAVE_EDF
     if (!edfPath.empty()) {
         // EDF+ holds the whole recording, so only this output reads every sample back.
         std::vector<int> samples;
@@ -173,11 +190,14 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+#endif
     if (!plotPath.empty()) {
+#ifndef _WIN32
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         orv::QuietUncausedQtWarnings();
         QGuiApplication app(argc, argv);
+#endif
         std::vector<int> samples;
         if (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
             !orv::WritePlot(samples, result, path, plotPath, error, range)) {

@@ -1,12 +1,14 @@
 #pragma once
 // A picture of an offline run: the wave with the beats the robust estimate found, and below it
-// the rate the dialog showed and the robust rate over time (seconds, bpm, a legend). Drawn on a
-// QImage with QPainter, so no display is needed; a QGuiApplication must exist (the offscreen
-// platform will do). GUI thread.
+// the rate the dialog showed and the robust rate over time (seconds, bpm, a legend). DrawPlot
+// says what to draw on any canvas; WritePlot draws it into a PNG file with the system's imaging:
+// a QImage with QPainter on Linux (a QGuiApplication must exist; the offscreen platform will do),
+// GDI+ on Windows. No display is needed. One thread at a time.
 #include <string>
 #include <vector>
 
 #include "tools/kestrow_offline/offline_run.h"
+#include "tools/kestrow_offline/plot_canvas.h"
 
 namespace orv {
 
@@ -19,9 +21,13 @@ struct PlotRange {
     double toS = 0;
 };
 
-// Draws samples[0, result.samplesUsed) within range and writes a PNG to path; false with the
-// reason in error when the file cannot be written. Beats are marked where they lie at least 4
-// pixels apart on average.
+// Draws samples[0, result.samplesUsed) within range on a white kPlotWidth x kPlotHeight canvas.
+// Beats are marked where they lie at least 4 pixels apart on average.
+void DrawPlot(IPlotCanvas& canvas, const std::vector<int>& samples, const OfflineResult& result,
+              const std::string& title, PlotRange range = {});
+
+// Draws the plot and writes a PNG to path; false with the reason in error when the file cannot
+// be written.
 bool WritePlot(const std::vector<int>& samples, const OfflineResult& result,
                const std::string& title, const std::string& path, std::string& error,
                PlotRange range = {});

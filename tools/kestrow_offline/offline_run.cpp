@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/file_io.h"
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/app/receive_pipeline.h"
 #include "pulse/link/command_link.h"

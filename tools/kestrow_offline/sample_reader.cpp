@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_io.h"
+
 namespace orv {
 namespace {
 
@@ -88,7 +90,7 @@ CSampleReader::Result CSampleReader::Next(int& sample) {
 
 bool OpenSampleFile(const std::string& path, std::ifstream& in, std::string& error) {
     std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    const std::filesystem::file_status st = std::filesystem::status(FsPath(path), ec);
     if (ec) {
         error = "cannot read " + QuoteForTerminal(path, 200) + ": " + ec.message();
         return false;
@@ -99,7 +101,7 @@ bool OpenSampleFile(const std::string& path, std::ifstream& in, std::string& err
                 ", not a record file";
         return false;
     }
-    in.open(path, std::ios::binary);
+    in.open(FsPath(path), std::ios::binary);
     if (!in) {
         error = "cannot read " + QuoteForTerminal(path, 200);
         return false;

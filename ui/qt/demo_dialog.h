@@ -5,16 +5,11 @@
 #include <QDialog>
 #include <QIcon>
 
+#include "ui/dialog_spec.h"
+
 class QMenu;
 
 namespace orv {
-
-struct AboutInfo {
-    const char* menuText;  // "关于 Kestrow(&A)..."
-    const char* caption;   // "关于 Kestrow"
-    const char* version;   // "Kestrow 2.0.0.2 版"
-    const char* note;      // one line on what the program is
-};
 
 // The About box: the program's icon, its version, a note and an OK button.
 class CAboutDlg : public QDialog {

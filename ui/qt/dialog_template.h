@@ -6,32 +6,10 @@
 #include <map>
 #include <span>
 
+#include "ui/dialog_spec.h"
 #include "ui/dialog_units.h"
 
 namespace orv {
-
-enum class ControlKind {
-    Group,
-    Label,
-    Frame,
-    Picture,
-    DropList,
-    DropCombo,
-    Button,
-    Edit,
-    Check,
-    IconList,
-    Custom
-};
-
-struct ControlSpec {
-    int id;  // 0 or -1 for controls the program never addresses
-    ControlKind kind;
-    const char* text;  // UTF-8; list items separated by '|'
-    int x, y, w, h;    // dialog units
-    bool hidden = false;
-    bool disabled = false;
-};
 
 // Makes the widget of a Custom control (or of any kind the program draws itself); returning
 // nullptr falls back to the standard widget of the kind.

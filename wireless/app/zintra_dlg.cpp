@@ -17,6 +17,7 @@
 
 #include "platform/profile.h"
 #include "ui/qt/dialog_font.h"
+#include "ui/qt/dialog_template.h"
 #include "ui/texts.h"
 #include "wave/draw_wave_wnd.h"
 #include "wireless/app/zintra_layout.h"

@@ -3,8 +3,7 @@
 // its id, kind, text, rectangle and initial state. Plain data, any thread.
 #include <span>
 
-#include "ui/qt/demo_dialog.h"
-#include "ui/qt/dialog_template.h"
+#include "ui/dialog_spec.h"
 #include "ui/texts.h"
 #include "wireless/app/zintra_messages.h"
 
@@ -45,6 +44,13 @@ enum ZintraControl : int {
     IDC_Z_INSTRUCTIONS = 1050,
     IDC_Z_DEVICE_LIST = 3002,
     IDC_Z_WAVE_VIEW = 100,
+};
+
+// Resource ids of the icon and the pictures: the logo and the sensor strip's three images.
+enum ZintraResource : int {
+    IDI_ZINTRA = 128,
+    IDB_Z_LOGO = 132,
+    IDB_Z_SENSORS = 134,
 };
 
 inline constexpr const char* kZintraOpen = ORV_TEXT("orv", "打开");

@@ -17,6 +17,8 @@
 #include "pulse/link/serial_comm_port.h"
 #include "tests/wave/qt_app.h"
 #include "tools/kestrow_demo/demo_driver.h"
+#include "tools/kestrow_demo/qt_demo_dialog.h"
+#include "tools/kestrow_demo/wait_for.h"
 
 namespace orv {
 namespace {
@@ -93,7 +95,8 @@ TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
         CWatchedPort port(serial);
         CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
         dlg.show();
-        r = RunDemo(dlg, port, DemoPlan{3, true, 90000, GetParam().robust});
+        CQtDemoDialog view(dlg);
+        r = RunDemo(view, port, DemoPlan{3, true, 90000, GetParam().robust});
         dlg.EndDialog();
     }
     sim.Stop();

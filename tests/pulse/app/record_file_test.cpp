@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef _WIN32
 #include "tests/platform/file_size_limit.h"
+#endif
 
 namespace orv {
 namespace {
@@ -85,6 +87,8 @@ TEST_F(RecordFileTest, UncreatableFileFailsWithAReason) {
     EXPECT_NE(rec.error().message().find("No such file"), std::string::npos);
 }
 
+// A full disk is played by /dev/full and a file size limit, which Windows has neither of.
+#ifndef _WIN32
 TEST_F(RecordFileTest, FullDiskClosesTheFileAndReportsOnce) {
     CRecordFile rec;
     ASSERT_TRUE(rec.Open("/dev/full"));
@@ -109,6 +113,7 @@ TEST_F(RecordFileTest, FullDiskLeavesOnlyWholeLines) {
     for (int s = 100; s < 116; ++s) expected += std::to_string(s) + " \r\n";
     EXPECT_EQ(Slurp(path), expected);
 }
+#endif
 
 }  // namespace
 }  // namespace orv

@@ -96,12 +96,14 @@ TEST(SampleReader, OnlyARegularFileIsARecord) {
         bool ok;
         std::string error;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {file, true, ""},
         {dir.string(), false, " is a directory, not a record file"},
-        {"/dev/null", false, " is not a regular file, not a record file"},
         {(dir / "missing.txt").string(), false, "cannot read "},
     };
+#ifndef _WIN32
+    cases.push_back({"/dev/null", false, " is not a regular file, not a record file"});
+#endif
     for (const Case& c : cases) {
         std::vector<int> samples;
         SampleFacts facts;

@@ -1,0 +1,34 @@
+#include "platform/serial_comm_map.h"
+
+#include <cctype>
+
+#include "platform/port_map.h"
+
+namespace orv {
+
+std::vector<std::string> UsbSerialPorts(const std::vector<SerialMapEntry>& map) {
+    std::vector<std::string> ports;
+    for (const SerialMapEntry& e : map) {
+        for (const char* mark : {"labser", "USB", "Silab"}) {
+            if (e.driver.find(mark) != std::string::npos) {
+                ports.push_back(e.port);
+                break;
+            }
+        }
+    }
+    return ports;
+}
+
+// Port names are the same on both systems.
+int ParseComName(const std::string& name) {
+    if (name.size() < 4 || name.size() > 8 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
+        return 0;
+    int n = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+}  // namespace orv

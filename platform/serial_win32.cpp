@@ -1,0 +1,296 @@
+// The serial line on a Windows COM port: overlapped I/O, reads that return at once with what has
+// arrived, and a pending WaitCommEvent whose event is the line's Input() waitable.
+//
+// Wine differs from Windows here, and both are handled: a pending WaitCommEvent may complete with
+// ERROR_OPERATION_ABORTED and an empty mask when bytes arrive (taken as a wake-up: ClearCommError
+// says how much waits); EscapeCommFunction fails on a pseudo-terminal (ignored, as on Linux).
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/serial_line.h"
+#include "platform/win32_api.h"
+#include "platform/win32_text.h"
+
+namespace orv {
+
+// The queue sizes the pulse program asks the driver for.
+constexpr DWORD kInQueue = 2048;
+constexpr DWORD kOutQueue = 512;
+
+struct CSerialLine::Win32Port {
+    HANDLE port = INVALID_HANDLE_VALUE;
+    HANDLE inputEvent = nullptr;  // manual reset; set while input may wait or the line hung up
+    HANDLE readEvent = nullptr;
+    HANDLE writeEvent = nullptr;
+    OVERLAPPED waitOv{};
+    DWORD waitMask = 0;
+    bool waitPending = false;
+    bool hungUp = false;
+
+    ~Win32Port() {
+        if (port != INVALID_HANDLE_VALUE) {
+            ::CancelIo(port);
+            ::CloseHandle(port);
+        }
+        for (HANDLE h : {inputEvent, readEvent, writeEvent})
+            if (h) ::CloseHandle(h);
+    }
+
+    // Starts the wait for the next byte unless one is pending; a wait that completes at once
+    // leaves the input event set.
+    void ArmWait() {
+        if (waitPending || hungUp) return;
+        ::ResetEvent(inputEvent);
+        waitOv = OVERLAPPED{};
+        waitOv.hEvent = inputEvent;
+        waitMask = 0;
+        if (::WaitCommEvent(port, &waitMask, &waitOv)) {
+            ::SetEvent(inputEvent);
+        } else if (::GetLastError() == ERROR_IO_PENDING) {
+            waitPending = true;
+        } else {
+            // The port refuses to wait: the device is gone. Readers see the hang-up.
+            hungUp = true;
+            ::SetEvent(inputEvent);
+        }
+    }
+
+    // Takes a completed wait, if any; true when it completed.
+    bool CollectWait() {
+        if (!waitPending) return true;
+        if (::WaitForSingleObject(inputEvent, 0) != WAIT_OBJECT_0) return false;
+        DWORD unused = 0;
+        if (!::GetOverlappedResult(port, &waitOv, &unused, FALSE)) {
+            const DWORD err = ::GetLastError();
+            if (err == ERROR_IO_INCOMPLETE) return false;
+            // Wine ends the wait with ERROR_OPERATION_ABORTED when bytes arrive: a wake-up.
+            if (err != ERROR_OPERATION_ABORTED) hungUp = true;
+        }
+        waitPending = false;
+        return true;
+    }
+};
+
+namespace {
+
+// "COM3" becomes \\.\COM3, the form that also reaches COM10 and above.
+std::string DevicePath(const std::string& device) {
+    if (device.rfind("\\\\", 0) == 0) return device;
+    return "\\\\.\\" + device;
+}
+
+bool IsGoneError(DWORD err) {
+    switch (err) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_BAD_COMMAND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_GEN_FAILURE:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_NOT_READY:
+        case ERROR_IO_DEVICE:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_BROKEN_PIPE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CSerialLine::CSerialLine() = default;
+CSerialLine::~CSerialLine() { Close(); }
+
+bool CSerialLine::IsOpen() const { return win_ != nullptr; }
+
+Waitable CSerialLine::Input() const {
+    return win_ ? Waitable::FromHandle(win_->inputEvent) : Waitable();
+}
+
+Status CSerialLine::Open(const std::string& device) {
+    Close();
+    auto w = std::make_unique<Win32Port>();
+    w->port = ::CreateFileW(Widen(DevicePath(device)).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (w->port == INVALID_HANDLE_VALUE) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+            return StatusFromWin32("open " + device + " (the port is in use by another program)",
+                                   err);
+        return StatusFromWin32("open " + device, err);
+    }
+    if (::GetFileType(w->port) != FILE_TYPE_CHAR)
+        return Status::BadArgument(device + " is not a character device");
+    w->inputEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    w->readEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    w->writeEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!w->inputEvent || !w->readEvent || !w->writeEvent)
+        return StatusFromWin32("events for " + device, ::GetLastError());
+    if (!::SetupComm(w->port, kInQueue, kOutQueue))
+        return StatusFromWin32("queues of " + device, ::GetLastError());
+    // Reads return at once with what has arrived; writes wait as long as they need.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    if (!::SetCommTimeouts(w->port, &timeouts))
+        return StatusFromWin32("timeouts of " + device, ::GetLastError());
+    if (!::SetCommMask(w->port, EV_RXCHAR))
+        return StatusFromWin32("events of " + device, ::GetLastError());
+    win_ = std::move(w);
+    device_ = device;
+    if (Status st = Configure(LineSettings{}); !st) {
+        Close();
+        return st;
+    }
+    SetModemLines(true, true);
+    Purge();
+    win_->ArmWait();
+    return Status::Ok();
+}
+
+Status CSerialLine::Configure(const LineSettings& s) {
+    if (!win_) return Status::BadArgument("port not open");
+    if (s.dataBits < 5 || s.dataBits > 8 || (s.stopBits != 1 && s.stopBits != 2) || s.baud == 0)
+        return Status::BadArgument("bad line settings");
+    if (std::string("noems").find(s.parity) == std::string::npos || s.parity == '\0')
+        return Status::BadArgument(std::string("bad parity '") + s.parity + "'");
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(win_->port, &dcb))
+        return StatusFromWin32("settings of " + device_, ::GetLastError());
+    char mode[48];
+    std::snprintf(mode, sizeof mode, "%u,%c,%d,%d", s.baud, s.parity, s.dataBits, s.stopBits);
+    if (!::BuildCommDCBA(mode, &dcb))
+        return StatusFromWin32(std::string("line settings ") + mode, ::GetLastError());
+    // Raw transfer: no flow control, no character replacement, errors never stop the line.
+    dcb.fBinary = TRUE;
+    dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = dcb.fInX = FALSE;
+    dcb.fErrorChar = dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    if (!::SetCommState(win_->port, &dcb))
+        return StatusFromWin32(std::string("line settings ") + mode + " on " + device_,
+                               ::GetLastError());
+    return Status::Ok();
+}
+
+Status CSerialLine::SetModemLines(bool dtr, bool rts) {
+    if (!win_) return Status::BadArgument("port not open");
+    // Drivers without modem lines (Wine's pseudo-terminals: error 50) are not an error.
+    for (DWORD f : {dtr ? DWORD{SETDTR} : DWORD{CLRDTR}, rts ? DWORD{SETRTS} : DWORD{CLRRTS}}) {
+        if (!::EscapeCommFunction(win_->port, f) && ::GetLastError() != ERROR_NOT_SUPPORTED &&
+            ::GetLastError() != ERROR_INVALID_FUNCTION)
+            return StatusFromWin32("modem lines " + device_, ::GetLastError());
+    }
+    return Status::Ok();
+}
+
+void CSerialLine::Purge(Direction which) {
+    if (!win_) return;
+    DWORD flags = 0;
+    if (which != Direction::Output) flags |= PURGE_RXCLEAR;
+    if (which != Direction::Input) flags |= PURGE_TXCLEAR;
+    ::PurgeComm(win_->port, flags);
+}
+
+void CSerialLine::Close() {
+    win_.reset();
+    device_.clear();
+}
+
+size_t CSerialLine::BytesWaiting() const {
+    if (!win_) return 0;
+    DWORD errors = 0;
+    COMSTAT st{};
+    return ::ClearCommError(win_->port, &errors, &st) ? st.cbInQue : 0;
+}
+
+ReadResult CSerialLine::Read(std::uint8_t* buf, size_t n) {
+    if (!win_) return {ReadResult::State::Error, 0, EBADF};
+    Win32Port& w = *win_;
+    if (!w.CollectWait()) return {};  // nothing has arrived since the last read
+    DWORD errors = 0;
+    COMSTAT st{};
+    if (w.hungUp || !::ClearCommError(w.port, &errors, &st)) {
+        w.hungUp = true;
+        ::SetEvent(w.inputEvent);
+        return {ReadResult::State::HangUp, 0, 0};
+    }
+    if (st.cbInQue == 0 || n == 0) {
+        w.ArmWait();
+        return {};
+    }
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n, st.cbInQue));
+    OVERLAPPED ov{};
+    ov.hEvent = w.readEvent;
+    DWORD got = 0;
+    if (!::ReadFile(w.port, buf, want, &got, &ov)) {
+        DWORD err = ::GetLastError();
+        if (err == ERROR_IO_PENDING) {
+            // The bytes are there: the read completes at once (the timeouts return what waits).
+            if (::GetOverlappedResult(w.port, &ov, &got, TRUE))
+                err = 0;
+            else
+                err = ::GetLastError();
+        }
+        // Wine may end a read that met its timeout with ERROR_TIMEOUT and the bytes it got.
+        if (err != 0 && err != ERROR_TIMEOUT) {
+            if (IsGoneError(err)) {
+                w.hungUp = true;
+                ::SetEvent(w.inputEvent);
+                return {ReadResult::State::HangUp, 0, 0};
+            }
+            return {ReadResult::State::Error, 0, static_cast<int>(err)};
+        }
+    }
+    if (got == 0) {
+        w.ArmWait();
+        return {};
+    }
+    // More may be waiting: the event stays set until a read finds the queue empty.
+    ::SetEvent(w.inputEvent);
+    return {ReadResult::State::Data, got, 0};
+}
+
+Status CSerialLine::Write(const std::uint8_t* data, size_t n, int timeoutMs, Waitable stop) {
+    if (!win_) return Status::BadArgument("port not open");
+    Win32Port& w = *win_;
+    const ULONGLONG start = ::GetTickCount64();
+    while (n > 0) {
+        OVERLAPPED ov{};
+        ov.hEvent = w.writeEvent;
+        ::ResetEvent(w.writeEvent);
+        DWORD put = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 20));
+        if (!::WriteFile(w.port, data, chunk, &put, &ov)) {
+            const DWORD err = ::GetLastError();
+            if (err != ERROR_IO_PENDING) return StatusFromWin32("write " + device_, err);
+            DWORD wait = INFINITE;
+            if (timeoutMs >= 0) {
+                const ULONGLONG spent = ::GetTickCount64() - start;
+                wait = spent >= static_cast<ULONGLONG>(timeoutMs)
+                           ? 0
+                           : static_cast<DWORD>(timeoutMs - spent);
+            }
+            HANDLE handles[2] = {w.writeEvent, stop.Handle()};
+            const DWORD r = ::WaitForMultipleObjects(stop ? 2 : 1, handles, FALSE, wait);
+            if (r != WAIT_OBJECT_0) {
+                ::CancelIoEx(w.port, &ov);
+                ::GetOverlappedResult(w.port, &ov, &put, TRUE);
+                if (r == WAIT_OBJECT_0 + 1)
+                    return Status::FromSystem("write " + device_, ECANCELED, "Operation canceled");
+                return Status::FromSystem("write " + device_, ETIMEDOUT, "Connection timed out");
+            }
+            if (!::GetOverlappedResult(w.port, &ov, &put, FALSE))
+                return StatusFromWin32("write " + device_, ::GetLastError());
+        }
+        data += put;
+        n -= put;
+    }
+    return Status::Ok();
+}
+
+}  // namespace orv

@@ -1,0 +1,41 @@
+#include "tools/kestrow_demo/win32_demo_dialog.h"
+
+#include <algorithm>
+
+#include "ui/win32/dialog_win32.h"
+
+namespace orv {
+
+void CWin32DemoDialog::Select(int id, int index) {
+    HWND dlg = dlg_.Hwnd();
+    HWND list = GetDlgItem(dlg, id);
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+void CWin32DemoDialog::Click(int id) {
+    HWND item = GetDlgItem(dlg_.Hwnd(), id);
+    if (item && IsWindowEnabled(item)) SendMessageW(item, BM_CLICK, 0, 0);
+}
+
+bool CWin32DemoDialog::IsChecked(int id) const {
+    return IsDlgButtonChecked(dlg_.Hwnd(), id) == BST_CHECKED;
+}
+
+void CWin32DemoDialog::SetChecked(int id, bool checked) {
+    CheckDlgButton(dlg_.Hwnd(), id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+std::string CWin32DemoDialog::ItemText(int id) const { return GetItemText(dlg_.Hwnd(), id); }
+
+bool CWin32DemoDialog::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    while (!done()) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        if (!dlg_.Pump(static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10)))) return done();
+    }
+    return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+// A dialog described as data: each control's id, kind, text and dialog-unit rectangle, and the
+// About box's texts. Both front ends build their dialogs from these tables (the Qt one into
+// widgets, the Win32 one into resource templates). Plain data, any thread.
+
+namespace orv {
+
+enum class ControlKind {
+    Group,
+    Label,
+    Frame,
+    Picture,
+    DropList,
+    DropCombo,
+    Button,
+    Edit,
+    Check,
+    IconList,
+    Custom
+};
+
+struct ControlSpec {
+    int id;  // 0 or -1 for controls the program never addresses
+    ControlKind kind;
+    const char* text;  // UTF-8; list items separated by '|'
+    int x, y, w, h;    // dialog units
+    bool hidden = false;
+    bool disabled = false;
+    int bitmap = 0;  // resource id of the picture a Picture (or a pictured Custom) shows
+};
+
+struct AboutInfo {
+    const char* menuText;  // "关于 Kestrow(&A)..."
+    const char* caption;   // "关于 Kestrow"
+    const char* version;   // "Kestrow 2.0.0.2 版"
+    const char* note;      // one line on what the program is
+};
+
+}  // namespace orv

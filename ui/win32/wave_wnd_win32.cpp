@@ -1,0 +1,246 @@
+#include "ui/win32/wave_wnd_win32.h"
+
+#include <algorithm>
+
+namespace orv {
+namespace {
+
+constexpr wchar_t kClassName[] = L"OrvDrawWaveWnd";
+constexpr UINT kFlushMessage = WM_APP + 1;  // a change on another thread wants a flush
+constexpr UINT_PTR kFlushTimer = 1;
+// A segment is drawn when it reaches this many columns either side of the repainted area, so
+// the ends of a partial stretch fall outside what is shown.
+constexpr int kSegmentMargin = 2;
+
+COLORREF Ref(WaveColor c) { return RGB(c.r, c.g, c.b); }
+
+RECT ToRect(const WaveRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+void CDrawWaveWnd::Register() {
+    static const bool done = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &CDrawWaveWnd::WndProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.lpszClassName = kClassName;
+        // No background brush: the paint fills the panel itself.
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)done;
+}
+
+CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout) : feed_(layout) {
+    picture_.wave.reserve(WaveSweep::kMaxPoints * 2);
+    picture_.texts.reserve(kWaveTextSlots);
+    picture_.levels.reserve(4);
+}
+
+CDrawWaveWnd::~CDrawWaveWnd() {
+    if (hwnd_) DestroyWindow(hwnd_);
+    for (HPEN pen : pens_)
+        if (pen) DeleteObject(pen);
+    if (font_) DeleteObject(font_);
+}
+
+bool CDrawWaveWnd::Create(HWND parent, const RECT& r, int id) {
+    Register();
+    guiThread_ = GetCurrentThreadId();
+    pens_ = {CreatePen(PS_SOLID, 1, Ref(kWaveWhite)), CreatePen(PS_SOLID, 1, Ref(kWaveRed)),
+             CreatePen(PS_SOLID, 1, Ref(kWaveBlue)), CreatePen(PS_SOLID, 1, Ref(kWaveGreen))};
+    // 16-pixel bold "宋体" with the GB2312 character set.
+    font_ = CreateFontW(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"\u5b8b\u4f53");
+    hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
+                            r.top, r.right - r.left, r.bottom - r.top, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), this);
+    // Above the placeholder frame and the group box it lies in, which come first in the template.
+    if (hwnd_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return hwnd_ != nullptr;
+}
+
+LRESULT CALLBACK CDrawWaveWnd::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self =
+            static_cast<CDrawWaveWnd*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = hwnd;
+    }
+    auto* self = reinterpret_cast<CDrawWaveWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CDrawWaveWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            feed_.OnCreate();
+            return 0;
+        case WM_SIZE:
+            feed_.OnSize(LOWORD(lp));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint fills the whole panel
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_TIMER:
+            if (wp == kFlushTimer) {
+                KillTimer(hwnd_, kFlushTimer);
+                timerArmed_ = false;
+                FlushPending();
+            }
+            return 0;
+        case kFlushMessage:
+            ScheduleFlush();
+            return 0;
+        case WM_DESTROY:
+            feed_.OnDestroy();
+            break;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+void CDrawWaveWnd::AskFlush(bool ask) {
+    if (!ask || !hwnd_) return;
+    if (GetCurrentThreadId() == guiThread_)
+        ScheduleFlush();
+    else
+        PostMessageW(hwnd_, kFlushMessage, 0, 0);
+}
+
+void CDrawWaveWnd::ScheduleFlush() {
+    if (timerArmed_) return;
+    const int wait = pace_.WaitMs(RefreshPace::Clock::now());
+    if (wait == 0) {
+        FlushPending();
+        return;
+    }
+    timerArmed_ = SetTimer(hwnd_, kFlushTimer, static_cast<UINT>(wait), nullptr) != 0;
+    if (!timerArmed_) FlushPending();
+}
+
+void CDrawWaveWnd::FlushPending() {
+    const GatheredDamage now = feed_.TakeDamage();
+    pace_.Flushed(RefreshPace::Clock::now());
+    if (now.all) {
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return;
+    }
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (now.stripRight > now.stripLeft) {
+        const RECT strip{now.stripLeft, client.top, now.stripRight, client.bottom};
+        InvalidateRect(hwnd_, &strip, FALSE);
+    }
+    for (int i = 0; i < now.areaCount; ++i) {
+        const RECT area = ToRect(now.areas[static_cast<size_t>(i)]);
+        InvalidateRect(hwnd_, &area, FALSE);
+    }
+}
+
+void CDrawWaveWnd::AddSamples(const WaveSample* v, int count) {
+    AskFlush(feed_.AddSamples(v, count));
+}
+
+void CDrawWaveWnd::SetSamples(const WaveSample* samples, int count) {
+    AskFlush(feed_.SetSamples(samples, count));
+}
+
+void CDrawWaveWnd::Clear() { feed_.Clear(); }
+void CDrawWaveWnd::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
+void CDrawWaveWnd::SetFrozen(int flag) { AskFlush(feed_.SetFrozen(flag)); }
+void CDrawWaveWnd::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
+void CDrawWaveWnd::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
+WaveSweep CDrawWaveWnd::Snapshot() const { return feed_.Snapshot(); }
+
+HPEN CDrawWaveWnd::PenFor(WaveColor color) {
+    if (color == kWaveRed) return pens_[1];
+    if (color == kWaveBlue) return pens_[2];
+    if (color == kWaveGreen) return pens_[3];
+    return pens_[0];
+}
+
+// GDI clips the drawing to the invalid region; lines and segments are only sent for the
+// columns of its bounding box, so a strip paint costs a few segments, not the whole wave.
+void CDrawWaveWnd::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    feed_.Paint(WaveRect{client.left, client.top, client.right, client.bottom}, picture_);
+    const RECT& area = ps.rcPaint;
+    SetROP2(dc, R2_COPYPEN);
+    SetBkColor(dc, Ref(kWaveBlack));
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HGDIOBJ oldPen = SelectObject(dc, pens_[0]);
+    const int right = std::min<int>(area.right, picture_.client.right);
+    for (const WaveLevelLine& line : picture_.levels) {
+        SelectObject(dc, PenFor(line.color));
+        MoveToEx(dc, area.left, line.y, nullptr);
+        LineTo(dc, right, line.y);
+    }
+    SelectObject(dc, pens_[0]);
+    DrawWave(dc, area);
+    if (picture_.showLowest) {
+        SelectObject(dc, PenFor(picture_.lowest.color));
+        MoveToEx(dc, area.left, picture_.lowest.y, nullptr);
+        LineTo(dc, right, picture_.lowest.y);
+    }
+    HGDIOBJ oldFont = SelectObject(dc, font_);
+    const COLORREF oldColor = SetTextColor(dc, Ref(kWaveWhite));
+    SetBkMode(dc, OPAQUE);
+    for (const WaveText& text : picture_.texts) {
+        RECT r = ToRect(text.rect), meet{};
+        if (IntersectRect(&meet, &r, &area)) DrawText(dc, text);
+    }
+    SetTextColor(dc, oldColor);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPen);
+    EndPaint(hwnd_, &ps);
+}
+
+void CDrawWaveWnd::DrawWave(HDC dc, const RECT& area) {
+    const auto meets = [&area](int from, int to) {
+        return to >= area.left - kSegmentMargin && from <= area.right + kSegmentMargin;
+    };
+    int n = 0;
+    const auto drawRun = [&] {
+        if (n > 1) Polyline(dc, run_.data(), n);
+        n = 0;
+    };
+    const WaveVertex* previous = nullptr;
+    for (const WaveVertex& v : picture_.wave) {
+        if (!v.moveTo && previous != nullptr &&
+            meets(std::min(previous->x, v.x), std::max(previous->x, v.x))) {
+            if (n == 0) run_[static_cast<size_t>(n++)] = POINT{previous->x, previous->y};
+            run_[static_cast<size_t>(n++)] = POINT{v.x, v.y};
+        } else {
+            drawRun();
+        }
+        previous = &v;
+    }
+    drawRun();
+}
+
+// One line at the top left of its rectangle, clipped to it, on the opaque black background.
+void CDrawWaveWnd::DrawText(HDC dc, const WaveText& text) {
+    const int len =
+        MultiByteToWideChar(CP_UTF8, 0, text.text.data(), static_cast<int>(text.text.size()),
+                            textBuf_.data(), static_cast<int>(textBuf_.size()));
+    // The background mode is opaque, so the text's own cells are filled black.
+    const RECT r = ToRect(text.rect);
+    ExtTextOutW(dc, r.left, r.top, ETO_CLIPPED, &r, textBuf_.data(),
+                static_cast<UINT>(std::max(len, 0)), nullptr);
+}
+
+}  // namespace orv
