@@ -343,5 +343,9 @@
         <source>幅值</source>
         <translation>Amp</translation>
     </message>
+    <message>
+        <source>稳健脉率</source>
+        <translation>Robust pulse rate</translation>
+    </message>
 </context>
 </TS>

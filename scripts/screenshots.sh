@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of both dialogs in both languages, taken offscreen by the headless drivers against
-# the simulator, into docs/img/ (kestrow-en.png, kestrow-zh.png, zintra-en.png, zintra-zh.png).
+# the simulator, into docs/img/ (kestrow-en.png, kestrow-zh.png, zintra-en.png, zintra-zh.png),
+# and kestrow with the robust pulse rate chosen in its system menu (kestrow-robust-en.png,
+# kestrow-robust-zh.png).
 # Needs a build (cmake --build --preset default --target kestrow-headless zintra-demo sensor-sim
 # orv_translations).
 set -euo pipefail
@@ -19,6 +21,11 @@ for lang in en_US.UTF-8 zh_CN.UTF-8; do
   start_sim 3 pulse --bpm 72
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$lang \
     "$build/bin/kestrow-headless" --com 3 --timeout 20 --png "$out/kestrow-$short.png" >/dev/null
+  stop_sim
+  start_sim 3 pulse --bpm 72
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$lang \
+    "$build/bin/kestrow-headless" --com 3 --timeout 20 --robust --show-menu \
+    --png "$out/kestrow-robust-$short.png" >/dev/null
   stop_sim
   start_sim 4 wireless \
     --sensor addr=0x1A,battery=85,period=20,samples=20 \

@@ -235,7 +235,10 @@ void WaveSweep::AddTexts(WavePicture& picture) const {
         picture.texts.push_back({line, rect, slot});
     };
     if (layout_ == WaveLayout::Pulse) {
-        if (pulseRate != 0) {
+        if (pulseRate == kPulseRateUnsure) {
+            std::snprintf(line, sizeof line, "PR: --");
+            add(prRect, WaveTextSlot::PulseRate);
+        } else if (pulseRate != 0) {
             std::snprintf(line, sizeof line, "PR: %d", pulseRate);
             add(prRect, WaveTextSlot::PulseRate);
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "wave/pulse_rate_text.h"
 #include "wave/sample_ring.h"
 
 namespace orv {
@@ -131,6 +132,7 @@ class WaveSweep {
     void Clear();
     void SetScale(float x, float y, WaveDamage& damage);
     void SetFrozen(int flag, WaveDamage& damage);
+    // value 0 shows no PR text; kPulseRateUnsure shows "PR: --" in the pulse layout.
     void SetPulseRate(int value, WaveDamage& damage);
     void SetAmplitude(int value, WaveDamage& damage);
 
@@ -143,7 +145,7 @@ class WaveSweep {
     int pointCount = 0;
     int capacity = kMaxPoints;
     std::array<WaveSample, kMaxPoints> points{};
-    int pulseRate = 0;
+    int pulseRate = 0;  // kPulseRateUnsure: "PR: --" (pulse layout)
     WaveRect prRect;
     WaveRect rateRect;  // valueRect in the Wireless layout: the latest sample's value
     WaveRect ampRect;

@@ -59,6 +59,8 @@ inline constexpr const char* kPicCaptionFinger = ORV_TEXT("orv", "传感器固�
 inline constexpr const char* kHintStarting = ORV_TEXT("orv", "开始采集数据......");
 inline constexpr const char* kHintMonitoring = ORV_TEXT("orv", "监测过程中......");
 inline constexpr const char* kHintStopped = ORV_TEXT("orv", "监测过程被终止!");
+// The system-menu item that shows the robust pulse-rate estimate in the PR text.
+inline constexpr const char* kMenuRobustRate = ORV_TEXT("orv", "稳健脉率");
 inline constexpr const char* kInstructionsWrist =
     ORV_TEXT("orv",
              "测试要领：\n\n1. 请将传感器圆盘对准手腕桡动脉搏动最强处，用腕带固定好；\n\n2. "

@@ -16,7 +16,8 @@ CKestrowCore::CKestrowCore(KestrowParts parts)
       prompts_(parts.prompts),
       paths_(std::move(parts.paths)),
       hint_(view_),
-      analysis_(AnalysisPorts{wave_, *this, *this, hint_}, paths_.debugPath),
+      choice_(wave_),
+      analysis_(AnalysisPorts{choice_, *this, *this, hint_}, paths_.debugPath),
       link_(decoder_, port_, *this),
       pipeline_(ReceiveParts{decoder_, analysis_, wave_, *this, *this}) {}
 
@@ -60,6 +61,13 @@ void CKestrowCore::ReadSettings() {
     ShowDeviceKind(kind);
     view_.SetCurSel(IDC_PORT, listIndex(kSecCom, kKeyPort, kDefaultPortIndex, IDC_PORT));
     view_.SetCurSel(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
+    choice_.SetRobust(
+        GetProfileIntInRange(kSecDisplay, kKeyRobustRate, kDefaultRobustRate, 0, 1, iniPath_) == 1);
+}
+
+void CKestrowCore::OnRobustRate(bool on) {
+    choice_.SetRobust(on);
+    WritePrivateProfileString(kSecDisplay, kKeyRobustRate, on ? "1" : "0", iniPath_);
 }
 
 void CKestrowCore::ShowDeviceKind(int kind) {
@@ -147,6 +155,8 @@ void CKestrowCore::OnSelChange(int id) {
             break;
         case IDC_RATE:
             rateIndex_ = sel;
+            if (sel >= 0 && sel < static_cast<int>(kSampleRatesHz.size()))
+                pipeline_.SetSampleRate(kSampleRatesHz[static_cast<size_t>(sel)]);
             SendCommand(kCmdRate);
             break;
         default:

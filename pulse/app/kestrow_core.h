@@ -16,6 +16,7 @@
 #include "pulse/app/hint_line.h"
 #include "pulse/app/kestrow_settings.h"
 #include "pulse/app/kestrow_view.h"
+#include "pulse/app/pulse_rate_choice.h"
 #include "pulse/app/receive_pipeline.h"
 #include "pulse/app/record_file.h"
 #include "pulse/link/comm_port.h"
@@ -42,6 +43,8 @@ class CKestrowCore : private IReceiveHost,
     // (33 ms), so its samples are painted at once and the program wakes ~30 times a second
     // instead of for every byte. Replies wait at most this long, far within their 400 ms.
     static constexpr int kReadPaceMs = 33;
+    // Samples a second of the entries of the (hidden) rate list, the index command '7' sends.
+    static constexpr std::array<int, 4> kSampleRatesHz = {200, 250, 400, 500};
 
     explicit CKestrowCore(KestrowParts parts);
     ~CKestrowCore() override;
@@ -71,6 +74,12 @@ class CKestrowCore : private IReceiveHost,
     int OnCommEvent();
     // Shutdown: stop first when running, release the filter, close the port. Runs once.
     void OnDestroy();
+    // The menu item "稳健脉率": the PR text shows the robust estimate ("--" while it is not
+    // trusted) instead of the analysis' figure; the choice is stored in the settings file.
+    void OnRobustRate(bool on);
+    // The same for this run only, the settings file untouched (kestrow-headless --robust).
+    void UseRobustRate(bool on) { choice_.SetRobust(on); }
+    bool RobustRateChosen() const { return choice_.Robust(); }
 
     int Running() const override { return controls_.running; }
 
@@ -78,6 +87,7 @@ class CKestrowCore : private IReceiveHost,
     CCommandLink& link() { return link_; }
     const CSensorDecoder& decoder() const { return decoder_; }
     const CPulseAnalysis& analysis() const { return analysis_; }
+    const CPulseRateChoice& pulseRateChoice() const { return choice_; }
     const CReceivePipeline& pipeline() const { return pipeline_; }
     const CRecordFile& recordFile() const { return recordFile_; }
     int recording() const { return recording_; }
@@ -92,6 +102,7 @@ class CKestrowCore : private IReceiveHost,
     bool FilterChecked() const override;
     bool AutoStopChecked() const override;
     void RecordSample(int sample) override;
+    void ShowRobustRate(const WindowRate& rate) override { choice_.ShowRobustRate(rate); }
     // IAnalysisControls
     bool AutoAdjustChecked() const override;
     void ShowGain(int gain) override;
@@ -115,6 +126,7 @@ class CKestrowCore : private IReceiveHost,
     CSensorDecoder decoder_;
     CControlStates controls_;
     CHintLine hint_;
+    CPulseRateChoice choice_;  // between the analysis and the wave view
     CPulseAnalysis analysis_;
     CCommandLink link_;
     CReceivePipeline pipeline_;

@@ -35,7 +35,8 @@ QString Q(std::string_view text) {
 CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent)
     : CDemoDialog(kKestrowAbout, parent),
       port_(port),
-      core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {
+      core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}),
+      robustRate_(Q(kMenuRobustRate)) {
     // The pulse demo's frame has a title, a system menu and a close box, but neither a minimise
     // nor a maximise box (the wireless demo's has a minimise box).
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -120,6 +121,8 @@ void CKestrowDlg::Connect() {
         core_.OnBaselineSpin(d);
         SyncTimer();
     };
+    robustRate_.setCheckable(true);
+    connect(&robustRate_, &QAction::triggered, this, [this](bool on) { core_.OnRobustRate(on); });
     connect(&timer_, &QTimer::timeout, this, [this] {
         core_.OnTimer();
         SyncTimer();
@@ -177,6 +180,12 @@ void CKestrowDlg::resizeEvent(QResizeEvent* event) {
     // Qt sends the first resize while showing the dialog; the view keeps covering the whole
     // placeholder then and is inset only by a later size change.
     if (isVisible()) PlaceWaveView(2);
+}
+
+void CKestrowDlg::AddMenuItems(QMenu& menu) {
+    // The core may have been told otherwise since the menu was last shown (kestrow-headless).
+    robustRate_.setChecked(core_.RobustRateChosen());
+    menu.addAction(&robustRate_);
 }
 
 void CKestrowDlg::PlaceWaveView(int inset) {

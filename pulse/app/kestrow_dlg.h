@@ -4,6 +4,7 @@
 // the buttons, lists, spins, the 50 ms timer and the port's receive notification.
 // GUI thread only; the port's notification arrives on it through a QSocketNotifier, which is
 // switched off after each read and back on by a single-shot timer at the core's read pace.
+#include <QAction>
 #include <QPointer>
 #include <QTimer>
 #include <map>
@@ -37,10 +38,13 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     }
     // Ends the dialog as the exit button (IDC_EXIT) and the close box do.
     void EndDialog();
+    // The checkable system-menu item "稳健脉率" (robust pulse rate).
+    QAction& robustRateAction() { return robustRate_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void AddMenuItems(QMenu& menu) override;
 
   private:
     void BuildControls();
@@ -79,6 +83,7 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     CDrawWaveWnd* wave_ = nullptr;
     CKestrowCore core_;
     QTimer timer_;
+    QAction robustRate_;
     bool manualTicks_ = false;
     QTimer readPace_;  // single shot: watches the port again once the read pause is over
     std::unique_ptr<QSocketNotifier> notifier_;

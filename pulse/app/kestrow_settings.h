@@ -14,6 +14,9 @@ inline constexpr const char* kKeyPort = "port";
 inline constexpr const char* kKeyBaud = "baud";
 inline constexpr const char* kSecDev = "dev";
 inline constexpr const char* kKeyNum = "num";
+// The pulse rate the PR text shows: 1 the robust estimate, 0 (and anything else) the dialog's own.
+inline constexpr const char* kSecDisplay = "Display";
+inline constexpr const char* kKeyRobustRate = "robust_rate";
 inline constexpr const char* kSecParameters = "Parameters";
 inline constexpr const char* kKeyMaxZoom = "MAX_ZOOM";
 inline constexpr const char* kKeyMaxBase = "MAX_BASE";
@@ -22,6 +25,7 @@ inline constexpr const char* kKeyBaseAutoAdjust = "BASE_AUTOADJUST";
 inline constexpr int kDefaultPortIndex = 2;   // COM3
 inline constexpr int kDefaultBaudIndex = 0;   // 9600
 inline constexpr int kDefaultDeviceKind = 0;  // wrist series
+inline constexpr int kDefaultRobustRate = 0;
 inline constexpr int kDefaultMaxGain = 10;
 inline constexpr int kDefaultMaxBase = 0;
 inline constexpr int kDefaultBaseAutoAdjust = 0;
@@ -34,7 +38,7 @@ std::string MessageCaption();
 
 struct KestrowPaths {
     std::string dir;         // the filter library's folder
-    std::string iniPath;     // settings: sections "Com" and "dev"
+    std::string iniPath;     // settings: sections "Com", "dev" and "Display"
     std::string paramsPath;  // parameters: section "Parameters"
     std::string debugPath;   // the debug file KestrowDlg.txt; empty: none
 

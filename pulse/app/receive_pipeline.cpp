@@ -67,18 +67,33 @@ void CReceivePipeline::HandleReply(std::uint8_t code) {
         case kCmdStart:
             parts_.host.SetRunning(1);
             sampleRing_.Reset();
+            RestartEstimate();
             break;
         case kCmdStop:
             parts_.host.SetRunning(0);
             break;
+        case kCmdRate:
+            sampleRing_.Reset();
+            RestartEstimate();
+            break;
         case kCmdGain:
         case kCmdBaseline:
-        case kCmdRate:
+            // The estimate scales with the wave, so a gain step needs no new start.
             sampleRing_.Reset();
             break;
         default:
             break;
     }
+}
+
+void CReceivePipeline::RestartEstimate() {
+    robust_.Reset(rateHz_);
+    parts_.host.ShowRobustRate(robust_.Figure());
+}
+
+void CReceivePipeline::Record(int s) {
+    parts_.host.RecordSample(s);
+    if (robust_.Add(s)) parts_.host.ShowRobustRate(robust_.Figure());
 }
 
 int CReceivePipeline::Filtered(int s) const {
@@ -89,14 +104,14 @@ int CReceivePipeline::Filtered(int s) const {
 void CReceivePipeline::Sample8(int s) {
     s = Filtered(s);
     ShowSample(s);
-    parts_.host.RecordSample(s);
+    Record(s);
     sampleRing_.Append(static_cast<WaveSample>(s));
 }
 
 void CReceivePipeline::Sample16(int s) {
     s = Filtered(s);
     // Every decoded sample is recorded, also those the spike filter holds back or drops.
-    parts_.host.RecordSample(s);
+    Record(s);
     if (middlePoint_ < 0 || olderPoint_ < 0) {
         olderPoint_ = middlePoint_;
         middlePoint_ = s;

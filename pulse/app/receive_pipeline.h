@@ -1,9 +1,9 @@
 #pragma once
 // The receive handler of the pulse demo: received bytes go through the decoder, replies act on
-// the dialog, samples run the sample path (filter, record, 16-bit spike filter, wave view,
-// sample ring) and every kGainBlock stored samples drive the analysis' gain step and quality
-// check. No Qt, no I/O of its own. Held by the kestrow core (and the offline tool) and run on
-// the dialog's thread.
+// the dialog, samples run the sample path (filter, record and robust estimate, 16-bit spike
+// filter, wave view, sample ring) and every kGainBlock stored samples drive the analysis' gain
+// step and quality check. No Qt, no I/O of its own. Held by the kestrow core (and the offline tool)
+// and run on the dialog's thread.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include "filter/filter_binding.h"
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/app/kestrow_view.h"
+#include "pulse/estimate/live_rate.h"
 #include "pulse/link/sensor_decoder.h"
 #include "wave/sample_ring.h"
 
@@ -32,6 +33,9 @@ class IReceiveHost {
     virtual bool AutoStopChecked() const = 0;
     // Called for every decoded sample; the host writes it when recording.
     virtual void RecordSample(int sample) = 0;
+    // The robust estimate was evaluated anew: at every beat, every quarter second of samples
+    // and every start of sampling (then with nothing measured yet).
+    virtual void ShowRobustRate(const WindowRate& rate) = 0;
 };
 
 // The parts the receive handler talks to; each must outlive it.
@@ -59,8 +63,13 @@ class CReceivePipeline {
     void ResetSpikeFilter() { olderPoint_ = middlePoint_ = -1; }
     // The filter entry point; null when the library is not bound.
     void SetWaveFilter(WaveFilterFn filter) { pfnWaveFilter_ = filter; }
+    // The sample rate asked of the sensor; the robust estimate starts anew at it when the sensor
+    // confirms the rate command and at every start of sampling.
+    void SetSampleRate(int rateHz) { rateHz_ = rateHz; }
 
     const SampleRing& sampleRing() const { return sampleRing_; }
+    // The robust estimate over every decoded sample of this measurement (what a recording holds).
+    const CLiveRobustRate& robustRate() const { return robust_; }
     // The quality check of the analysis window as the stop button asks for it.
     bool CheckWaveQuality();
 
@@ -76,6 +85,9 @@ class CReceivePipeline {
     void Sample8(int s);
     void Sample16(int s);
     int Filtered(int s) const;
+    // Every decoded sample, as recorded: to the host's record file and to the robust estimate.
+    void Record(int s);
+    void RestartEstimate();
     void StoreAndWindow();
 
     ReceiveParts parts_;
@@ -83,6 +95,8 @@ class CReceivePipeline {
     int olderPoint_ = -1;
     int middlePoint_ = -1;
     SampleRing sampleRing_;
+    int rateHz_ = CLiveRobustRate::kDefaultRateHz;
+    CLiveRobustRate robust_;
     bool filterOn_ = false;
     int viewCount_ = 0;
     std::array<WaveSample, kViewBatch> viewBatch_{};

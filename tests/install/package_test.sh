@@ -189,7 +189,9 @@ LD_DEBUG=files QT_QPA_PLATFORM=offscreen "$bin/kestrow-headless" --com 7 --png "
   { cat "$scratch/headless.out" "$scratch/headless.err" >&2; fail "installed kestrow-headless"; }
 stop_sim
 grep -q "^pulse rate: *7[0-4]$" "$scratch/headless.out" || { cat "$scratch/headless.out" >&2; fail "pulse rate"; }
-ok "installed kestrow-headless against the installed simulator: $(grep '^pulse rate' "$scratch/headless.out")"
+grep -q "^robust rate: *7[0-4]\.[0-9] (trusted)$" "$scratch/headless.out" ||
+  { cat "$scratch/headless.out" >&2; fail "robust rate"; }
+ok "installed kestrow-headless against the installed simulator: $(grep '^pulse rate' "$scratch/headless.out"), $(grep '^robust rate' "$scratch/headless.out")"
 
 # The loader's own account of every file it opened for the filter library.
 loaded=$(sed -n 's/.*file=\([^ ]*libOrvFilter\.so\).*/\1/p' "$scratch/headless.err" | sort -u)

@@ -87,6 +87,9 @@ cat "$scratch/kestrow.out"
 rate=$(sed -n 's/^pulse rate: *//p' "$scratch/kestrow.out")
 [ "${rate:-0}" -ge 69 ] && [ "${rate:-0}" -le 75 ] || fail "kestrow showed ${rate:-no} bpm, not 72"
 ok "kestrow shows $rate bpm"
+grep -q '^robust rate: *7[0-4]\.[0-9] (trusted)$' "$scratch/kestrow.out" ||
+  fail "no trusted robust rate near 72 bpm"
+ok "kestrow's robust rate: $(sed -n 's/^robust rate: *//p' "$scratch/kestrow.out")"
 grep -q '^stop sent: *yes' "$scratch/kestrow.out" || fail "no stop command after the good window"
 ok "kestrow stopped by itself"
 gain=$(sed -n 's/^gain: *//p' "$scratch/kestrow.out")

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pulse/app/control_ids.h"
+#include "wave/pulse_rate_text.h"
 
 namespace orv {
 namespace {
@@ -14,6 +15,21 @@ void Check(IDemoDialog& dlg, int id) {
 DemoResult Fail(DemoResult r, std::string what) {
     r.error = std::move(what);
     return r;
+}
+
+// "72.3 (trusted)", "51.0 (not trusted)" or "none" (fewer than two beats in the window).
+std::string RobustLine(const WindowRate& r) {
+    if (r.bpm <= 0) return "none";
+    char line[48];
+    std::snprintf(line, sizeof line, "%.1f (%s)", r.bpm, r.confident ? "trusted" : "not trusted");
+    return line;
+}
+
+// The wave view's PR text as the dialog shows it: "PR: 72", "PR: --" or "(none)".
+std::string PrText(int shown) {
+    if (shown == kPulseRateUnsure) return "PR: --";
+    if (shown == 0) return "(none)";
+    return "PR: " + std::to_string(shown);
 }
 
 }  // namespace
@@ -29,6 +45,7 @@ DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& p
     Check(dlg, IDC_AUTO_GAIN);
     Check(dlg, IDC_AUTO_STOP);
     CKestrowCore& core = dlg.Core();
+    if (plan.robust) core.UseRobustRate(true);
     if (plan.record) {
         // The box is usable only while sampling; turning it on first keeps the first samples.
         dlg.SetChecked(IDC_RECORD, true);
@@ -43,7 +60,9 @@ DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& p
     dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
     dlg.WaitFor([] { return false; }, 300);
     const WaveSweep wave = dlg.WaveSnapshot();
-    r.pulseRate = wave.pulseRate;
+    r.pulseRate = core.pulseRateChoice().AnalysisRate();
+    r.shownRate = wave.pulseRate;
+    r.robust = core.pipeline().robustRate().Figure();
     r.amplitude = wave.amplitude;
     r.stopSent = port.Sent('3');
     r.gain = core.analysis().Gain;
@@ -58,6 +77,8 @@ void PrintDemoResult(const DemoResult& r, const std::string& hintLine) {
     std::printf("gain:          %d\n", r.gain);
     std::printf("stop sent:     %s\n", r.stopSent ? "yes" : "no");
     std::printf("hint line:     %s\n", hintLine.c_str());
+    std::printf("robust rate:   %s\n", RobustLine(r.robust).c_str());
+    std::printf("PR text:       %s\n", PrText(r.shownRate).c_str());
 }
 
 }  // namespace orv

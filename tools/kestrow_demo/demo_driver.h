@@ -1,10 +1,11 @@
 #pragma once
 // Works the kestrow dialog through its own handlers, as a user would: choose the port, open it,
 // wait for the serial number, switch automatic gain and stop on, start, and wait until the
-// dialog stops by itself. Used by the headless demos (Qt and Win32) and the end-to-end test.
-// Dialog thread only.
+// dialog stops by itself. Reads both pulse rates: the dialog's own and the robust estimate. Used
+// by the headless demos (Qt and Win32) and the end-to-end test. Dialog thread only.
 #include <string>
 
+#include "pulse/estimate/robust_rate.h"
 #include "tools/kestrow_demo/demo_dialog.h"
 #include "tools/kestrow_demo/watched_port.h"
 
@@ -14,7 +15,9 @@ struct DemoResult {
     bool ok = false;
     std::string error;      // what did not happen in time
     std::string serial;     // the serial-number field (IDC_SERIAL)
-    int pulseRate = 0;      // the rate the wave view shows
+    int pulseRate = 0;      // the dialog's own rate (the PR text without the robust choice)
+    int shownRate = 0;      // what the PR text shows: a rate, kPulseRateUnsure ("--"), 0 none
+    WindowRate robust;      // the robust estimate of the last analysis window
     int amplitude = 0;      // the amplitude the wave view shows
     bool stopSent = false;  // command '3' went to the sensor
     int gain = 0;           // the amplification at the end
@@ -25,12 +28,14 @@ struct DemoPlan {
     bool record =
         false;  // start recording before sampling (the save dialog's answer is the caller's)
     int timeoutMs = 90000;
+    bool robust = false;  // the PR text shows the robust rate in this run (settings untouched)
 };
 
 // Runs the plan on dlg, whose port is port.
 DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& plan);
 
-// Prints what the dialog showed, one figure a line, on stdout.
+// Prints what the dialog showed, one figure a line, on stdout: six lines as they always were, then
+// the robust rate with its confidence and the PR text.
 void PrintDemoResult(const DemoResult& r, const std::string& hintLine);
 
 }  // namespace orv

@@ -2,6 +2,9 @@
 // works it as a user would, saves a screenshot and prints what it showed.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <cstdio>
 
 #include "platform/command_line.h"
@@ -13,21 +16,41 @@
 #include "tools/kestrow_demo/qt_demo_dialog.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
+#include "wave/draw_wave_wnd.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S]\n"
+    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S] [--robust]\n"
+    "                        [--show-menu]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
     "  --png FILE      where to save the screenshot (default kestrow.png)\n"
     "  --record FILE   record the samples to this file\n"
     "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
+    "  --robust        show the robust pulse rate in the dialog, as its system-menu item does,\n"
+    "                  for this run only (the stored choice is left as it is)\n"
+    "  --show-menu     the screenshot shows the system menu open over the wave view\n"
     "  -h, --help      this text\n"
     "  --version       the version\n"
-    "It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM says\n"
-    "otherwise.\n";
+    "It prints the dialog's own pulse rate and the robust estimate with its confidence either\n"
+    "way. It uses kestrow's settings and debug file, and runs offscreen unless QT_QPA_PLATFORM\n"
+    "says otherwise.\n";
+
+// The dialog as it stands; with the menu, its system menu drawn where a right click on the wave
+// view's upper left would open it (a popup is a window of its own, outside the dialog's grab).
+QImage Screenshot(orv::CKestrowDlg& dlg, bool withMenu) {
+    QImage shot = dlg.grab().toImage();
+    if (!withMenu) return shot;
+    QMenu menu(&dlg);
+    dlg.FillSystemMenu(menu);
+    menu.adjustSize();
+    const QPoint at = dlg.waveView()->geometry().topLeft() + QPoint(150, 40);
+    QPainter painter(&shot);
+    painter.drawPixmap(at * shot.devicePixelRatio(), menu.grab());
+    return shot;
+}
 
 }  // namespace
 
@@ -43,7 +66,9 @@ int main(int argc, char** argv) {
         {{"com", "COM number of the sensor (default 3).", "n", "3"},
          {"png", "Where to save the screenshot.", "file", "kestrow.png"},
          {"record", "Record the samples to this file.", "file"},
-         {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"}});
+         {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"},
+         {"robust", "Show the robust pulse rate in the dialog for this run."},
+         {"show-menu", "The screenshot shows the system menu open over the wave view."}});
     cli.process(app);
 
     orv::CSerialCommPort serial;
@@ -55,10 +80,11 @@ int main(int argc, char** argv) {
     plan.com = cli.value("com").toInt();
     plan.record = cli.isSet("record");
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
+    plan.robust = cli.isSet("robust");
     orv::CQtDemoDialog view(dlg);
     const orv::DemoResult r = orv::RunDemo(view, port, plan);
     const QString png = cli.value("png");
-    const bool saved = dlg.grab().save(png);
+    const bool saved = Screenshot(dlg, cli.isSet("show-menu")).save(png);
     orv::PrintDemoResult(r, dlg.ItemText(orv::IDC_HINT));
     std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
                 saved ? "" : " (could not be saved)");

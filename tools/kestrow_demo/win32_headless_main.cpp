@@ -19,13 +19,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-headless [--com N] [--record FILE] [--timeout S] [--hold S]\n"
+    "usage: kestrow-headless [--com N] [--record FILE] [--timeout S] [--hold S] [--robust]\n"
     "Shows the kestrow dialog and works it against a pulse sensor on COM N as a user would,\n"
     "then prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
     "  --record FILE   record the samples to this file\n"
     "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
     "  --hold S        seconds the dialog stays on screen afterwards (default 0)\n"
+    "  --robust        show the robust pulse rate in the dialog, as its system-menu item does,\n"
+    "                  for this run only (the stored choice is left as it is)\n"
     "  -h, --help      this text\n"
     "  --version       the version\n";
 
@@ -39,6 +41,10 @@ struct Options {
 bool Parse(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string_view a = args[i];
+        if (a == "--robust") {
+            o.plan.robust = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return false;
         const char* v = args[++i].c_str();
         if (a == "--com")

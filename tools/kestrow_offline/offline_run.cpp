@@ -154,6 +154,8 @@ class OfflineDialog : public IReceiveHost,
     bool FilterChecked() const override { return false; }
     bool AutoStopChecked() const override { return options_.autoStop; }
     void RecordSample(int) override {}
+    // The tool keeps an estimate of its own over every sample of the file (robust_).
+    void ShowRobustRate(const WindowRate&) override {}
     // IKestrowWave: a gain step begins by showing the amplitude, a quality check by freezing
     // the view on its window.
     void SetFrozen(int frozen) override {

@@ -51,9 +51,14 @@ void CDemoDialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void CDemoDialog::FillSystemMenu(QMenu& menu) {
+    menu.addAction(QString::fromUtf8(Tr(about_.menuText)), this, [this] { ShowAbout(); });
+    AddMenuItems(menu);
+}
+
 void CDemoDialog::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QString::fromUtf8(Tr(about_.menuText)), this, [this] { ShowAbout(); });
+    FillSystemMenu(menu);
     menu.exec(event->globalPos());
 }
 

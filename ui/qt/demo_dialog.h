@@ -7,6 +7,8 @@
 
 #include "ui/dialog_spec.h"
 
+class QMenu;
+
 namespace orv {
 
 // The About box: the program's icon, its version, a note and an OK button.
@@ -19,6 +21,8 @@ class CDemoDialog : public QDialog {
   public:
     CDemoDialog(const AboutInfo& about, QWidget* parent);
     void ShowAbout();
+    // The items of the dialog's system menu: About, then the program's own.
+    void FillSystemMenu(QMenu& menu);
     // Only the exit button and the close box end a demo dialog.
     void accept() override {}
     void reject() override {}
@@ -26,6 +30,8 @@ class CDemoDialog : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Adds the program's own items after About; none by default.
+    virtual void AddMenuItems(QMenu&) {}
 
   private:
     AboutInfo about_;

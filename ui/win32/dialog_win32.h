@@ -14,6 +14,8 @@
 namespace orv {
 
 inline constexpr UINT kAboutCommand = 16;  // system-menu command of the About item
+// kestrow's checkable robust-pulse-rate item (system-menu commands are multiples of 16).
+inline constexpr UINT kRobustRateCommand = 32;
 inline constexpr int kAboutDialogId = 100;
 inline constexpr int kAboutStringId = 101;
 inline constexpr int kMainDialogId = 102;

@@ -6,6 +6,7 @@
 
 #include "pulse/app/control_ids.h"
 #include "pulse/app/kestrow_layout.h"
+#include "ui/texts.h"
 #include "ui/win32/dialog_win32.h"
 
 namespace orv {
@@ -62,6 +63,12 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             Sync();
             return TRUE;
+        case WM_SYSCOMMAND:
+            // The shell answers About; the robust pulse rate item is this dialog's.
+            if ((wp & 0xFFF0) != kRobustRateCommand) return FALSE;
+            core_.OnRobustRate(!core_.RobustRateChosen());
+            CheckRobustRateItem();
+            return TRUE;
         case WM_SIZE:
             PlaceOver(wave_.Hwnd(), IDC_WAVE_FRAME, 2);
             return FALSE;
@@ -78,7 +85,17 @@ void CKestrowWin32Dlg::OnInitDialog() {
     FillCombos(dlg_, KestrowControls());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_WAVE_FRAME), IDC_WAVE_VIEW);
     core_.OnInitDialog();
+    // After About: the checkable robust pulse rate, checked as the settings file says.
+    if (HMENU menu = GetSystemMenu(dlg_, FALSE))
+        AppendMenuW(menu, MF_STRING, kRobustRateCommand, Wide(Tr(kMenuRobustRate)).c_str());
+    CheckRobustRateItem();
     Sync();
+}
+
+void CKestrowWin32Dlg::CheckRobustRateItem() {
+    if (HMENU menu = GetSystemMenu(dlg_, FALSE))
+        CheckMenuItem(menu, kRobustRateCommand,
+                      MF_BYCOMMAND | (core_.RobustRateChosen() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CKestrowWin32Dlg::OnCommand(int id, int code) {

@@ -35,6 +35,8 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     void OnInitDialog();
     void OnCommand(int id, int code);
     void OnDestroy();
+    // The system menu's robust-pulse-rate item shows the core's choice.
+    void CheckRobustRateItem();
     HANDLE WakeHandle() const { return portWake_ ? portWake_() : nullptr; }
     // After every handler: the 50 ms timer runs while the core needs it, and an open port is
     // watched (its handle, or asked at the read pace when it has none).

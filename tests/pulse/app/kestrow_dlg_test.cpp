@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "pulse/app/updown.h"
 #include "tests/ui/scoped_language.h"
 #include "tests/wave/qt_app.h"
+#include "tools/sensor_sim/pulse_wave.h"
 #include "ui/qt/qt_prompts.h"
 #include "wave/draw_wave_wnd.h"
 
@@ -99,6 +101,42 @@ class KestrowDlgTest : public ::testing::Test {
         Click(IDC_START);
         Receive({0x20, 0x32});
     }
+    // The sensor in-process: the simulator's steady 72 bpm wave at 200 samples/s, at the
+    // amplification the dialog last sent, each command answered before the next sample, for
+    // at most `seconds` or until sampling stops; each(n) after the n-th sample. Returns how many
+    // samples went out.
+    int PlaySensor(double seconds, const std::function<void(int)>& each = {}) {
+        WaveSettings steady;
+        steady.bpm = 72;
+        CPulseWave wave(steady);
+        size_t answered = port.sent.size();
+        int n = 0;
+        while (n < seconds * 200 && dlg->core().Running()) {
+            Bytes bytes;
+            for (; answered < port.sent.size(); ++answered)
+                bytes.insert(bytes.end(), {0x20, port.sent[answered][1]});
+            bytes.push_back(
+                static_cast<std::uint8_t>(wave.Next(200, dlg->core().analysis().Gain, 0, false)));
+            Receive(bytes);
+            if (each) each(n);
+            ++n;
+        }
+        return n;
+    }
+    // The PR text as the wave view paints it; empty for none.
+    std::string PrText() {
+        WaveSweep sweep = Wave();
+        WavePicture picture;
+        sweep.Paint({0, 0, 600, 300}, picture);
+        for (const WaveText& t : picture.texts)
+            if (t.slot == WaveTextSlot::PulseRate) return t.text;
+        return "";
+    }
+    void SetRobustFromMenu(bool on) {
+        QMenu menu;
+        dlg->FillSystemMenu(menu);
+        if (dlg->robustRateAction().isChecked() != on) dlg->robustRateAction().trigger();
+    }
 
     FakeClock clock{5000};
     ScopedClock scoped;
@@ -117,11 +155,12 @@ TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
         const char* fingerTitle;
         const char* start;
         const char* open;
+        const char* robustItem;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", "Kestrow", "Kestrow", "Start", "Open port"},
-        {"zh_CN.UTF-8", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口"},
-        {"C", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口"},
+        {"en_US.UTF-8", "Kestrow", "Kestrow", "Start", "Open port", "Robust pulse rate"},
+        {"zh_CN.UTF-8", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口", "稳健脉率"},
+        {"C", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口", "稳健脉率"},
     };
     for (const Case& c : cases) {
         test::ScopedLanguage language(c.lang);
@@ -134,6 +173,7 @@ TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
         EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.title)) << c.lang;
         EXPECT_EQ(W<QPushButton>(IDC_START)->text(), QString::fromUtf8(c.start)) << c.lang;
         EXPECT_EQ(W<QPushButton>(IDC_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
+        EXPECT_EQ(dlg->robustRateAction().text(), QString::fromUtf8(c.robustItem)) << c.lang;
         Select(IDC_DEVICE, 1);
         EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.fingerTitle)) << c.lang;
         dlg.reset();
@@ -267,6 +307,11 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         {"Parameters", "MAX_BASE", "300"},
         {"Parameters", "BASE_AUTOADJUST", "99999999999"},
         {"Parameters", "BASE_AUTOADJUST", "yes"},
+        {"Display", "robust_rate", "2"},
+        {"Display", "robust_rate", "-1"},
+        {"Display", "robust_rate", "4294967297"},  // wraps to 1
+        {"Display", "robust_rate", "yes"},
+        {"Display", "robust_rate", "1x"},
     };
     const std::string ini = dir.filePath("kestrow.ini").toStdString();
     for (const auto& c : cases) {
@@ -281,8 +326,109 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         EXPECT_EQ(dlg->core().analysis().MaxGain, 10) << what;
         EXPECT_EQ(dlg->core().analysis().MaxBase, 0) << what;
         EXPECT_EQ(dlg->core().analysis().BaseAutoAdjust, 0) << what;
+        EXPECT_FALSE(dlg->core().RobustRateChosen()) << what;
         dlg.reset();
     }
+}
+
+// The system menu: About, then the checkable robust pulse rate, off at first, stored as 0/1 and
+// read back at the next start.
+TEST_F(KestrowDlgTest, RobustRateMenuItemTogglesAndIsRemembered) {
+    const std::string ini = dir.filePath("kestrow.ini").toStdString();
+    Make();
+    QMenu menu;
+    dlg->FillSystemMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    QAction* item = menu.actions()[1];
+    EXPECT_EQ(item, &dlg->robustRateAction());
+    EXPECT_EQ(menu.actions()[0]->text().toStdString(), kKestrowAbout.menuText);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(PrText(), "");
+    item->trigger();
+    EXPECT_TRUE(dlg->core().RobustRateChosen());
+    EXPECT_EQ(GetPrivateProfileInt("Display", "robust_rate", -1, ini), 1);
+    EXPECT_EQ(PrText(), "PR: --") << "nothing measured, nothing trusted";
+    dlg.reset();
+    Make();
+    EXPECT_TRUE(dlg->core().RobustRateChosen());
+    EXPECT_EQ(PrText(), "PR: --");
+    SetRobustFromMenu(false);
+    EXPECT_EQ(GetPrivateProfileInt("Display", "robust_rate", -1, ini), 0);
+    EXPECT_EQ(PrText(), "");
+    dlg.reset();
+    Make();
+    EXPECT_FALSE(dlg->core().RobustRateChosen());
+    QMenu again;
+    dlg->FillSystemMenu(again);
+    EXPECT_FALSE(dlg->robustRateAction().isChecked());
+}
+
+// On a steady 72 bpm wave: "--" from the start until the estimate trusts its window, then the
+// rate; the analysis goes on computing its own figure beside it.
+TEST_F(KestrowDlgTest, RobustRateShowsDashesUntilTrustedThenTheEstimate) {
+    Make();
+    OpenWithSerial(0x12);
+    SetRobustFromMenu(true);
+    StartSampling();
+    int firstRate = -1;
+    int dashes = 0;
+    PlaySensor(20, [&](int n) {
+        const std::string text = PrText();
+        if (firstRate < 0 && text != "PR: --") firstRate = n;
+        if (firstRate < 0) ++dashes;
+    });
+    EXPECT_GT(dashes, 3 * 200) << "at least four beat intervals come first";
+    ASSERT_GT(firstRate, 0);
+    EXPECT_LT(firstRate, 10 * 200);
+    EXPECT_EQ(PrText(), "PR: " + std::to_string(Wave().pulseRate));
+    EXPECT_NEAR(Wave().pulseRate, 72, 1);
+    EXPECT_TRUE(dlg->core().pipeline().robustRate().Figure().confident);
+    EXPECT_NEAR(dlg->core().pulseRateChoice().AnalysisRate(), 72, 3);
+    // Switched off, the dialog's own figure is back at once.
+    SetRobustFromMenu(false);
+    EXPECT_EQ(Wave().pulseRate, dlg->core().pulseRateChoice().AnalysisRate());
+}
+
+// With the robust rate shown, the gain step, the quality check and the automatic stop do
+// exactly what they do without it: the same commands after the same samples.
+TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
+    struct Run {
+        std::vector<Bytes> sent;
+        int samples = 0;
+        int analysisRate = 0;
+        int gain = 0;
+    };
+    auto run = [this](bool robust) {
+        QTemporaryDir own;
+        dlg = std::make_unique<CKestrowDlg>(port, prompts,
+                                            KestrowPaths::In(own.path().toStdString()));
+        dlg->StopTimer();
+        dlg->core().link().SetWait([this](unsigned ms) { clock.Advance(ms); });
+        port.sent.clear();
+        OpenWithSerial(0x12);
+        if (robust) SetRobustFromMenu(true);
+        Click(IDC_AUTO_GAIN);
+        Click(IDC_AUTO_STOP);
+        StartSampling();
+        Run r;
+        r.samples = PlaySensor(60);
+        r.sent = port.sent;
+        r.analysisRate = dlg->core().pulseRateChoice().AnalysisRate();
+        r.gain = dlg->core().analysis().Gain;
+        dlg->core().OnOpenClose();
+        dlg.reset();
+        return r;
+    };
+    const Run off = run(false);
+    const Run on = run(true);
+    EXPECT_LT(off.samples, 60 * 200) << "the automatic stop ended sampling";
+    EXPECT_EQ(off.sent.back(), (Bytes{0x20, kCmdStop}));
+    EXPECT_GT(off.sent.size(), 3u) << "the gain moved";
+    EXPECT_EQ(on.samples, off.samples);
+    EXPECT_EQ(on.sent, off.sent);
+    EXPECT_EQ(on.analysisRate, off.analysisRate);
+    EXPECT_EQ(on.gain, off.gain);
 }
 
 TEST_F(KestrowDlgTest, NegativeGainLimitNeverReachesTheSensor) {

@@ -1,6 +1,6 @@
 // kestrow against the sensor simulator on a pseudo-terminal: open COM3, read the serial number,
 // start, let automatic gain and automatic stop run on a 72 bpm wave, and compare the recording
-// with what the simulator sent.
+// with what the simulator sent; once more with the robust pulse rate shown in the PR text.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -65,11 +65,18 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-class KestrowE2E : public ::testing::TestWithParam<bool> {};
+struct Mode {
+    bool wide;
+    bool robust;
+    const char* name;
+    friend void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+};
+
+class KestrowE2E : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
     App();
-    const bool wide = GetParam();
+    const bool wide = GetParam().wide;
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
@@ -89,13 +96,20 @@ TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
         CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
         dlg.show();
         CQtDemoDialog view(dlg);
-        r = RunDemo(view, port, DemoPlan{3, true, 90000});
+        r = RunDemo(view, port, DemoPlan{3, true, 90000, GetParam().robust});
         dlg.EndDialog();
     }
     sim.Stop();
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.serial, wide ? "40345678" : "12345678");
-    EXPECT_NEAR(r.pulseRate, 72, 3);
+    EXPECT_NEAR(r.pulseRate, 72, 3) << "the dialog's own figure, whichever the PR text shows";
+    if (GetParam().robust) {
+        EXPECT_TRUE(r.robust.confident);
+        EXPECT_NEAR(r.robust.bpm, 72, 2);
+        EXPECT_EQ(r.shownRate, ShownRate(r.robust));
+    } else {
+        EXPECT_EQ(r.shownRate, r.pulseRate);
+    }
     EXPECT_GT(r.amplitude, 0);
     EXPECT_TRUE(r.stopSent);
     EXPECT_TRUE(prompts.boxes.empty());
@@ -104,8 +118,11 @@ TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
     EXPECT_EQ(recorded, ReadAll(sent)) << "the record file holds every sample the simulator sent";
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleModes, KestrowE2E, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "SixteenBit" : "EightBit"; });
+INSTANTIATE_TEST_SUITE_P(SampleModes, KestrowE2E,
+                         ::testing::Values(Mode{false, false, "EightBit"},
+                                           Mode{true, false, "SixteenBit"},
+                                           Mode{false, true, "EightBitRobustRateShown"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orv

@@ -30,6 +30,7 @@ struct Host : IReceiveHost {
     bool FilterChecked() const override { return filterBox; }
     bool AutoStopChecked() const override { return autoStopBox; }
     void RecordSample(int s) override { recorded.push_back(s); }
+    void ShowRobustRate(const WindowRate&) override {}
 };
 
 // The wave view: what it shows, and when the analysis' gain steps (each shows an amplitude)
