@@ -1,16 +1,10 @@
 #include <string>
-#include <system_error>
 
 #include "platform/win32_api.h"
 #include "platform/win32_text.h"
-#include "wireless/engine/worker_thread.h"
+#include "wireless/engine/worker_thread_system.h"
 
 namespace orv {
-namespace {
-
-// Two steps above normal, as the port's threads ask for; where the system refuses, the thread
-// runs at normal priority.
-void RaiseCurrentThread() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
 
 // SetThreadDescription exists from Windows 10 1607 on; older systems (and some Wine versions)
 // lack it, so it is looked up rather than linked.
@@ -23,52 +17,7 @@ void NameCurrentThread(const char* name) {
     if (set) set(::GetCurrentThread(), Widen(name).c_str());
 }
 
-}  // namespace
-
-CWorkerThread::~CWorkerThread() {
-    // Owners always wait or let go first; this only guards against a joinable thread.
-    if (thread_.joinable()) thread_.detach();
-}
-
-bool CWorkerThread::CreateThread(bool raise, const char* name) {
-    std::shared_ptr<CWorkerThread> self = shared_from_this();
-    try {
-        thread_ = std::thread([self, raise, name] {
-            if (name != nullptr) NameCurrentThread(name);
-            if (raise) RaiseCurrentThread();
-            self->Run();
-            {
-                const std::lock_guard lock(self->mutex_);
-                self->ended_ = true;
-            }
-            self->endedCv_.notify_all();
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
-
-bool CWorkerThread::WaitForEnd(int timeoutMs) {
-    bool ended = false;
-    {
-        std::unique_lock lock(mutex_);
-        if (timeoutMs < 0) {
-            endedCv_.wait(lock, [this] { return ended_; });
-        } else {
-            endedCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return ended_; });
-        }
-        ended = ended_;
-    }
-    if (thread_.joinable()) {
-        if (ended) {
-            thread_.join();
-        } else {
-            thread_.detach();
-        }
-    }
-    return ended;
-}
+// THREAD_PRIORITY_HIGHEST is two steps above normal.
+void RaiseCurrentThread() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
 
 }  // namespace orv
