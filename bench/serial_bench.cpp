@@ -87,7 +87,9 @@ void BenchSimulator(const char* what, std::vector<std::string> args, int com, bo
     if (pid == 0) {
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
-        ::freopen("/dev/null", "w", stdout);
+        // Only descriptor calls between fork and exec; the simulator's output is not wanted.
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) ::dup2(devNull, 1);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
