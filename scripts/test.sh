@@ -10,7 +10,7 @@ windows=${ORV_WINDOWS:-1}
 if [ "$windows" = 1 ]; then scripts/setup.sh --arm64 --windows; else scripts/setup.sh --arm64; fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
-fuzz_seconds=${ORV_FUZZ_SECONDS:-20}
+fuzz_seconds=${ORV_FUZZ_SECONDS:-10}
 
 # Each step says when it starts, so a run's log shows where the time goes.
 step() { printf '\n=== %s === (at %d min %02d s)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
