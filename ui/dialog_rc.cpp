@@ -5,7 +5,7 @@
 namespace orv {
 namespace {
 
-std::string Rect(const ControlSpec& c) {
+std::string Rect(const ControlEntry& c) {
     char buf[64];
     std::snprintf(buf, sizeof buf, ", %d, %d, %d, %d", c.x, c.y, c.w, c.h);
     return buf;
@@ -17,7 +17,7 @@ struct KindStyle {
     std::string style;
 };
 
-KindStyle StyleOf(const ControlSpec& c) {
+KindStyle StyleOf(const ControlEntry& c) {
     using K = ControlKind;
     switch (c.kind) {
         case K::Group:
@@ -70,7 +70,7 @@ std::string RcString(std::string_view utf8) {
     return out + "\"";
 }
 
-std::string RcControl(const ControlSpec& c) {
+std::string RcControl(const ControlEntry& c) {
     const KindStyle kind = StyleOf(c);
     std::string style = kind.style;
     if (c.hidden) style += " | NOT WS_VISIBLE";
@@ -96,7 +96,7 @@ std::string RcDialog(const DialogResource& d) {
     out += "CAPTION " + RcString(d.caption) + "\n";
     out += "FONT 10, \"宋体\", 0, 0, 0x86\n";
     out += "BEGIN\n";
-    for (const ControlSpec& c : d.controls) out += RcControl(c);
+    for (const ControlEntry& c : d.controls) out += RcControl(c);
     return out + "END\n";
 }
 

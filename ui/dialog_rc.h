@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/dialog_spec.h"
+#include "ui/dialog_controls.h"
 
 namespace orv {
 
@@ -16,7 +16,7 @@ struct DialogResource {
     int widthDu = 0;
     int heightDu = 0;
     bool minimizeBox = false;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlEntry> controls;
 };
 
 // The text as a resource-script string literal: quotes doubled, backslashes and line breaks
@@ -24,7 +24,7 @@ struct DialogResource {
 std::string RcString(std::string_view utf8);
 
 // One control's statement: its class, text, id, styles and rectangle.
-std::string RcControl(const ControlSpec& c);
+std::string RcControl(const ControlEntry& c);
 
 // The DIALOGEX statement of a main dialog: caption, system menu, modal frame, "宋体" 10 pt with
 // the GB2312 character set, shown in the task bar, every control in table order.

@@ -67,7 +67,7 @@ void CKestrowDlg::BuildControls() {
     setFixedSize(DialogRectToPixels({0, 0, kDialogWidthDu, kDialogHeightDu}, base).size());
     QLabel* banner = nullptr;
     // Pictures, the banner and the spins are ours; everything else is a standard control.
-    auto make = [&banner](const ControlSpec& c, QWidget* parent, QSize px) -> QWidget* {
+    auto make = [&banner](const ControlEntry& c, QWidget* parent, QSize px) -> QWidget* {
         if (c.kind == ControlKind::Picture) {
             auto* pic = new QLabel(parent);
             pic->setAlignment(Qt::AlignCenter);

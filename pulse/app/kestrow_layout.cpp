@@ -9,7 +9,7 @@ namespace {
 using K = ControlKind;
 
 // Group boxes come first so that they lie beneath the controls they frame.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {IDC_WAVE_GROUP, K::Group, ORV_TEXT("orv", "采样波形"), 7, 4, 330, 206},
     {0, K::Group, ORV_TEXT("orv", "提示"), 7, 212, 330, 100},
     {0, K::Group, ORV_TEXT("orv", "设备"), 343, 4, 106, 170},
@@ -51,6 +51,6 @@ constexpr ControlSpec kControls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> KestrowControls() { return kControls; }
+std::span<const ControlEntry> KestrowControls() { return kControls; }
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 // id, kind, text and rectangle in dialog units. Plain data, any thread.
 #include <span>
 
-#include "ui/dialog_spec.h"
+#include "ui/dialog_controls.h"
 #include "ui/texts.h"
 
 namespace orv {
@@ -20,6 +20,6 @@ inline constexpr AboutInfo kKestrowAbout{
     ORV_TEXT("orv", "关于 Kestrow(&A)..."), ORV_TEXT("orv", "关于 Kestrow"),
     ORV_TEXT("orv", "Kestrow 2.0.0.2 版"), ORV_TEXT("orv", "脉搏传感器演示程序")};
 
-std::span<const ControlSpec> KestrowControls();
+std::span<const ControlEntry> KestrowControls();
 
 }  // namespace orv

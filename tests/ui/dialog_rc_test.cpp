@@ -18,7 +18,7 @@ using K = ControlKind;
 
 struct ControlCase {
     const char* name;
-    ControlSpec spec;
+    ControlEntry control;
     const char* expected;
 };
 
@@ -52,7 +52,7 @@ const ControlCase kControlCases[] = {
 TEST(DialogRc, EachKindBecomesItsWin32Control) {
     for (const ControlCase& c : kControlCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RcControl(c.spec), c.expected);
+        EXPECT_EQ(RcControl(c.control), c.expected);
     }
 }
 
@@ -69,7 +69,7 @@ TEST(DialogRc, MainDialogHasFrameFontAndEveryControlOnce) {
     EXPECT_NE(rc.find("CAPTION \"Orv无线传感器演示软件\"\n"), std::string::npos);
     EXPECT_NE(rc.find("FONT 10, \"宋体\", 0, 0, 0x86\n"), std::string::npos);
     std::set<int> ids;
-    for (const ControlSpec& c : ZintraControls()) {
+    for (const ControlEntry& c : ZintraControls()) {
         if (c.id <= 0) continue;
         EXPECT_TRUE(ids.insert(c.id).second) << c.id;
         EXPECT_NE(rc.find(", " + std::to_string(c.id) + ", \""), std::string::npos) << c.id;

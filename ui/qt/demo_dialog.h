@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QIcon>
 
-#include "ui/dialog_spec.h"
+#include "ui/dialog_controls.h"
 
 class QMenu;
 

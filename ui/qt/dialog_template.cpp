@@ -15,7 +15,7 @@
 namespace orv {
 namespace {
 
-QWidget* StandardControl(const ControlSpec& c, QWidget* parent) {
+QWidget* StandardControl(const ControlEntry& c, QWidget* parent) {
     const QString text = QString::fromUtf8(Tr(c.text));
     switch (c.kind) {
         case ControlKind::Group:
@@ -70,11 +70,11 @@ QWidget* StandardControl(const ControlSpec& c, QWidget* parent) {
 
 }  // namespace
 
-std::map<int, QWidget*> BuildDialogControls(QWidget* parent, std::span<const ControlSpec> specs,
+std::map<int, QWidget*> BuildDialogControls(QWidget* parent, std::span<const ControlEntry> controls,
                                             const DialogBaseUnits& base,
                                             const ControlFactory& factory) {
     std::map<int, QWidget*> items;
-    for (const ControlSpec& c : specs) {
+    for (const ControlEntry& c : controls) {
         QRect r = DialogRectToPixels({c.x, c.y, c.x + c.w, c.y + c.h}, base);
         QWidget* w = factory ? factory(c, parent, r.size()) : nullptr;
         if (!w) w = StandardControl(c, parent);

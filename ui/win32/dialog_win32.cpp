@@ -39,8 +39,8 @@ void SetItemText(HWND dlg, int id, std::string_view utf8) {
     SetDlgItemTextW(dlg, id, Wide(utf8).c_str());
 }
 
-void FillCombos(HWND dlg, std::span<const ControlSpec> controls) {
-    for (const ControlSpec& c : controls) {
+void FillCombos(HWND dlg, std::span<const ControlEntry> controls) {
+    for (const ControlEntry& c : controls) {
         if (c.kind != ControlKind::DropList && c.kind != ControlKind::DropCombo) continue;
         HWND combo = GetDlgItem(dlg, c.id);
         if (!combo) continue;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/prompts.h"
-#include "ui/dialog_spec.h"
+#include "ui/dialog_controls.h"
 #include "ui/win32/win32.h"
 
 namespace orv {
@@ -28,7 +28,7 @@ std::string GetItemText(HWND dlg, int id);
 void SetItemText(HWND dlg, int id, std::string_view utf8);
 
 // Fills every drop-down list of the table with its '|'-separated items, in order.
-void FillCombos(HWND dlg, std::span<const ControlSpec> controls);
+void FillCombos(HWND dlg, std::span<const ControlEntry> controls);
 
 // Registers the common controls the dialogs use (combo boxes, list view, up-down); once, before
 // the first dialog.

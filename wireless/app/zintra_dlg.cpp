@@ -86,7 +86,7 @@ void CZintraDlg::BuildControls() {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font());
     setFixedSize(DialogRectToPixels({0, 0, kZintraWidthDu, kZintraHeightDu}, base).size());
     items_ = BuildDialogControls(this, ZintraControls(), base,
-                                 [](const ControlSpec& c, QWidget* parent, QSize px) -> QWidget* {
+                                 [](const ControlEntry& c, QWidget* parent, QSize px) -> QWidget* {
                                      if (c.kind != ControlKind::Picture) return nullptr;
                                      auto* logo = new QLabel(parent);
                                      logo->setPixmap(QPixmap::fromImage(ZintraLogo(px)));

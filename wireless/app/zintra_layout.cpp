@@ -8,7 +8,7 @@ namespace {
 using K = ControlKind;
 
 // Template order, but group boxes first so that they lie beneath the controls they frame.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {IDC_Z_WAVE_GROUP, K::Group, ORV_TEXT("orv", "采样波形"), 2, 67, 557, 192},
     {-1, K::Group, ORV_TEXT("orv", "通信控制"), 2, 274, 245, 52},
     {-1, K::Group, ORV_TEXT("orv", "设备信息"), 252, 274, 306, 52},
@@ -47,6 +47,6 @@ constexpr ControlSpec kControls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> ZintraControls() { return kControls; }
+std::span<const ControlEntry> ZintraControls() { return kControls; }
 
 }  // namespace orv

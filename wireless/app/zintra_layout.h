@@ -3,7 +3,7 @@
 // its id, kind, text, rectangle and initial state. Plain data, any thread.
 #include <span>
 
-#include "ui/dialog_spec.h"
+#include "ui/dialog_controls.h"
 #include "ui/texts.h"
 #include "wireless/app/zintra_messages.h"
 
@@ -57,6 +57,6 @@ inline constexpr const char* kZintraOpen = ORV_TEXT("orv", "打开");
 inline constexpr const char* kZintraClose = ORV_TEXT("orv", "关闭");
 inline constexpr const char* kZintraNoPort = ORV_TEXT("orv", "请选择通信端口号!");
 inline constexpr const char* kZintraBadBaud = ORV_TEXT("orv", "请输入正确的波特率!");
-std::span<const ControlSpec> ZintraControls();
+std::span<const ControlEntry> ZintraControls();
 
 }  // namespace orv

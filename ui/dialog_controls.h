@@ -19,7 +19,7 @@ enum class ControlKind {
     Custom
 };
 
-struct ControlSpec {
+struct ControlEntry {
     int id;  // 0 or -1 for controls the program never addresses
     ControlKind kind;
     const char* text;  // UTF-8; list items separated by '|'
