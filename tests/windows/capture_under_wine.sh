@@ -123,7 +123,7 @@ tr -d '\r' <"$work/win.out" | grep -q '^time up after' || fail "no summary: $(ca
 start_sim
 ln -sfn "$(readlink "$work/config/orv/ports/COM8")" "$prefix/dosdevices/com8"
 # Started without a function around it, so that its process is Wine's own and gets the signal.
-"$here/wine-run.sh" "$prefix" "$windows/bin/zintra-capture.exe" --com 8 --seconds 15 \
+"$here/wine-run.sh" --live "$prefix" "$windows/bin/zintra-capture.exe" --com 8 --seconds 15 \
   --protocol-log "Z:$work/int.pro" >"$work/int.out" 2>&1 &
 capture_pid=$!
 for _ in $(seq 100); do

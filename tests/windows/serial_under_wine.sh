@@ -53,7 +53,7 @@ expect "open, write the start command, read samples" wine_run "$probe" talk COM7
 kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
 
 start_sim
-wine_run "$probe" hangup COM7 >"$work/hangup.out" 2>&1 &
+"$here/wine-run.sh" --live "$prefix" "$probe" hangup COM7 >"$work/hangup.out" 2>&1 &
 probe_pid=$!
 for _ in $(seq 100); do
   grep -q reading "$work/hangup.out" && break

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine, in a Wine prefix of the build's own (never the user's):
-#   wine-run.sh <prefix folder> <program.exe> [arguments...]
+#   wine-run.sh [--live] <prefix folder> <program.exe> [arguments...]
+# Without --live the program's output is shown when it has ended; with it, the program becomes
+# this process (its output arrives as written, and a signal sent to this process reaches it).
 # The first run makes the prefix; runs that start meanwhile wait for it. The settings here are for
 # tests only: no debug chatter, no prompts to install Mono or Gecko, no windows of Wine's own.
 set -euo pipefail
+live=0
+if [ "${1:-}" = --live ]; then
+  live=1
+  shift
+fi
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -24,4 +31,15 @@ if wineserver -p30 </dev/null >/dev/null 2>&1; then
   # A new server: its session's helper programs start now, away from this script's output too.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
-exec wine "$@"
+[ "$live" = 0 ] || exec wine "$@"
+# Wine's session helpers can start during any run (a server that has just ended, two runs at once)
+# and inherit its output, which a reader such as test discovery would then wait on for as long as
+# the server lives. So the program writes to files, shown once its own process has ended.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+wine "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
