@@ -25,12 +25,28 @@ struct CSerialLine::Win32Port {
 
     ~Win32Port() {
         if (port != INVALID_HANDLE_VALUE) {
-            ::CancelIo(port);
+            ::CancelIoEx(port, nullptr);
             ::CloseHandle(port);
         }
         for (HANDLE h : {inputEvent, readEvent, writeEvent})
             if (h) ::CloseHandle(h);
     }
+
+    // A pending WaitCommEvent writes its mask and status into this block when it ends, whichever
+    // thread armed it, and may end only after the handle is closed (Wine ends it from a thread of
+    // its own). So it is ended before the block goes: a new mask ends a pending wait at once.
+    // False when it did not end in time.
+    bool EndWait() {
+        if (!waitPending) return true;
+        ::SetCommMask(port, 0);
+        ::CancelIoEx(port, &waitOv);
+        if (::WaitForSingleObject(inputEvent, kWaitEndMs) != WAIT_OBJECT_0) return false;
+        DWORD unused = 0;
+        ::GetOverlappedResult(port, &waitOv, &unused, TRUE);
+        waitPending = false;
+        return true;
+    }
+    static constexpr DWORD kWaitEndMs = 2000;
 
     // Starts the wait for the next byte unless one is pending; a wait that completes at once
     // leaves the input event set.
@@ -198,6 +214,9 @@ void CSerialLine::Purge(Direction which) {
 }
 
 void CSerialLine::Close() {
+    // A wait the system would not end keeps its block, leaked, rather than have the system write
+    // into freed memory later.
+    if (win_ && !win_->EndWait()) static_cast<void>(win_.release());
     win_.reset();
     device_.clear();
 }

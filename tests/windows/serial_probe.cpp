@@ -3,10 +3,14 @@
 //   serial_probe missing COMn   the open is refused with a reason
 //   serial_probe talk COMn      the start command is written and samples are read back
 //   serial_probe hangup COMn    reads until the far end goes away ("reading" once data flows)
+//   serial_probe reopen COMn    opens, reads on another thread and closes, again and again, and
+//                               finds memory freed by each close untouched afterwards
 // Exit status 0 when the line behaved as it should.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial_line.h"
@@ -77,14 +81,53 @@ int Talk(CSerialLine& line, bool untilHangUp) {
     return untilHangUp ? (o.hungUp && o.bytes > 0 ? 0 : 1) : (o.bytes >= kSamples ? 0 : 1);
 }
 
+// A wait for the next byte is pending on a line most of the time; the system writes into the
+// line's memory when that wait ends. Freed memory is taken up at once by blocks of the sizes
+// such a line uses and a known pattern, which must still be there a while after the close.
+int Reopen(const std::string& port) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        CSerialLine line;
+        if (orv::Status st = line.Open(port); !st) {
+            std::printf("open: %s\n", st.message().c_str());
+            return 1;
+        }
+        std::thread reader([&line] {
+            const std::uint8_t start[2] = {0x20, '2'};
+            static_cast<void>(line.Write(start, sizeof start));
+            ReadFor(line, 20, 2000, false);
+            // Read until nothing waits, as a reader does before it waits: that arms the wait.
+            std::uint8_t buf[64];
+            while (line.Read(buf, sizeof buf).state == ReadResult::State::Data) {
+            }
+        });
+        reader.join();
+        line.Close();
+        std::vector<std::vector<std::uint8_t>> blocks;
+        for (size_t size = 16; size <= 256; size += 8)
+            for (int i = 0; i < 8; ++i) blocks.emplace_back(size, std::uint8_t{0xA5});
+        ::Sleep(30);
+        for (const auto& b : blocks)
+            for (std::uint8_t v : b)
+                if (v != 0xA5) {
+                    std::printf("round %d: memory freed by the close was written afterwards\n",
+                                round);
+                    return 1;
+                }
+    }
+    std::printf("%d opens and closes, freed memory untouched\n", kRounds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: serial_probe missing|talk|hangup COMn\n");
+        std::fprintf(stderr, "usage: serial_probe missing|talk|hangup|reopen COMn\n");
         return 2;
     }
     const std::string mode = argv[1];
+    if (mode == "reopen") return Reopen(argv[2]);
     CSerialLine line;
     const orv::Status st = line.Open(argv[2]);
     if (mode == "missing") {

@@ -2,7 +2,8 @@
 # The Windows serial line under Wine against the sensor simulator: the simulator's
 # pseudo-terminal becomes COM7 of the test's Wine prefix (a dosdevices link, Wine's way of naming
 # COM ports), and serial_probe.exe opens it, writes the start command, reads samples, is refused
-# a port that does not exist, and sees the line hang up when the simulator ends.
+# a port that does not exist, closes a line with a wait pending without the system writing into
+# freed memory later, and sees the line hang up when the simulator ends.
 #   serial_under_wine.sh <linux build folder> <windows build folder>
 set -euo pipefail
 linux=$(realpath "$1")
@@ -50,6 +51,8 @@ expect "a missing port is refused" wine_run "$probe" missing COM9
 
 start_sim
 expect "open, write the start command, read samples" wine_run "$probe" talk COM7
+expect "a close leaves no pending wait behind to write into freed memory" \
+  wine_run "$probe" reopen COM7
 kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
 
 start_sim
