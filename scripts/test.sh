@@ -78,7 +78,7 @@ fi
 if command -v clang++ >/dev/null; then
   step "fuzzing, ${fuzz_seconds}s per parser"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target fuzzers
   for f in build/fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     echo "-- $(basename "$f")"

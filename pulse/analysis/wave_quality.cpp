@@ -19,7 +19,7 @@ struct Troughs {
 
 // A trough is confirmed by a later sample more than rise above it, at least four samples on,
 // when it lies below low and the sample five before it is not lower.
-Troughs FindTroughs(const WaveSample* s, int n, int low, int rise) {
+Troughs FindConfirmedTroughs(const WaveSample* s, int n, int low, int rise) {
     Troughs t;
     for (int i = 0, k = 0; i < n && k < kMaxPairs; ++i) {
         const int v = s[i];
@@ -70,7 +70,7 @@ int FindPeaks(const WaveSample* s, int n, int rise, const Troughs& t,
 WaveJudgement JudgeWave(const WaveSample* samples, int n, int is16Bit) {
     const int low = is16Bit ? 200 : 100;
     const int rise = is16Bit ? 100 : 60;
-    const Troughs troughs = FindTroughs(samples, n, low, rise);
+    const Troughs troughs = FindConfirmedTroughs(samples, n, low, rise);
     std::array<int, kMaxPairs> peakIndex;
     WaveJudgement j;
     j.pairs = FindPeaks(samples, n, rise, troughs, peakIndex);

@@ -12,7 +12,7 @@
 namespace orv {
 
 constexpr const char* kPulsePointText = ORV_TEXT("orv", "桡动脉搏动点");
-constexpr const char* kBannerText = ORV_TEXT("orv", "脉搏传感器演示");
+constexpr const char* kBannerCaption = ORV_TEXT("orv", "脉搏传感器演示");
 namespace {
 
 const QColor kSkin(243, 205, 170);
@@ -191,7 +191,7 @@ QImage BannerPicture(QSize size) {
     p.setFont(SongFont(12));
     p.setPen(QColor(200, 230, 255));
     p.drawText(QRectF(12, 30, 170, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromUtf8(Tr(kBannerText)));
+               QString::fromUtf8(Tr(kBannerCaption)));
     p.setPen(QPen(QColor(255, 255, 255, 220), 2));
     p.drawPath(PulseLine(QRectF(170, 10, 150, 30), 3));
     p.end();
