@@ -11,7 +11,9 @@
 #   bench/desktop_bench.sh [runs] [seconds]      defaults: 5 runs of 20 s per scenario
 #
 # BUILD (default build/default) says which build's programs to measure; ONLY, a pattern,
-# picks the scenarios whose name matches it. The machine's load is
+# picks the scenarios whose name matches it; PROFILE, a file name prefix, has perf sample the
+# measured program over each window (call graphs, PREFIX.<its pid>.data; read with perf report). The
+# machine's load is
 # printed with the figures: on a shared machine they vary from run to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -151,7 +153,11 @@ measure() {
   for p in "$@"; do before+=("$(ticks "$p")"); done
   app_before=$(switches "$1")
   cute_before=$(switches "$3")
-  sleep "$seconds"
+  if [ -n "${PROFILE:-}" ]; then
+    perf record -q -F 997 -g -p "$1" -o "$PROFILE.$1.data" -- sleep "$seconds" >/dev/null 2>&1
+  else
+    sleep "$seconds"
+  fi
   for p in "$@"; do after+=("$(ticks "$p")"); done
   for i in "${!before[@]}"; do
     out+=$(awk -v a="${before[$i]}" -v b="${after[$i]}" -v hz="$hz" -v s="$seconds" \

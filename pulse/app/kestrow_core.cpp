@@ -166,6 +166,10 @@ void CKestrowCore::OnSelChange(int id) {
 
 void CKestrowCore::OnTimer() {
     const Tick now = GetTickCount();
+    // Reads come at the screen's pace and a busy machine delays them further: a reply that
+    // already waits is taken before the retry rule counts its command unanswered, or the
+    // repeated command's second reply would be read as two samples.
+    if (decoder_.pendingCmd != 0) ReadWaiting();
     if (link_.RetryTick(now) == CCommandLink::TickAction::NoDevice)
         hint_.ShowHint(kMsgNoDevice, 0, "");
     hint_.HintTick(now);

@@ -486,6 +486,17 @@ TEST_F(KestrowDlgTest, UnansweredSerialRequestGoesOutThreeTimesThenHints) {
     EXPECT_EQ(Text(IDC_HINT), kMsgNoDevice);
 }
 
+TEST_F(KestrowDlgTest, ReplyWaitingUnreadWhenTheRetryIsDueIsTakenNotAskedAgain) {
+    Make();
+    OpenWithSerial(0x12);
+    Click(IDC_START);
+    // The reply and the first samples are in, but no read came before the retry was due.
+    port.Queue({0x20, 0x32, 100, 101});
+    Tick(10);
+    EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x32}), 1);
+    EXPECT_EQ(dlg->core().decoder().pendingCmd, 0) << "the reply was taken";
+}
+
 TEST_F(KestrowDlgTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
     Make();
     OpenWithSerial(0x12);
