@@ -10,6 +10,8 @@ windows=${ORV_WINDOWS:-1}
 if [ "$windows" = 1 ]; then scripts/setup.sh --arm64 --windows; else scripts/setup.sh --arm64; fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# One compile more than there are cores keeps them busy while another job links or reads.
+build_jobs=$((jobs + 1))
 fuzz_seconds=${ORV_FUZZ_SECONDS:-10}
 
 # Each step says when it starts, so a run's log shows where the time goes.
@@ -42,7 +44,7 @@ maintainer=()
 [ -n "${DEBEMAIL:-}" ] || maintainer=(-DORV_DEB_MAINTAINER="orv package test <package-test@orv.invalid>")
 step "build (warnings as errors, the package's hardening flags)"
 cmake --preset default "${maintainer[@]}" >/dev/null
-cmake --build --preset default -j "$jobs"
+cmake --build --preset default -j "$build_jobs"
 step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 step "Debian package, installed into a scratch root"
@@ -53,7 +55,7 @@ passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
 cmake --preset arm64 "${maintainer[@]}" >/dev/null
-cmake --build --preset arm64 -j "$jobs"
+cmake --build --preset arm64 -j "$build_jobs"
 run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
@@ -61,7 +63,7 @@ step "address + undefined sanitizers"
 cmake --preset asan >/dev/null
 # The unit tests, and the dialog's threaded end-to-end test, which the sanitizers ran before it
 # got the e2e label.
-cmake --build --preset asan -j "$jobs" --target tests_unit zintra_dlg_threads_test
+cmake --build --preset asan -j "$build_jobs" --target tests_unit zintra_dlg_threads_test
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
@@ -71,14 +73,14 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test #' || true)" ]; then
   step "thread sanitizer"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs" --target tests_threads
+  cmake --build --preset tsan -j "$build_jobs" --target tests_threads
   TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
 fi
 
 if command -v clang++ >/dev/null; then
   step "fuzzing, ${fuzz_seconds}s per parser"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs" --target fuzzers
+  cmake --build --preset fuzz -j "$build_jobs" --target fuzzers
   for f in build/fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     echo "-- $(basename "$f")"
@@ -90,7 +92,7 @@ if [ "$windows" = 1 ]; then
   # The dialogs' resources are written by the host build's tool, from the same tables and
   # pictures as the Linux dialogs.
   cmake --preset mingw64 -DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources" >/dev/null
-  cmake --build --preset mingw64 -j "$jobs"
+  cmake --build --preset mingw64 -j "$build_jobs"
   run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
   step "Windows tools against the Linux ones"
   tests/windows/tools_match_linux.sh build/default build/mingw64
@@ -107,7 +109,7 @@ if [ "$windows" = 1 ]; then
   passed=$((passed + 1))
   step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 >/dev/null
-  cmake --build --preset mingw32 -j "$jobs"
+  cmake --build --preset mingw32 -j "$build_jobs"
 fi
 
 step "all tests passed"

@@ -149,7 +149,7 @@ else
   # CCACHE_NOHASHDIR) hands out objects whose debug information names another folder.
   launcher=$(cache CMAKE_CXX_COMPILER_LAUNCHER)
   (cd "$source_dir" && cmake --preset package -B "$again" "${args[@]}" >"$scratch/again.log" 2>&1 &&
-    cmake --build "$again" -j "$(nproc)" >>"$scratch/again.log" 2>&1 &&
+    cmake --build "$again" -j "$(($(nproc) + 1))" >>"$scratch/again.log" 2>&1 &&
     cd "$again" && cpack -G DEB >>"$scratch/again.log" 2>&1) || { tail -n 30 "$scratch/again.log" >&2; fail "second build"; }
   deb_again=$(ls "$again"/package/orv_*.deb)
   if ! cmp -s "$deb" "$deb_again"; then
