@@ -125,6 +125,8 @@ void CKestrowDlg::Connect() {
     connect(&robustRate_, &QAction::triggered, this, [this](bool on) { core_.OnRobustRate(on); });
     connect(&timer_, &QTimer::timeout, this, [this] {
         core_.OnTimer();
+        // The tick may read, and so find the port gone and close it.
+        SyncNotifier();
         SyncTimer();
     });
     readPace_.setSingleShot(true);
