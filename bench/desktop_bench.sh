@@ -5,7 +5,7 @@
 # printing hex) on an X server of its own. Each figure is the median over the runs of the share
 # of one core a process took over the window (from /proc/<pid>/stat) and of its wake-ups per
 # second: the voluntary and involuntary context switches of all its threads, from
-# /proc/<pid>/task/*/status. The per-thread wake-ups follow each scenario's line.
+# /proc/<pid>/task/*/status. The per-thread wake-ups and CPU shares follow each scenario's line.
 # Run by hand; never part of the tests.
 #
 #   bench/desktop_bench.sh [runs] [seconds]      defaults: 5 runs of 20 s per scenario
@@ -102,7 +102,9 @@ window_of() {
 
 click() { DISPLAY=$1 xdotool mousemove --window "$2" "$3" "$4" click 1; }
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# User and system clock ticks of a process or thread (pid or pid/task/tid); its name, which
+# may hold spaces, is cut off first.
+ticks() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{print $12 + $13}' || echo 0; }
 
 # cutecom on the second X server, hex output, reading the pseudo-terminal of COM<n>. It cannot
 # keep a pseudo-terminal's settings (an error box says so) but reads and prints all the same.
@@ -134,18 +136,20 @@ EOF
   click "$xterm" "$w" 50 43    # Open
 }
 
-# Context switches of every thread of a process, one "tid name count" line each.
+# Context switches and CPU clock ticks of every thread of a process, one "tid name count
+# ticks" line each.
 switches() {
   local t
   for t in /proc/"$1"/task/*; do
-    awk -v tid="${t##*/}" '/^Name:/ { n = $0; sub(/^Name:[ \t]*/, "", n); gsub(/[ \t]/, "_", n) } /ctxt_switches:/ { c += $2 }
-      END { if (n != "") print tid, n, c }' "$t/status" 2>/dev/null || true
+    awk -v tid="${t##*/}" -v ticks="$(ticks "$1/task/${t##*/}")" '/^Name:/ { n = $0; sub(/^Name:[ \t]*/, "", n); gsub(/[ \t]/, "_", n) } /ctxt_switches:/ { c += $2 }
+      END { if (n != "") print tid, n, c, ticks }' "$t/status" 2>/dev/null || true
   done
 }
 
 # Over the window: the percent of one core each pid took, then the wake-ups per second of the
 # first and third pid (the program and cutecom): prints "cpu... wake wake" on one line. The
-# per-thread wake-ups of those two, as "who thread rate" lines, go to $threads_out.
+# per-thread wake-ups and CPU of those two, as "who thread rate percent" lines, go to
+# $threads_out.
 measure() {
   local hz before=() after=() p i out=""
   hz=$(getconf CLK_TCK)
@@ -168,10 +172,11 @@ measure() {
     local b a
     if [ "$who" = app ]; then b=$app_before a=$(switches "$1"); else b=$cute_before a=$(switches "$3"); fi
     # Threads present at both ends; rates summed over threads of the same name.
-    out+=$(awk -v who="$who" -v s="$seconds" -v out="$threads_out" '
-      NR == FNR { start[$1] = $3; next }
-      ($1 in start) { r = ($3 - start[$1]) / s; total += r; byname[$2] += r }
-      END { for (n in byname) printf "%s %s %.1f\n", who, n, byname[n] >> out
+    out+=$(awk -v who="$who" -v s="$seconds" -v hz="$hz" -v out="$threads_out" '
+      NR == FNR { start[$1] = $3; startTicks[$1] = $4; next }
+      ($1 in start) { r = ($3 - start[$1]) / s; total += r; byname[$2] += r
+                      cpu[$2] += 100 * ($4 - startTicks[$1]) / hz / s }
+      END { for (n in byname) printf "%s %s %.1f %.2f\n", who, n, byname[n], cpu[n] >> out
             printf "%.1f ", total }' <(echo "$b") <(echo "$a"))
   done
   echo "$out"
@@ -250,9 +255,10 @@ scenario() {
            n, a, x, wa, c, cx, wc, (c > 0 ? a / c : 0), (wc > 0 ? wa / wc : 0) }'
   local who name line
   for who in app cute; do
-    line=$([ "$who" = app ] && echo "  its threads, wake-ups/s:" || echo "  cutecom's threads:      ")
+    line=$([ "$who" = app ] && echo "  its threads, wake-ups/s (CPU):" || echo "  cutecom's threads:             ")
     for name in $(awk -v who="$who" '$1 == who { print $2 }' "$threads_out" | sort -u); do
       line+=" $name $(awk -v who="$who" -v n="$name" '$1 == who && $2 == n { print $3 }' "$threads_out" | median)"
+      line+=" ($(awk -v who="$who" -v n="$name" '$1 == who && $2 == n { print $4 }' "$threads_out" | median) %)"
     done
     echo "$line"
   done

@@ -203,23 +203,31 @@ void CDrawWaveWnd::DrawWave(QPainter& painter, const QRegion& area) {
     drawRun();
 }
 
+const QStaticText& CDrawWaveWnd::LaidOut(const WaveText& text) {
+    LaidOutTexts& figure = texts_[static_cast<size_t>(text.slot)];
+    for (const StaticText& known : figure.recent)
+        if (known.text == text.text) return known.laidOut;
+    if (figure.recent.size() < kLaidOutPerFigure) figure.recent.emplace_back();
+    StaticText& slot = figure.recent[figure.next];
+    figure.next = (figure.next + 1) % kLaidOutPerFigure;
+    slot.text = text.text;
+    slot.laidOut.setText(
+        QString::fromUtf8(text.text.data(), static_cast<qsizetype>(text.text.size())));
+    slot.laidOut.setTextFormat(Qt::PlainText);
+    slot.laidOut.prepare(QTransform(), font_);
+    return slot.laidOut;
+}
+
 // One line at the top left of its rectangle, clipped to it, on an opaque black background
 // as wide and high as the text: the same pixels as QPainter::drawText with Qt::OpaqueMode,
-// without laying the text out again while its value stays the same.
+// without laying out a value again.
 void CDrawWaveWnd::DrawText(QPainter& painter, const WaveText& text) {
-    StaticText& cached = texts_[static_cast<size_t>(text.slot)];
-    if (cached.text != text.text || cached.laidOut.text().isEmpty()) {
-        cached.text = text.text;
-        cached.laidOut.setText(
-            QString::fromUtf8(text.text.data(), static_cast<qsizetype>(text.text.size())));
-        cached.laidOut.setTextFormat(Qt::PlainText);
-        cached.laidOut.prepare(QTransform(), font_);
-    }
+    const QStaticText& laidOut = LaidOut(text);
     const QRect r = ToQRect(text.rect);
     painter.save();
     painter.setClipRect(r, Qt::IntersectClip);
-    painter.fillRect(QRectF(QPointF(r.topLeft()), cached.laidOut.size()), Qt::black);
-    painter.drawStaticText(r.topLeft(), cached.laidOut);
+    painter.fillRect(QRectF(QPointF(r.topLeft()), laidOut.size()), Qt::black);
+    painter.drawStaticText(r.topLeft(), laidOut);
     painter.restore();
 }
 

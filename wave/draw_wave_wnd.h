@@ -11,7 +11,8 @@
 // Cost: the damage of every change is gathered (a column range and a few text rectangles,
 // nothing allocated) and handed to Qt at most once every two screen refreshes (33 ms), so a
 // burst of samples costs one paint. A paint draws only the wave segments and texts that meet what
-// it repaints; the texts stay laid out until their value changes.
+// it repaints; each figure's recent values stay laid out, so a figure that goes back and forth
+// among a few values (zintra's latest sample) is not laid out again on every paint.
 #include <QBasicTimer>
 #include <QFont>
 #include <QPen>
@@ -57,11 +58,17 @@ class CDrawWaveWnd : public QWidget {
     void timerEvent(QTimerEvent* event) override;
 
   private:
-    // A figure's text as last laid out.
+    // A figure's text, laid out.
     struct StaticText {
         std::string text;
         QStaticText laidOut;
     };
+    // The values of one figure laid out lately; the oldest gives way when it is full.
+    struct LaidOutTexts {
+        std::vector<StaticText> recent;
+        size_t next = 0;
+    };
+    static constexpr size_t kLaidOutPerFigure = 256;
 
     // After a change: asks for a flush when the feed says so (from another thread, by a posted
     // event).
@@ -74,6 +81,7 @@ class CDrawWaveWnd : public QWidget {
     void Draw(QPainter& painter, const QRegion& area);
     void DrawWave(QPainter& painter, const QRegion& area);
     void DrawText(QPainter& painter, const WaveText& text);
+    const QStaticText& LaidOut(const WaveText& text);
     const QPen& PenFor(WaveColor color);
 
     QThread* const guiThread_;
@@ -83,7 +91,7 @@ class CDrawWaveWnd : public QWidget {
     bool unseenDamage_ = false;  // the whole view was marked while nothing was shown
     WavePicture picture_;
     std::vector<QPoint> run_;  // one unbroken stretch of the wave
-    std::array<StaticText, kWaveTextSlots> texts_;
+    std::array<LaidOutTexts, kWaveTextSlots> texts_;
     QFont font_;
     std::array<QPen, 4> pens_;  // white, red, blue, green
 };

@@ -180,7 +180,14 @@ void CZintraCore::Flush() {
         for (size_t row = 0; row < strip_.size(); ++row)
             if (strip_[row].addr == batch_.showAddr) window_.SelectStripItem(static_cast<int>(row));
     }
-    if (batch_.details) ApplyDetails();
+    detailsOwed_ = detailsOwed_ || batch_.details;
+    const Tick now = GetTickCount();
+    if (detailsOwed_ && (batch_.show || !detailsSet_ || now - detailsSetAt_ >= kDetailsMs)) {
+        ApplyDetails();
+        detailsOwed_ = false;
+        detailsSet_ = true;
+        detailsSetAt_ = now;
+    }
     ApplyNotices();
 }
 

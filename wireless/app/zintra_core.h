@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "filter/filter_binding.h"
+#include "platform/clock.h"
 #include "platform/port_map.h"
 #include "platform/prompts.h"
 #include "wireless/app/zintra_pending.h"
@@ -75,6 +76,10 @@ class CZintraCore {
     // The dialog's timer: the model's periodic work (the original 50 ms timer's) and the latest
     // state, at a pace the eye cannot tell from continuous (two screen refreshes).
     static constexpr int kTickMs = 33;
+    // The detail fields are figures to read, not to watch: one changing more often than about
+    // five times a second cannot be read, and each change costs a text layout and a repaint.
+    // They follow the shown sensor at most this often; another sensor's show at once.
+    static constexpr Tick kDetailsMs = 200;
 
     CZintraCore(IZintraWindow& window, IWaveSink& wave, ZintraEnvironment env);
     ~CZintraCore();
@@ -134,8 +139,11 @@ class CZintraCore {
         int addr;
     };
     std::vector<ShownItem> strip_;
-    ViewBatch batch_;                                           // the work taken out of the link
-    DeviceDetails shownFields_;                                 // the detail texts on screen
+    ViewBatch batch_;            // the work taken out of the link
+    DeviceDetails shownFields_;  // the detail texts on screen
+    bool detailsOwed_ = false;   // the link's detail texts changed since they were last set
+    bool detailsSet_ = false;    // detailsSetAt_ holds when they were last set
+    Tick detailsSetAt_ = 0;
     std::vector<std::pair<std::string, std::string>> reports_;  // text, detail
     bool reportsPosted_ = false;
     std::uint64_t shownOverrun_ = 0;  // the overrun figure in the hint line

@@ -431,6 +431,27 @@ TEST_F(ZintraDlgTest, RateFieldShowsTheFirstClosedWindow) {
     EXPECT_EQ(dlg.Text(IDC_Z_INTERVAL), "20");
 }
 
+TEST_F(ZintraDlgTest, DetailFieldsChangeAtAReadablePaceButShowAnotherSensorAtOnce) {
+    TestZintraDlg& dlg = Make();
+    Send(0x1A, 85);
+    EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), "85%");
+    clock.Advance(20);
+    Send(0x1A, 84);
+    clock.Advance(30);
+    Send(0x1A, 83);
+    // Within the pace of the first set: the figures wait, and then the latest ones show.
+    EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), "85%");
+    clock.Advance(CZintraCore::kDetailsMs);
+    Pump();
+    EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), "83%");
+    EXPECT_EQ(dlg.Text(IDC_Z_INTERVAL), "30");
+
+    Send(0x2B, 60);
+    Click(1);
+    EXPECT_EQ(dlg.Text(IDC_Z_ADDR), "43");
+    EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), "60%");
+}
+
 // ---- the timer: silent icons and the offline sweep
 
 TEST_F(ZintraDlgTest, SilentDeviceIsDrawnFadedUntilHeardAgain) {
