@@ -86,10 +86,11 @@ start_sim() {
   exit 1
 }
 
-# The first top-level window of a process on a display.
+# The first top-level window of a process on a display, waited for up to 20 s (a program starts
+# slowly on a busy machine).
 window_of() {
   local w
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     w=$(DISPLAY=$1 xdotool search --onlyvisible --pid "$2" 2>/dev/null | tail -1) && [ -n "$w" ] && {
       echo "$w"
       return
