@@ -6,6 +6,8 @@
 # of one core a process took over the window (from /proc/<pid>/stat) and of its wake-ups per
 # second: the voluntary and involuntary context switches of all its threads, from
 # /proc/<pid>/task/*/status. The per-thread wake-ups and CPU shares follow each scenario's line.
+# Two "floor" lines end the output: what a bare repainted widget and a bare woken thread cost on
+# this machine in the same session (bench/desktop_floor.cpp), the least the programs could take.
 # Run by hand; never part of the tests.
 #
 #   bench/desktop_bench.sh [runs] [seconds]      defaults: 5 runs of 20 s per scenario
@@ -21,7 +23,8 @@ runs=${1:-5}
 seconds=${2:-20}
 build=$(realpath "${BUILD:-build/default}")
 sim="$build/tools/sensor_sim/sensor-sim"
-for f in "$build/bin/kestrow" "$build/bin/zintra" "$sim"; do
+floor_bin="$build/bench/desktop-floor"
+for f in "$build/bin/kestrow" "$build/bin/zintra" "$sim" "$floor_bin"; do
   [ -x "$f" ] || { echo "missing $f: build the default preset first" >&2; exit 1; }
 done
 
@@ -280,4 +283,46 @@ scenario "kestrow 8-bit 200 samples/s, window unmapped" unmapped
 scenario "zintra, 5 sensors" zintra $(sensors 5 20)
 # shellcheck disable=SC2046
 scenario "zintra, 20 sensors saturating 115200 baud" zintra $(sensors 20 10)
+
+# What no program goes below on this machine, in the same session: a bare widget repainting a
+# 33 x 140 strip 30 times a second (measured as the programs are) and, at the same time, a bare
+# thread woken 250 times a second through a pseudo-terminal, as zintra's reader is by 5 sensors.
+# On a virtual machine a wake-up costs far more when the machine is otherwise idle, so the two
+# run together, as a program's GUI and reader do, beside cutecom showing a 5-sensor stream, as in
+# the scenarios.
+floor() {
+  [[ floor =~ ${ONLY:-.} ]] || return 0
+  local paint=() wake=() app waker a0 x0 s0 csim
+  for _ in $(seq "$runs"); do
+    start_sim 14 wireless $(sensors 5 20)
+    csim=$sim_pid
+    start_cutecom 14
+    DISPLAY=$xmain "$floor_bin" paint >/dev/null 2>&1 &
+    app=$!
+    pids+=("$app")
+    window_of "$xmain" "$app" >/dev/null
+    sleep 2
+    "$floor_bin" wake "$seconds" 250 >"$work/wake" &
+    waker=$!
+    a0=$(ticks "$app") x0=$(ticks "$xmain_pid") s0=$(switches "$app" | awk '{ s += $3 } END { print s }')
+    sleep "$seconds"
+    paint+=("$(awk -v a="$(($(ticks "$app") - a0))" -v x="$(($(ticks "$xmain_pid") - x0))" \
+      -v w="$(($(switches "$app" | awk '{ s += $3 } END { print s }') - s0))" \
+      -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+      'BEGIN { printf "%.2f %.2f %.1f", 100 * a / hz / s, 100 * x / hz / s, w / s }')")
+    wait "$waker"
+    wake+=("$(cat "$work/wake")")
+    stop "$app" "$cute_pid" "$csim"
+  done
+  local col=() i
+  for i in 1 2 3; do col[i]=$(printf '%s\n' "${paint[@]}" | awk -v c="$i" '{print $c}' | median); done
+  printf '%-44s %6.2f %% (X %5.2f %%) %6.0f wake-ups/s\n' "floor: a bare widget painting a strip 30/s" \
+    "${col[1]}" "${col[2]}" "${col[3]}"
+  printf '%-44s %6.2f %%              %6.0f wake-ups/s   %.1f us per wake-up\n' \
+    "floor: beside it, a bare thread woken 250/s" \
+    "$(printf '%s\n' "${wake[@]}" | awk '{print $1}' | median)" \
+    "$(printf '%s\n' "${wake[@]}" | awk '{print $3}' | median)" \
+    "$(printf '%s\n' "${wake[@]}" | awk '{print $5}' | median)"
+}
+floor
 echo "load afterwards $(cut -d' ' -f1-3 /proc/loadavg)"
