@@ -14,9 +14,8 @@
 #
 # BUILD (default build/default) says which build's programs to measure; ONLY, a pattern,
 # picks the scenarios whose name matches it; PROFILE, a file name prefix, has perf sample the
-# measured program over each window (call graphs, PREFIX.<its pid>.data; read with perf report). The
-# machine's load is
-# printed with the figures: on a shared machine they vary from run to run.
+# measured program over each window (call graphs, PREFIX.<its pid>.data; read with perf report).
+# The machine's load is printed with the figures: on a shared machine they vary from run to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}

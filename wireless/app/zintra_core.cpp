@@ -182,10 +182,9 @@ void CZintraCore::Flush() {
     }
     detailsOwed_ = detailsOwed_ || batch_.details;
     const Tick now = GetTickCount();
-    if (detailsOwed_ && (batch_.show || !detailsSet_ || now - detailsSetAt_ >= kDetailsMs)) {
+    if (detailsOwed_ && (batch_.show || !detailsSetAt_ || now - *detailsSetAt_ >= kDetailsMs)) {
         ApplyDetails();
         detailsOwed_ = false;
-        detailsSet_ = true;
         detailsSetAt_ = now;
     }
     ApplyNotices();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,11 +140,10 @@ class CZintraCore {
         int addr;
     };
     std::vector<ShownItem> strip_;
-    ViewBatch batch_;            // the work taken out of the link
-    DeviceDetails shownFields_;  // the detail texts on screen
-    bool detailsOwed_ = false;   // the link's detail texts changed since they were last set
-    bool detailsSet_ = false;    // detailsSetAt_ holds when they were last set
-    Tick detailsSetAt_ = 0;
+    ViewBatch batch_;                   // the work taken out of the link
+    DeviceDetails shownFields_;         // the detail texts on screen
+    bool detailsOwed_ = false;          // the link's detail texts changed since they were last set
+    std::optional<Tick> detailsSetAt_;  // when they were last set
     std::vector<std::pair<std::string, std::string>> reports_;  // text, detail
     bool reportsPosted_ = false;
     std::uint64_t shownOverrun_ = 0;  // the overrun figure in the hint line
