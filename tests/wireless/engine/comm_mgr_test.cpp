@@ -177,7 +177,7 @@ TEST_F(CommMgrTest, OpenCommRefusesPortZeroAndKeepsOneManagerPerLink) {
     OpenAndSettle();  // a first link, so helper threads the runtime starts once are counted
     mgr.CloseComm();
     mgr.WaitForManager();  // on a loaded machine the manager may outlive the close's wait
-    const int threadsBefore = test::CountEntries("task");
+    const int threadsBefore = test::SettledThreadCount();
     OpenAndSettle();
     const int threadsOpen = test::CountEntries("task");
     EXPECT_EQ(threadsOpen, threadsBefore + 3);  // reader, writer, manager
@@ -202,7 +202,7 @@ TEST_F(CommMgrTest, HundredOpenCloseCyclesLeakNoDescriptorsOrThreads) {
     OpenAndSettle();
     mgr.CloseComm();
     const int fds = test::CountEntries("fd");
-    const int threads = test::CountEntries("task");
+    const int threads = test::SettledThreadCount();
     for (int cycle = 0; cycle < 100; ++cycle) {
         ASSERT_EQ(mgr.OpenComm(3, 115200), 1) << cycle;
         pty.Send(MakeFrame(1, 2, static_cast<std::uint32_t>(cycle)));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,23 @@ inline int CountEntries(const char* folder) {
         ++n;
     }
     return n;
+}
+
+// Threads of this process once no link thread ("comm reader", "comm writer", "comm manager")
+// is listed: a joined thread may stay listed for a moment after the join returns, so a count
+// taken right after a close could include it.
+inline int SettledThreadCount() {
+    const auto linkThreads = [] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(e.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name) && name.rfind("comm ", 0) == 0) ++n;
+        }
+        return n;
+    };
+    WaitFor([&] { return linkThreads() == 0; });
+    return CountEntries("task");
 }
 
 }  // namespace orv::test
