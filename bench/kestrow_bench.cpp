@@ -16,14 +16,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "kestrow/control_ids.h"
+#include "kestrow/qt/kestrow_dlg.h"
 #include "platform/port_map.h"
 #include "platform/pseudo_terminal.h"
-#include "pulse/app/control_ids.h"
-#include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/demo_driver.h"
 #include "tools/kestrow_demo/wait_for.h"
-#include "wave/draw_wave_wnd.h"
+#include "ui/qt/draw_wave_wnd.h"
 
 namespace orv {
 namespace {

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "wave/draw_wave_wnd.h"
+#include "ui/qt/draw_wave_wnd.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "tests/tools/sensor_sim/sim_process.h"
-#include "wireless/app/zintra_dlg.h"
-#include "wireless/app/zintra_layout.h"
+#include "zintra/qt/zintra_dlg.h"
+#include "zintra/zintra_layout.h"
 
 namespace orv {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "wireless/app/zintra_model.h"
 #include "wireless/engine/frame_assembly.h"
+#include "zintra/zintra_model.h"
 
 namespace orv {
 namespace {

@@ -14,7 +14,7 @@ set(include_re "#[ \t]*include[ \t]*<(${system_headers})\\.h>")
 set(descriptor_re "[ \t]int[ \t]+[A-Za-z]*Fd[ \t]*\\(")
 
 set(offences "")
-foreach(dir pulse wireless wave filter ui platform)
+foreach(dir platform wave filter ui pulse wireless kestrow zintra)
   file(GLOB_RECURSE headers "${ROOT}/${dir}/*.h")
   foreach(header ${headers})
     if(header MATCHES "_(linux|posix|win32)\\.h$" OR header MATCHES "/platform/waitable\\.h$")

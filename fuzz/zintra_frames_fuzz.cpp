@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "wireless/app/zintra_model.h"
 #include "wireless/engine/frame_assembly.h"
+#include "zintra/zintra_model.h"
 
 namespace {
 

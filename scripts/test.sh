@@ -105,7 +105,7 @@ if [ "$windows" = 1 ]; then
   passed=$((passed + 1))
   step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
   (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
-  tests/win32/wine_dialogs.sh build/mingw64 build/default
+  tests/ui/win32/wine_dialogs.sh build/mingw64 build/default
   passed=$((passed + 1))
   step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 >/dev/null

@@ -8,4 +8,4 @@ ts=${1:-i18n/orv_en.ts}
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
 "$lupdate" -silent -tr-function-alias QT_TRANSLATE_NOOP+=ORV_TEXT -locations none -no-obsolete \
   -source-language zh_CN -target-language en -extensions cpp,h \
-  ui pulse wireless wave tools platform -ts "$ts"
+  platform wave ui pulse wireless kestrow zintra tools -ts "$ts"

@@ -6,10 +6,10 @@
 #include <QImage>
 #include <cstdio>
 
+#include "kestrow/qt/kestrow_pictures.h"
 #include "platform/command_line.h"
-#include "pulse/app/kestrow_pictures.h"
 #include "ui/qt/qt_quiet.h"
-#include "wireless/app/zintra_pictures.h"
+#include "zintra/qt/zintra_pictures.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <string>
 
+#include "kestrow/control_ids.h"
+#include "kestrow/kestrow_layout.h"
+#include "kestrow/qt/kestrow_pictures.h"
 #include "platform/command_line.h"
-#include "pulse/app/control_ids.h"
-#include "pulse/app/kestrow_layout.h"
-#include "pulse/app/kestrow_pictures.h"
 #include "ui/dialog_rc.h"
 #include "ui/ico_file.h"
-#include "wireless/app/zintra_layout.h"
-#include "wireless/app/zintra_pictures.h"
+#include "zintra/qt/zintra_pictures.h"
+#include "zintra/zintra_layout.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/command_line.h"
-#include "wave/draw_wave_wnd.h"
+#include "ui/qt/draw_wave_wnd.h"
 
 namespace {
 

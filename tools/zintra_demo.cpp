@@ -18,8 +18,8 @@
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
-#include "wireless/app/zintra_dlg.h"
-#include "wireless/app/zintra_layout.h"
+#include "zintra/qt/zintra_dlg.h"
+#include "zintra/zintra_layout.h"
 
 namespace {
 

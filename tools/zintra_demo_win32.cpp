@@ -16,8 +16,8 @@
 #include "tools/zintra_demo_report.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
-#include "ui/win32/zintra_win32.h"
-#include "wireless/app/zintra_layout.h"
+#include "zintra/win32/zintra_win32.h"
+#include "zintra/zintra_layout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "ui/texts.h"
+#include "platform/texts.h"
 
 namespace orv {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/texts.h"
 #include "pulse/analysis/blocks.h"
 #include "pulse/analysis/dialog_ports.h"
 #include "pulse/analysis/gain_rules.h"
 #include "pulse/analysis/pulse_rate.h"
-#include "ui/texts.h"
 #include "wave/sample_ring.h"
 
 namespace orv {

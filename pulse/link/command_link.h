@@ -9,9 +9,9 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/status.h"
+#include "platform/texts.h"
 #include "pulse/link/comm_port.h"
 #include "pulse/link/sensor_decoder.h"
-#include "ui/texts.h"
 
 namespace orv {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kestrow/dialog_items.h"
 #include "pulse/analysis/dialog_ports.h"
-#include "pulse/app/dialog_items.h"
 
 namespace orv::test {
 

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QRect>
 
-#include "pulse/app/kestrow_pictures.h"
-#include "tests/wave/qt_app.h"
-#include "wireless/app/zintra_pictures.h"
+#include "kestrow/qt/kestrow_pictures.h"
+#include "tests/ui/qt/qt_app.h"
+#include "zintra/qt/zintra_pictures.h"
 
 namespace orv {
 namespace {

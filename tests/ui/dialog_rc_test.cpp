@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "pulse/app/control_ids.h"
-#include "pulse/app/kestrow_layout.h"
-#include "wireless/app/zintra_layout.h"
+#include "kestrow/control_ids.h"
+#include "kestrow/kestrow_layout.h"
+#include "zintra/zintra_layout.h"
 
 namespace orv {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "pulse/app/kestrow_core.h"
+#include "kestrow/kestrow_core.h"
 #include "wave/wave_sweep.h"
 
 namespace orv {

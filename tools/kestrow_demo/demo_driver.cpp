@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pulse/app/control_ids.h"
+#include "kestrow/control_ids.h"
 #include "wave/pulse_rate_text.h"
 
 namespace orv {

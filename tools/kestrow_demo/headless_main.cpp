@@ -7,16 +7,16 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "kestrow/control_ids.h"
+#include "kestrow/qt/kestrow_dlg.h"
 #include "platform/command_line.h"
-#include "pulse/app/control_ids.h"
-#include "pulse/app/kestrow_dlg.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/console_prompts.h"
 #include "tools/kestrow_demo/demo_driver.h"
 #include "tools/kestrow_demo/qt_demo_dialog.h"
+#include "ui/qt/draw_wave_wnd.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
-#include "wave/draw_wave_wnd.h"
 
 namespace {
 

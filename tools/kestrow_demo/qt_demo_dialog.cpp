@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "tools/kestrow_demo/wait_for.h"
-#include "wave/draw_wave_wnd.h"
+#include "ui/qt/draw_wave_wnd.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The demo driver's view of the Qt kestrow dialog. GUI thread only.
-#include "pulse/app/kestrow_dlg.h"
+#include "kestrow/qt/kestrow_dlg.h"
 #include "tools/kestrow_demo/demo_dialog.h"
 
 namespace orv {

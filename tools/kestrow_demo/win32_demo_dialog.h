@@ -1,8 +1,8 @@
 #pragma once
 // The demo driver's view of the Win32 kestrow dialog: clicks and selections go through the
 // controls' own messages, so the dialog's handlers run as for a user. Dialog thread only.
+#include "kestrow/win32/kestrow_win32.h"
 #include "tools/kestrow_demo/demo_dialog.h"
-#include "ui/win32/kestrow_win32.h"
 
 namespace orv {
 

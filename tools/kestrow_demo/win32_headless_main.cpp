@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kestrow/control_ids.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
-#include "pulse/app/control_ids.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_demo/console_prompts.h"
 #include "tools/kestrow_demo/demo_driver.h"

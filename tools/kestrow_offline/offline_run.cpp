@@ -7,12 +7,12 @@
 #include <ostream>
 #include <sstream>
 
+#include "kestrow/receive_pipeline.h"
 #include "platform/file_io.h"
+#include "platform/texts.h"
 #include "pulse/analysis/pulse_analysis.h"
-#include "pulse/app/receive_pipeline.h"
 #include "pulse/link/command_link.h"
 #include "tools/kestrow_offline/sample_reader.h"
-#include "ui/texts.h"
 
 namespace orv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "ui/texts.h"
-#include "wireless/app/zintra_messages.h"
+#include "platform/texts.h"
+#include "zintra/zintra_messages.h"
 
 namespace orv {
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/out_file.h"
-#include "wireless/app/device_list.h"
 #include "wireless/engine/frame_assembly.h"
+#include "zintra/device_list.h"
 
 namespace orv {
 namespace {

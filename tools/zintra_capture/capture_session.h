@@ -17,7 +17,7 @@
 #include "tools/zintra_capture/capture_mqtt.h"
 #include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/sensor_edf.h"
-#include "wireless/app/zintra_link.h"
+#include "zintra/zintra_link.h"
 
 namespace orv {
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "ui/texts.h"
+#include "platform/texts.h"
 
 namespace orv {
 

@@ -9,8 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/texts.h"
 #include "ui/qt/dialog_font.h"
-#include "ui/texts.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "ui/texts.h"
+#include "platform/texts.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "ui/texts.h"
+#include "platform/texts.h"
 
 namespace orv {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "tests/pulse/estimate/recordings.h"
-#include "tests/wave/qt_app.h"
+#include "tests/ui/qt/qt_app.h"
 
 namespace orv {
 namespace {

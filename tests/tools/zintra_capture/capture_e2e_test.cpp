@@ -12,7 +12,7 @@
 #include "tests/edf/edf_read.h"
 #include "tests/tools/sensor_sim/sim_process.h"
 #include "tests/tools/zintra_capture/capture_process.h"
-#include "tests/wireless/app/log_lines.h"
+#include "tests/zintra/log_lines.h"
 
 namespace orv {
 namespace {

@@ -1,0 +1,274 @@
+#include "kestrow/kestrow_core.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "kestrow/control_ids.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+
+namespace orv {
+
+CKestrowCore::CKestrowCore(KestrowParts parts)
+    : view_(parts.view),
+      wave_(parts.wave),
+      port_(parts.port),
+      prompts_(parts.prompts),
+      paths_(std::move(parts.paths)),
+      hint_(view_),
+      choice_(wave_),
+      analysis_(AnalysisPorts{choice_, *this, *this, hint_}, paths_.debugPath),
+      link_(decoder_, port_, *this),
+      pipeline_(ReceiveParts{decoder_, analysis_, wave_, *this, *this}) {}
+
+CKestrowCore::~CKestrowCore() = default;
+
+void CKestrowCore::OnInitDialog() {
+    view_.SetDlgItemText(IDC_HINT, "");
+    for (int id : {IDC_PORT, IDC_BAUD, IDC_RATE}) view_.SetCurSel(id, 0);
+    view_.SetDlgItemText(IDC_BASELINE, std::to_string(analysis_.Baseline));
+    view_.SetDlgItemText(IDC_GAIN, std::to_string(analysis_.Gain));
+    // The ranges take the limits as they are now; the parameters file is read below.
+    view_.SetSpinRange(IDC_GAIN_SPIN, 0, analysis_.MaxGain);
+    view_.SetSpinRange(IDC_BASELINE_SPIN, 0, analysis_.MaxBase);
+    view_.SetDlgItemText(IDC_PIC_CAPTION, kPicCaptionWrist);
+    view_.ShowDlgItem(IDC_FINGER_PIC, false);
+    filter_.Bind(paths_.dir);
+    pipeline_.SetWaveFilter(filter_.pfnWaveFilter);
+    view_.EnableDlgItem(IDC_FILTER, filter_.IsBound());
+    ReadSettings();
+}
+
+// Settings files are outside input: a value that no control could have stored (an index the
+// list lacks, a limit that is no byte, text, a number beyond 32 bits) counts as absent.
+void CKestrowCore::ReadSettings() {
+    const std::string& params = paths_.paramsPath;
+    analysis_.MaxGain =
+        GetProfileIntInRange(kSecParameters, kKeyMaxZoom, kDefaultMaxGain, 0, kLimitMax, params);
+    analysis_.MaxBase =
+        GetProfileIntInRange(kSecParameters, kKeyMaxBase, kDefaultMaxBase, 0, kLimitMax, params);
+    analysis_.BaseAutoAdjust = GetProfileIntInRange(
+        kSecParameters, kKeyBaseAutoAdjust, kDefaultBaseAutoAdjust, std::numeric_limits<int>::min(),
+        std::numeric_limits<int>::max(), params);
+    UpdateControls();
+    iniPath_ = paths_.iniPath;
+    const auto listIndex = [this](const char* section, const char* key, int defaultIndex, int id) {
+        return GetProfileIntInRange(section, key, defaultIndex, 0, view_.GetCount(id) - 1,
+                                    iniPath_);
+    };
+    const int kind = listIndex(kSecDev, kKeyNum, kDefaultDeviceKind, IDC_DEVICE);
+    view_.SetCurSel(IDC_DEVICE, kind);
+    ShowDeviceKind(kind);
+    view_.SetCurSel(IDC_PORT, listIndex(kSecCom, kKeyPort, kDefaultPortIndex, IDC_PORT));
+    view_.SetCurSel(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
+    choice_.SetRobust(
+        GetProfileIntInRange(kSecDisplay, kKeyRobustRate, kDefaultRobustRate, 0, 1, iniPath_) == 1);
+}
+
+void CKestrowCore::OnRobustRate(bool on) {
+    choice_.SetRobust(on);
+    WritePrivateProfileString(kSecDisplay, kKeyRobustRate, on ? "1" : "0", iniPath_);
+}
+
+void CKestrowCore::ShowDeviceKind(int kind) {
+    const bool wrist = kind == 0;
+    if (view_.IsDlgItemVisible(wrist ? IDC_WRIST_PIC : IDC_FINGER_PIC)) return;
+    view_.SetDlgItemText(IDC_PIC_CAPTION, wrist ? kPicCaptionWrist : kPicCaptionFinger);
+    view_.ShowDlgItem(IDC_WRIST_PIC, wrist);
+    view_.ShowDlgItem(IDC_FINGER_PIC, !wrist);
+    view_.SetDlgItemText(IDC_INSTRUCTIONS, wrist ? kInstructionsWrist : kInstructionsFinger);
+    view_.SetWindowText(wrist ? kCaptionWrist : kCaptionFinger);
+}
+
+void CKestrowCore::OnOpenClose() {
+    controls_.running = 0;
+    if (port_.IsOpen()) {
+        port_.Close();
+        view_.SetDlgItemText(IDC_OPEN, kTextOpen);
+        UpdateControls();
+        return;
+    }
+    const int index = view_.GetCurSel(IDC_PORT);
+    if (index < 0) {
+        prompts_.MessageBox(kMsgChoosePort);
+        return;
+    }
+    if (link_.OpenCommPort(index + 1, view_.GetDlgItemText(IDC_BAUD), prompts_) == 1) {
+        view_.SetDlgItemText(IDC_OPEN, kTextClose);
+    } else if (!link_.openError().ok()) {
+        // The port itself refused (missing, in use): nothing changed, so nothing to update.
+        prompts_.MessageBoxDetail(kMsgOpenFailed, link_.openError().message());
+        return;
+    } else {
+        prompts_.MessageBox(kMsgOpenFailed);
+    }
+    UpdateControls();
+}
+
+void CKestrowCore::OnStart() {
+    pipeline_.ResetSpikeFilter();
+    analysis_.pulseRate.Reset();
+    wave_.SetFrozen(0);
+    SendCommand(kCmdStart);
+    hint_.ShowHint(kHintStarting, 5, kHintMonitoring);
+}
+
+void CKestrowCore::OnStop() {
+    pipeline_.CheckWaveQuality();
+    SendCommand(kCmdStop);
+    hint_.ShowHint(kHintStopped, 0, "");
+    if (recording_) EndRecording();
+}
+
+void CKestrowCore::EndRecording() {
+    recordFile_.Close();
+    recording_ = 0;
+    view_.CheckDlgButton(IDC_RECORD, false);
+}
+
+void CKestrowCore::OnRecord() {
+    recording_ = !recording_;
+    if (!recording_) {
+        recordFile_.Close();
+        return;
+    }
+    if (recordFile_.IsOpen()) return;
+    if (recordFile_.CreateNew(prompts_) == CRecordFile::Outcome::Failed) {
+        // Leaving the box checked would look like a recording_ while nothing is kept.
+        EndRecording();
+        prompts_.MessageBoxDetail(kMsgRecordCreateFailed, recordFile_.error().message());
+    }
+}
+
+void CKestrowCore::OnSelChange(int id) {
+    const int sel = view_.GetCurSel(id);
+    switch (id) {
+        case IDC_BAUD:
+            WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath_);
+            break;
+        case IDC_PORT:
+            WritePrivateProfileString(kSecCom, kKeyPort, std::to_string(sel), iniPath_);
+            break;
+        case IDC_DEVICE:
+            ShowDeviceKind(sel);
+            WritePrivateProfileString(kSecDev, kKeyNum, std::to_string(sel), iniPath_);
+            break;
+        case IDC_RATE:
+            rateIndex_ = sel;
+            if (sel >= 0 && sel < static_cast<int>(kSampleRatesHz.size()))
+                pipeline_.SetSampleRate(kSampleRatesHz[static_cast<size_t>(sel)]);
+            SendCommand(kCmdRate);
+            break;
+        default:
+            break;
+    }
+}
+
+void CKestrowCore::OnTimer() {
+    const Tick now = GetTickCount();
+    // Reads come at the screen's pace and a busy machine delays them further: a reply that
+    // already waits is taken before the retry rule counts its command unanswered, or the
+    // repeated command's second reply would be read as two samples.
+    if (decoder_.pendingCmd != 0) ReadWaiting();
+    if (link_.RetryTick(now) == CCommandLink::TickAction::NoDevice)
+        hint_.ShowHint(kMsgNoDevice, 0, "");
+    hint_.HintTick(now);
+    auto reports = std::move(reports_);
+    reports_.clear();
+    for (const auto& [text, detail] : reports) prompts_.MessageBoxDetail(text, detail);
+}
+
+bool CKestrowCore::TimerNeeded() const {
+    return decoder_.pendingCmd != 0 || hint_.blinkCount != 0 || !reports_.empty();
+}
+
+int CKestrowCore::OnCommEvent() {
+    ReadWaiting();
+    return port_.IsOpen() ? kReadPaceMs : -1;
+}
+
+void CKestrowCore::ReadWaiting() {
+    const CommEvent event = port_.PollEvent();
+    if (event == CommEvent::HangUp) {
+        PortLost();
+        return;
+    }
+    if (event != CommEvent::DataReceived) return;
+    // Everything waiting is taken in this one wake-up, a buffer at a time.
+    const int room = static_cast<int>(input_.size());
+    for (int n = port_.InBufferCount(); n > 0; n = port_.InBufferCount()) {
+        const int got = port_.Input(input_.data(), std::min(n, room));
+        if (got <= 0) return;
+        pipeline_.ReceiveBytes(input_.data(), got);
+        if (got < room || !port_.IsOpen()) return;
+    }
+}
+
+void CKestrowCore::PortLost() {
+    // A pulled adapter or an ended simulator: close as the button does, leave a measurement
+    // (running, or started and waiting for its follow-up text) as the stop button leaves it,
+    // and say so. The hint_ line must not go on claiming that the monitoring runs.
+    const bool monitoringPending = hint_.blinkCount != 0 && hint_.nextHint == kHintMonitoring;
+    const bool measuring =
+        controls_.running || monitoringPending || view_.GetDlgItemText(IDC_HINT) == kHintMonitoring;
+    controls_.running = 0;
+    port_.Close();
+    view_.SetDlgItemText(IDC_OPEN, kTextOpen);
+    UpdateControls();
+    if (measuring) {
+        hint_.ShowHint(kHintStopped, 0, "");
+        view_.ShowDlgItem(IDC_HINT, true);  // the pull may come while a blink hides the line
+    }
+    if (recording_) EndRecording();
+    Report(kMsgPortGone, "");
+}
+
+void CKestrowCore::OnDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (controls_.running) OnStop();
+    pipeline_.SetWaveFilter(nullptr);
+    filter_.Release();
+    port_.Close();
+}
+
+void CKestrowCore::Report(std::string text, std::string detail) {
+    reports_.emplace_back(std::move(text), std::move(detail));
+}
+
+void CKestrowCore::ShowSerialNumber(const std::string& text) {
+    view_.SetDlgItemText(IDC_SERIAL, text);
+}
+
+void CKestrowCore::SetRunning(int running) {
+    controls_.running = running;
+    UpdateControls();
+}
+
+bool CKestrowCore::FilterChecked() const { return view_.IsDlgButtonChecked(IDC_FILTER); }
+
+bool CKestrowCore::AutoStopChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_STOP); }
+
+void CKestrowCore::RecordSample(int sample) {
+    if (!recording_ || recordFile_.WriteSample(sample)) return;
+    // The file closed itself; decoding goes on, the user hears of it once.
+    recording_ = 0;
+    view_.CheckDlgButton(IDC_RECORD, false);
+    Report(kMsgRecordWriteFailed, recordFile_.error().message());
+}
+
+bool CKestrowCore::AutoAdjustChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_GAIN); }
+
+void CKestrowCore::ShowGain(int gain) { view_.SetDlgItemText(IDC_GAIN, std::to_string(gain)); }
+
+void CKestrowCore::ShowBaseline(int baseline) {
+    view_.SetDlgItemText(IDC_BASELINE, std::to_string(baseline));
+}
+
+int CKestrowCore::CommandValue(std::uint8_t code) const {
+    if (code == kCmdGain) return analysis_.Gain;
+    if (code == kCmdBaseline) return analysis_.Baseline;
+    return rateIndex_;
+}
+
+}  // namespace orv

@@ -1,0 +1,128 @@
+// kestrow against the sensor simulator on a pseudo-terminal: open COM3, read the serial number,
+// start, let automatic gain and automatic stop run on a 72 bpm wave, and compare the recording
+// with what the simulator sent; once more with the robust pulse rate shown in the PR text.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kestrow/qt/kestrow_dlg.h"
+#include "platform/port_map.h"
+#include "pulse/link/serial_comm_port.h"
+#include "tests/ui/qt/qt_app.h"
+#include "tools/kestrow_demo/demo_driver.h"
+#include "tools/kestrow_demo/qt_demo_dialog.h"
+#include "tools/kestrow_demo/wait_for.h"
+
+namespace orv {
+namespace {
+
+QApplication& App() { return TestApp(); }
+
+struct SavePrompts : IPrompts {
+    std::string path;
+    std::vector<std::string> boxes;
+    void MessageBox(const std::string& text) override { boxes.push_back(text); }
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return path; }
+};
+
+// The simulator as a child process, ended with SIGTERM so that it flushes its log.
+class Simulator {
+  public:
+    explicit Simulator(std::vector<std::string> args) {
+        args.insert(args.begin(), ORV_SENSOR_SIM);
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Simulator() { Stop(); }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Mode {
+    bool wide;
+    bool robust;
+    const char* name;
+    friend void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+};
+
+class KestrowE2E : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
+    App();
+    const bool wide = GetParam().wide;
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const std::string sent = root + "/sent.txt";
+    std::vector<std::string> args{"pulse", "--com", "3", "--bpm", "72", "--sample-log", sent};
+    if (wide) args.push_back("--16bit");
+    Simulator sim(args);
+    ASSERT_TRUE(WaitFor([] { return std::filesystem::is_symlink(PortMapDir() + "/COM3"); }, 5000))
+        << "the simulator did not register COM3";
+
+    SavePrompts prompts;
+    prompts.path = root + "/rec.txt";
+    DemoResult r;
+    {
+        CSerialCommPort serial;
+        CWatchedPort port(serial);
+        CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
+        dlg.show();
+        CQtDemoDialog view(dlg);
+        r = RunDemo(view, port, DemoPlan{3, true, 90000, GetParam().robust});
+        dlg.EndDialog();
+    }
+    sim.Stop();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.serial, wide ? "40345678" : "12345678");
+    EXPECT_NEAR(r.pulseRate, 72, 3) << "the dialog's own figure, whichever the PR text shows";
+    if (GetParam().robust) {
+        EXPECT_TRUE(r.robust.confident);
+        EXPECT_NEAR(r.robust.bpm, 72, 2);
+        EXPECT_EQ(r.shownRate, ShownRate(r.robust));
+    } else {
+        EXPECT_EQ(r.shownRate, r.pulseRate);
+    }
+    EXPECT_GT(r.amplitude, 0);
+    EXPECT_TRUE(r.stopSent);
+    EXPECT_TRUE(prompts.boxes.empty());
+    const std::string recorded = ReadAll(prompts.path);
+    EXPECT_GT(recorded.size(), 1000u);
+    EXPECT_EQ(recorded, ReadAll(sent)) << "the record file holds every sample the simulator sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModes, KestrowE2E,
+                         ::testing::Values(Mode{false, false, "EightBit"},
+                                           Mode{true, false, "SixteenBit"},
+                                           Mode{false, true, "EightBitRobustRateShown"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orv

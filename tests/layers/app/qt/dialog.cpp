@@ -1,0 +1,5 @@
+#include <QWidget>
+
+#include "app/core.h"
+#include "other/thing.h"
+#include "platform/clock.h"
