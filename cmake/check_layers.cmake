@@ -1,6 +1,6 @@
 # Fails when a source file includes a folder that its layer may not include, or Qt where its
 # layer has no toolkit. The layers are the table between "<!-- layers -->" and "<!-- /layers -->"
-# in TABLE (docs/architecture.md): one row per folder, the folders it may include in backticks
+# in TABLE (docs/dev/architecture.md): one row per folder, the folders it may include in backticks
 # in the third column (each brings what it may include itself), "Qt" in the fourth where Qt may
 # be included. A file belongs to the deepest folder of the table that holds it.
 # Run with cmake -DROOT=<tree> -DTABLE=<markdown file> -P <this>.

@@ -55,5 +55,8 @@ if ((${#missing[@]})); then
     $SUDO dpkg --add-architecture arm64
   fi
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Unpacking without a sync per file is quicker (a tenth to a third here); a crash halfway
+  # leaves packages to reinstall, which the next run does.
+  $SUDO apt-get install -y -qq --no-install-recommends -o Dpkg::Options::=--force-unsafe-io \
+    "${missing[@]}"
 fi

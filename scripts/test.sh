@@ -81,17 +81,24 @@ if command -v clang++ >/dev/null; then
   step "fuzzing, ${fuzz_seconds}s per parser"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$build_jobs" --target fuzzers
-  for f in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
-    echo "-- $(basename "$f")"
-    "$f" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 2>&1 | tail -n 3
-  done
+  # One parser per core: each run is single-threaded and lasts its set time.
+  fuzz_one() {
+    local out
+    out=$("$1" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 2>&1) ||
+      { printf '%s\n' "$out" | tail -n 40; echo "-- $(basename "$1") FAILED"; return 1; }
+    printf -- '-- %s\n%s\n' "$(basename "$1")" "$(printf '%s\n' "$out" | tail -n 3)"
+  }
+  export -f fuzz_one
+  export fuzz_seconds
+  find build/fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable -print0 | sort -z |
+    xargs -0 -n 1 -P "$jobs" bash -c 'fuzz_one "$0"'
 fi
 if [ "$windows" = 1 ]; then
   step "Windows x86-64 build (mingw-w64), its tests under Wine"
-  # The dialogs' resources are written by the host build's tool, from the same tables and
-  # pictures as the Linux dialogs.
-  cmake --preset mingw64 -DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources" >/dev/null
+  # The dialogs' resources are written by the native build's tool, from the same tables and
+  # pictures as the Linux dialogs (without it each Windows build would make its own).
+  resources=-DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources"
+  cmake --preset mingw64 "$resources" >/dev/null
   cmake --build --preset mingw64 -j "$build_jobs"
   run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
   step "Windows tools against the Linux ones"
@@ -107,9 +114,14 @@ if [ "$windows" = 1 ]; then
   (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
   tests/ui/win32/wine_dialogs.sh build/mingw64 build/default
   passed=$((passed + 1))
-  step "Windows i686 build (built, not run: 32-bit Wine is not installed)"
-  cmake --preset mingw32 >/dev/null
+  step "Windows i686 build, the dialogs included (built, not run: 32-bit Wine is not installed)"
+  cmake --preset mingw32 "$resources" >/dev/null
   cmake --build --preset mingw32 -j "$build_jobs"
+  for program in kestrow zintra kestrow-offline zintra-capture; do
+    file build/mingw32/bin/$program.exe | grep -q 'PE32 executable.*Intel 80386' ||
+      { echo "build/mingw32/bin/$program.exe is not a 32-bit Windows program" >&2; exit 1; }
+  done
+  passed=$((passed + 1))
 fi
 
 step "all tests passed"

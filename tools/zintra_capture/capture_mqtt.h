@@ -33,7 +33,7 @@ struct CaptureMqttOptions {
 // with the characters topics cannot hold replaced by '_'.
 std::string DefaultReceiverName(int com);
 
-// The JSON of one frame and of one sensor's state, as documented in docs/mqtt.md.
+// The JSON of one frame and of one sensor's state, as documented in docs/user/mqtt.md.
 std::string FrameJson(const SensorFrame& f, std::uint64_t seq, const std::string& time);
 struct SensorState {
     int battery = 0, gain = 0;

@@ -153,7 +153,7 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
                      starts a new file when heard again
   --mqtt URL         publish to an MQTT broker: mqtt://host[:port][/prefix] or mqtts://...
                      (TLS); topics <prefix>/<receiver>/sensors/<XX>/state once a second,
-                     .../frames per intact frame with --mqtt-frames (see docs/mqtt.md)
+                     .../frames per intact frame with --mqtt-frames (see docs/user/mqtt.md)
   --mqtt-qos Q       0, 1 (default) or 2
   --mqtt-frames      publish every intact frame's samples too
   --mqtt-queue N     messages kept while the broker is away (default 10000; then the
