@@ -172,7 +172,9 @@ void CMqttPublisher::Stop(int waitMs) {
 
 MqttFigures CMqttPublisher::Figures() const {
     std::lock_guard lock(mutex_);
-    return figures_;
+    MqttFigures f = figures_;
+    f.waiting = queue_.size() + static_cast<std::uint64_t>(inFlight_);
+    return f;
 }
 
 }  // namespace orv

@@ -28,6 +28,7 @@ struct MqttFigures {
     std::uint64_t published = 0;  // handed to the broker (acknowledged at QoS 1 and 2)
     std::uint64_t dropped = 0;    // pushed out of a full queue
     std::uint64_t connects = 0;   // successful connections, the first included
+    std::uint64_t waiting = 0;    // in the queue or handed over and not yet acknowledged
     bool connected = false;
 };
 

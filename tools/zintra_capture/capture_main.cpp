@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/port_map.h"
 #include "platform/wait.h"
@@ -12,6 +14,9 @@
 #include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/capture_session.h"
 #include "tools/zintra_capture/capture_stop.h"
+#if ORV_HAVE_MQTT
+#include "mqtt/mqtt_link_watch.h"
+#endif
 #ifdef ORV_WITH_QT_TEXTS
 #include "ui/qt/qt_texts.h"
 #endif
@@ -21,6 +26,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr int kCheckEveryMs = 100;
+// The capture ran, but the broker it was to publish to never answered.
+constexpr int kExitBrokerNeverReached = 3;
 
 double SecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -84,8 +91,41 @@ void PrintStart(const CaptureOptions& o) {
     std::fflush(stdout);
 }
 
+// The broker link as the user hears of it: notices on stderr as they become due, a reminder
+// beside the periodic report while the broker is away. Nothing without --mqtt.
+class CMqttNotices {
+  public:
+#if ORV_HAVE_MQTT
+    CMqttNotices(const CZintraCapture& capture, const CaptureOptions& o) : capture_(capture) {
+        if (!o.mqtt.url.empty()) watch_.emplace(capture.MqttBroker(), o.mqtt.queue, GetTickCount());
+    }
+    void Tell() {
+        if (!watch_) return;
+        for (const MqttNotice& n : watch_->Update(capture_.MqttCounts(), GetTickCount()))
+            std::fprintf(stderr, "zintra-capture: %s\n  %s\n", n.text.c_str(), n.detail.c_str());
+    }
+    std::string Reminder() const {
+        return watch_ ? watch_->Reminder(capture_.MqttCounts(), GetTickCount()) : "";
+    }
+    // The broker was asked for and never answered: the run published nothing.
+    bool NeverReached() const { return watch_ && !watch_->EverConnected(); }
+    std::string Broker() const { return watch_ ? watch_->Broker() : ""; }
+
+  private:
+    const CZintraCapture& capture_;
+    std::optional<CMqttLinkWatch> watch_;
+#else
+    CMqttNotices(const CZintraCapture&, const CaptureOptions&) {}
+    void Tell() {}
+    std::string Reminder() const { return ""; }
+    bool NeverReached() const { return false; }
+    std::string Broker() const { return ""; }
+#endif
+};
+
 // Runs until a stop signal, the end of --seconds or a fault; returns how it ended.
-std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRequests& stop) {
+std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRequests& stop,
+                       CMqttNotices& mqtt) {
     const SteadyClock::time_point start = SteadyClock::now();
     const double endS = o.seconds > 0 ? o.seconds : -1;
     double nextReportS = o.reportEveryS;
@@ -94,6 +134,7 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRe
         if (endS >= 0 && nowS >= endS) return "time up";
         if (nowS >= nextReportS) {
             std::fputs(FormatProgress(nowS, capture.Sensors()).c_str(), stdout);
+            std::fputs(mqtt.Reminder().c_str(), stdout);
             std::fflush(stdout);
             nextReportS += o.reportEveryS;
             continue;
@@ -103,6 +144,7 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRe
         const int waitMs = std::min(static_cast<int>(waitS * 1000) + 1, kCheckEveryMs);
         const WaitResult w = WaitForAny({stop.Signalled(), capture.WakeUp()}, waitMs);
         capture.Tick();
+        mqtt.Tell();
         if (const std::optional<CaptureFault> fault = capture.Fault()) {
             const CaptureFault::Kind kind = fault->kind;
             return kind == CaptureFault::Kind::LinkLost     ? "link lost"
@@ -135,7 +177,9 @@ int Capture(const CaptureOptions& o) {
     }
     PrintStart(o);
     const SteadyClock::time_point start = SteadyClock::now();
-    const std::string how = RunCapture(capture, o, stop);
+    CMqttNotices mqtt(capture, o);
+    const std::string how = RunCapture(capture, o, stop, mqtt);
+    mqtt.Tell();
     const double elapsedS = SecondsSince(start);
     capture.Stop();
     std::fputs(FormatSummary(how, elapsedS, capture.Sensors(), capture.OverrunBytes()).c_str(),
@@ -157,9 +201,13 @@ int Capture(const CaptureOptions& o) {
     // A fault raised while the link closed (the last frames' writes) counts too.
     const std::optional<CaptureFault> fault = capture.Fault();
     if (fault) TellFault(*fault);
+    const bool unpublished = !fault && mqtt.NeverReached();
+    if (unpublished)
+        Tell(("MQTT broker " + mqtt.Broker() + " was never reached").c_str(),
+             "nothing was published; the logs and files were written");
     std::fflush(stderr);
     stop.Finished();
-    return fault ? 1 : 0;
+    return fault ? 1 : unpublished ? kExitBrokerNeverReached : 0;
 }
 
 }  // namespace

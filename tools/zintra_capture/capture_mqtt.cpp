@@ -78,6 +78,7 @@ Status CCaptureMqtt::Start(std::function<void(const Status&)> fatal) {
     const std::string path = chosen ? options_.settingsPath : DefaultMqttSettingsPath();
     if (Status st = ReadMqttSettings(path, chosen, settings); !st) return st;
     root_ = url.prefix + "/" + TopicSafe(options_.receiver);
+    broker_ = url.host + ":" + std::to_string(url.port);
     publisher_ = std::make_unique<CMqttPublisher>(url, settings, options_.qos, options_.queue,
                                                   "zintra-capture-" + TopicSafe(options_.receiver),
                                                   Topic("status"));

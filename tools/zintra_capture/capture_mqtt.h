@@ -58,6 +58,8 @@ class CCaptureMqtt {
     // Publishes the last states, waits briefly for the queue, disconnects.
     void Stop();
     MqttFigures Figures() const;
+    // "host:port" of the broker, once started.
+    const std::string& Broker() const { return broker_; }
     std::string Topic(const std::string& leaf) const { return root_ + "/" + leaf; }
 
   private:
@@ -76,6 +78,7 @@ class CCaptureMqtt {
 
     CaptureMqttOptions options_;
     std::string root_;
+    std::string broker_;
     std::unique_ptr<CMqttPublisher> publisher_;
     std::mutex mutex_;
     std::condition_variable wake_;

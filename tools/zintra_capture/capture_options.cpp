@@ -157,7 +157,8 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
   --mqtt-qos Q       0, 1 (default) or 2
   --mqtt-frames      publish every intact frame's samples too
   --mqtt-queue N     messages kept while the broker is away (default 10000; then the
-                     oldest are dropped and counted)
+                     oldest are dropped and counted); a broker that cannot be reached,
+                     goes away, comes back or overflows the queue is told on stderr
   --mqtt-receiver R  the receiver's name in the topics (default <host>-COM<N>)
   --mqtt-settings F  user name, password and TLS files (default ~/.config/orv/mqtt.conf;
                      must be private to you: chmod 600); never on the command line
@@ -171,7 +172,7 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
 Log lines end in "\r\n"; an existing file is emptied. Exit status: 0 when stopped as asked,
 1 when the port cannot be opened, the link is lost (adapter pulled), a log cannot be written
 (the logs keep every whole line written before) or --list finds no port, 2 for a bad command
-line.
+line, 3 when the MQTT broker was never reached (nothing was published).
 )";
 }
 

@@ -49,6 +49,7 @@ class CZintraCapture {
     bool StartMqtt(const CaptureMqttOptions& options);
 #if ORV_HAVE_MQTT
     MqttFigures MqttCounts() const { return mqtt_ ? mqtt_->Figures() : MqttFigures{}; }
+    std::string MqttBroker() const { return mqtt_ ? mqtt_->Broker() : std::string(); }
 #endif
     // Opens the link to COM port at baud; false with the port's reason in OpenError().
     bool Open(int port, int baud);

@@ -1,7 +1,7 @@
 // zintra-capture publishing to a real mosquitto broker on 127.0.0.1: every intact frame arrives,
 // in order, at QoS 1; a broker stopped and started again costs no log line and is reconnected,
-// with what was dropped reported; a refused password and a settings file others may read are
-// told clearly.
+// the outage told as it happens; a broker never reached ends the run with status 3; a refused
+// password and a settings file others may read are told clearly.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -136,10 +136,44 @@ TEST(ZintraCaptureMqtt, ABrokerGoneAndBackCostsNoLogLineAndIsReconnected) {
         << out;
     EXPECT_GT(std::stoi(m[2]), 0) << out;
     EXPECT_EQ(m[3], "2") << out;
+    // The user heard of the outage as it happened, in order: gone, overflowing, back.
+    const std::string err = capture.Err();
+    const std::string name = "MQTT broker 127.0.0.1:" + std::to_string(broker.Port());
+    const size_t gone = err.find(name + " went away\n  ");
+    const size_t full =
+        err.find("MQTT queue full: the oldest messages are dropped\n  20 messages wait");
+    const size_t back = err.find(name + " is back\n  away for ");
+    ASSERT_NE(gone, std::string::npos) << err;
+    ASSERT_NE(full, std::string::npos) << err;
+    ASSERT_NE(back, std::string::npos) << err;
+    EXPECT_LT(gone, full) << err;
+    EXPECT_LT(full, back) << err;
     // Frames came again after the broker was back.
     const auto frames = PublishedFrames(sub.Messages());
     ASSERT_EQ(frames.count(0x11), 1u);
     EXPECT_GT(frames.at(0x11).size(), 100u);
+}
+
+TEST(ZintraCaptureMqtt, ABrokerNeverReachedIsToldAndEndsTheRunWithItsOwnStatus) {
+    SimProcess sim("mqtt-none");
+    ASSERT_TRUE(sim.Start(kCom, kThreeSensors));
+    const std::string pro = sim.Path("pro.txt");
+    CaptureProcess capture(sim.Path("capture"));
+    // A loopback port nobody listens on.
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+    ASSERT_TRUE(capture.Start({"--com", std::to_string(kCom), "--protocol-log", pro, "--mqtt", url,
+                               "--seconds", "5", "--report", "4"}));
+    EXPECT_EQ(capture.Wait(15000), 3) << capture.Err();
+    const std::string broker = "MQTT broker 127.0.0.1:" + url.substr(url.rfind(':') + 1);
+    EXPECT_NE(capture.Err().find(broker + " cannot be reached; trying again\n  "),
+              std::string::npos)
+        << capture.Err();
+    EXPECT_NE(capture.Err().find(broker + " was never reached\n  nothing was published"),
+              std::string::npos)
+        << capture.Err();
+    EXPECT_NE(capture.Out().find(broker + " not reached for "), std::string::npos) << capture.Out();
+    // The logs were written all the same.
+    EXPECT_GT(ReadLines(pro).size(), 50u);
 }
 
 TEST(ZintraCaptureMqtt, RefusedPasswordAndSettingsOthersMayReadAreTold) {
