@@ -51,7 +51,8 @@ std::vector<MqttNotice> CMqttLinkWatch::Update(const MqttFigures& f, std::uint32
 
 std::string CMqttLinkWatch::Reminder(const MqttFigures& f, std::uint32_t nowMs) const {
     if (connected_ || !awayTold_) return "";
-    std::string line = "MQTT broker " + broker_ + (everConnected_ ? " away for " : " not reached for ") +
+    std::string line = "MQTT broker " + broker_ +
+                       (everConnected_ ? " away for " : " not reached for ") +
                        Seconds(nowMs - awaySinceMs_) + ": " + Waiting(f);
     if (f.dropped > droppedBefore_)
         line += ", " + std::to_string(f.dropped - droppedBefore_) + " dropped";

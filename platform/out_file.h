@@ -22,6 +22,7 @@ class COutFile {
     // Creates path or empties an existing file, and takes an exclusive lock on it so that no
     // other holder of the lock (another log, another program) writes to it meanwhile.
     // The lock is taken before the file is emptied, so a refused open leaves it untouched.
+    // Never waits: a FIFO that nobody has open for reading is refused ("nobody reads this pipe").
     Status Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Writes all n bytes, with one write() call unless the system takes fewer; no flush to disk.

@@ -21,8 +21,18 @@ COutFile& COutFile::operator=(COutFile&& other) noexcept {
 
 Status COutFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Without O_NONBLOCK, opening a FIFO that nobody reads waits until someone opens it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0 && errno == ENXIO)
+        return Status::FromSystem("open " + path, ENXIO, "nobody reads this pipe");
     if (fd < 0) return Status::FromErrno("open " + path, errno);
+    // Writes wait for a slow reader as they would on a file; the owner writes off the GUI thread.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Status::FromErrno("open " + path, err);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);

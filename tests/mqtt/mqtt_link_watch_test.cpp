@@ -23,7 +23,8 @@ struct Step {
 
 std::vector<std::string> Told(CMqttLinkWatch& watch, const Step& s) {
     std::vector<std::string> told;
-    for (const MqttNotice& n : watch.Update(s.figures, s.ms)) told.push_back(n.text + " | " + n.detail);
+    for (const MqttNotice& n : watch.Update(s.figures, s.ms))
+        told.push_back(n.text + " | " + n.detail);
     return told;
 }
 
@@ -34,29 +35,49 @@ TEST(MqttLinkWatch, EachEventIsToldOnceWithItsFigures) {
     };
     const Case cases[] = {
         {"connects at once: nothing to say",
-         {{100, Figures(false, 2), {}}, {200, Figures(true, 0), {}}, {60000, Figures(true, 1), {}}}},
+         {{100, Figures(false, 2), {}},
+          {200, Figures(true, 0), {}},
+          {60000, Figures(true, 1), {}}}},
         {"never reached: told once, after the first connection's grace",
          {{2999, Figures(false, 3), {}},
-          {3000, Figures(false, 4),
-           {"MQTT broker h:1 cannot be reached; trying again | 4 messages wait (50 at most are kept)"}},
+          {3000,
+           Figures(false, 4),
+           {"MQTT broker h:1 cannot be reached; trying again | 4 messages wait (50 at most are "
+            "kept)"}},
           {9000, Figures(false, 20), {}}}},
         {"reached late",
-         {{3000, Figures(false, 1),
-           {"MQTT broker h:1 cannot be reached; trying again | 1 message waits (50 at most are kept)"}},
-          {12400, Figures(true, 9), {"MQTT broker h:1 reached | away for 12 s; 9 waiting are being sent"}}}},
+         {{3000,
+           Figures(false, 1),
+           {"MQTT broker h:1 cannot be reached; trying again | 1 message waits (50 at most are "
+            "kept)"}},
+          {12400,
+           Figures(true, 9),
+           {"MQTT broker h:1 reached | away for 12 s; 9 waiting are being sent"}}}},
         {"gone, overflowing, back",
          {{1000, Figures(true, 0), {}},
-          {5000, Figures(false, 7), {"MQTT broker h:1 went away | 7 messages wait (50 at most are kept)"}},
-          {9000, Figures(false, 50, 3),
-           {"MQTT queue full: the oldest messages are dropped | 50 messages wait for MQTT broker h:1"}},
+          {5000,
+           Figures(false, 7),
+           {"MQTT broker h:1 went away | 7 messages wait (50 at most are kept)"}},
+          {9000,
+           Figures(false, 50, 3),
+           {"MQTT queue full: the oldest messages are dropped | 50 messages wait for MQTT broker "
+            "h:1"}},
           {9100, Figures(false, 50, 9), {}},
-          {25000, Figures(true, 50, 30),
-           {"MQTT broker h:1 is back | away for 20 s, 30 messages dropped; 50 waiting are being sent"}},
-          {26000, Figures(false, 0, 30), {"MQTT broker h:1 went away | 0 messages wait (50 at most are kept)"}},
-          {27000, Figures(false, 50, 31),
-           {"MQTT queue full: the oldest messages are dropped | 50 messages wait for MQTT broker h:1"}},
-          {28000, Figures(true, 10, 31),
-           {"MQTT broker h:1 is back | away for 2 s, 1 messages dropped; 10 waiting are being sent"}}}},
+          {25000,
+           Figures(true, 50, 30),
+           {"MQTT broker h:1 is back | away for 20 s, 30 messages dropped; 50 waiting are being "
+            "sent"}},
+          {26000,
+           Figures(false, 0, 30),
+           {"MQTT broker h:1 went away | 0 messages wait (50 at most are kept)"}},
+          {27000,
+           Figures(false, 50, 31),
+           {"MQTT queue full: the oldest messages are dropped | 50 messages wait for MQTT broker "
+            "h:1"}},
+          {28000,
+           Figures(true, 10, 31),
+           {"MQTT broker h:1 is back | away for 2 s, 1 messages dropped; 10 waiting are being "
+            "sent"}}}},
     };
     for (const Case& c : cases) {
         CMqttLinkWatch watch("h:1", 50, 0);

@@ -1,11 +1,16 @@
 #include "platform/out_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/platform/file_size_limit.h"
 
@@ -62,6 +67,44 @@ TEST_F(OutFileTest, DeviceThatRefusesEveryWriteIsReported) {
     const Status st = file.Write("x\n", 2);
     EXPECT_FALSE(st);
     EXPECT_EQ(st.error(), ENOSPC);
+}
+
+// A pipe is an output like any other, but its reader may never come or may leave: the open must
+// not wait for a reader, writes must wait for a slow one rather than lose bytes, and a reader
+// gone must come back as an error (with SIGPIPE ignored, as the programs do).
+TEST_F(OutFileTest, PipeWithoutReaderIsRefusedAtOnceAndSlowOrLeavingReadersAreHandled) {
+    const std::string fifo = Path("r.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    COutFile file;
+    const Status none = file.Open(fifo);
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.message().find("nobody reads this pipe"), std::string::npos) << none.message();
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(file.Open(fifo));
+    // Far more than the pipe holds, read slowly on another thread.
+    const std::string block(256 * 1024, 'x');
+    std::size_t got = 0;
+    std::thread drain([&] {
+        ::fcntl(reader, F_SETFL, 0);
+        char buf[4096];
+        while (got < block.size()) {
+            const ssize_t n = ::read(reader, buf, sizeof buf);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+    });
+    EXPECT_TRUE(file.Write(block.data(), block.size()));
+    drain.join();
+    EXPECT_EQ(got, block.size());
+
+    ::close(reader);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const Status gone = file.Write("more\n", 5);
+    std::signal(SIGPIPE, previous);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(gone.error(), EPIPE);
 }
 
 }  // namespace
