@@ -54,12 +54,27 @@ struct IniText {
     std::string eol = "\n";
 };
 
-bool Load(const std::string& path, IniText& out) {
+// A settings file this program writes holds a few hundred bytes. Reads look at no more than this,
+// so a huge file (a log saved over it) cannot hold up a program's start, however many settings it
+// reads: what lies beyond counts as absent. A write keeps every line, however many.
+constexpr std::size_t kReadLimit = 64 * 1024;
+
+// The file's lines; up to `limit` bytes, cut back to the last whole line, when limit is set.
+bool Load(const std::string& path, IniText& out, std::optional<std::size_t> limit = std::nullopt) {
     std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
+    std::string all;
+    if (limit) {
+        all.resize(*limit);
+        in.read(all.data(), static_cast<std::streamsize>(all.size()));
+        all.resize(static_cast<std::size_t>(in.gcount()));
+        if (all.size() == *limit)
+            all.resize(all.rfind('\n') == std::string::npos ? 0 : all.rfind('\n') + 1);
+    } else {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        all = ss.str();
+    }
     if (all.find("\r\n") != std::string::npos) out.eol = "\r\n";
     size_t start = 0;
     while (start < all.size()) {
@@ -147,7 +162,7 @@ std::optional<int> ParseWholeProfileInt(std::string_view text) {
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
                          const std::string& path) {
     IniText ini;
-    if (!Load(path, ini)) return defaultValue;
+    if (!Load(path, ini, kReadLimit)) return defaultValue;
     const auto value = FindValue(ini, section, key);
     if (!value || value->empty()) return defaultValue;
     return ParseProfileInt(*value);
@@ -156,7 +171,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 int GetProfileIntInRange(std::string_view section, std::string_view key, int defaultValue, int lo,
                          int hi, const std::string& path) {
     IniText ini;
-    if (!Load(path, ini)) return defaultValue;
+    if (!Load(path, ini, kReadLimit)) return defaultValue;
     const auto text = FindValue(ini, section, key);
     const std::optional<int> value = text ? ParseWholeProfileInt(*text) : std::nullopt;
     return value && *value >= lo && *value <= hi ? *value : defaultValue;

@@ -1,6 +1,7 @@
 #pragma once
 // Private-profile (ini) settings files: "[Section]" headers and "key=value" lines, section and
-// key names compared without regard to case, like the platform's profile functions.
+// key names compared without regard to case, like the platform's profile functions. Reads look at
+// the first 64 KiB only (a settings file is small); what lies beyond counts as absent.
 #include <optional>
 #include <string>
 #include <string_view>

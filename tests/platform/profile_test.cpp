@@ -113,6 +113,26 @@ TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
               "[New]\r\nx=-1\r\n");
 }
 
+// A settings file is small: reads stop at 64 KiB, so a huge file cannot hold up a start that reads
+// many settings; a write still keeps every line.
+TEST_F(ProfileTest, HugeFileIsReadOnlyAsFarAsASettingsFileReachesAndKeptWholeByAWrite) {
+    const std::string junk(200, 'j');
+    std::string text = "[Main]\nnear=7\n";
+    while (text.size() < 64 * 1024 - 100) text += "; " + junk + "\n";
+    while (text.size() < 4 * 1024 * 1024) text += "; " + junk + "\n";
+    text += "[Far]\nbeyond=9\n";
+    Write(text);
+    EXPECT_EQ(GetPrivateProfileInt("Main", "near", 0, path_), 7);
+    EXPECT_EQ(GetProfileIntInRange("Main", "near", 0, 0, 10, path_), 7);
+    EXPECT_EQ(GetPrivateProfileInt("Far", "beyond", -1, path_), -1);
+    EXPECT_EQ(GetProfileIntInRange("Far", "beyond", -1, 0, 10, path_), -1);
+    ASSERT_TRUE(WritePrivateProfileString("Main", "near", "5", path_));
+    const std::string after = Read();
+    EXPECT_EQ(after.size(), text.size());
+    EXPECT_NE(after.find("[Far]\nbeyond=9\n"), std::string::npos);
+    EXPECT_EQ(GetPrivateProfileInt("Main", "near", 0, path_), 5);
+}
+
 TEST_F(ProfileTest, WriteIntoUnwritableFolderFails) {
     EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", (dir_ / "missing" / "x.ini").string()));
 }
