@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   fonts-arphic-uming xvfb xauth
   desktop-file-utils appstream appstream-compose dpkg-dev file help2man lintian
-  qt6-l10n-tools
+  qt6-l10n-tools qt6-translations-l10n
   libedf-dev python3-mne libmosquitto-dev mosquitto
 )
 arm64=0

@@ -6,10 +6,10 @@
 #include "platform/command_line.h"
 #include "platform/trace.h"
 #include "pulse/link/serial_comm_port.h"
+#include "ui/qt/dialog_program.h"
 #include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
-#include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
 
 namespace {
@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
     orv::QuietUncausedQtWarnings();
     orv::SendPaintsOverTheXConnection();
-    orv::UseLanguageOfEnvironment();
+    if (const auto status = orv::PrepareDialogProgram("kestrow", "kestrow-headless"))
+        return *status;
     QApplication app(argc, argv);
+    orv::UseQtCatalogueOfLanguage();
     QApplication::setApplicationName(orv::kAppName);
     QGuiApplication::setDesktopFileName("org.orv.kestrow");
     orv::InstallQtTraceSink();

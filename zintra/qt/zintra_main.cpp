@@ -1,13 +1,12 @@
 // zintra: the wireless sensor demo. One dialog; the program ends when it closes.
 #include <QApplication>
-#include <csignal>
 
 #include "platform/command_line.h"
 #include "platform/program_path.h"
+#include "ui/qt/dialog_program.h"
 #include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
-#include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_trace.h"
 #include "zintra/qt/zintra_dlg.h"
 #include "zintra/zintra_layout.h"
@@ -31,13 +30,9 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
     orv::QuietUncausedQtWarnings();
     orv::SendPaintsOverTheXConnection();
-    orv::UseLanguageOfEnvironment();
-    // A log on a pipe whose reader went away then fails its write, as a full disk does,
-    // instead of ending the program.
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    if (const auto status = orv::PrepareDialogProgram("zintra", "zintra-demo")) return *status;
     QApplication app(argc, argv);
+    orv::UseQtCatalogueOfLanguage();
     QGuiApplication::setDesktopFileName("org.orv.zintra");
     orv::InstallQtTraceSink();
     orv::CQtPrompts prompts(orv::ProgramName(orv::kZintraAppName));

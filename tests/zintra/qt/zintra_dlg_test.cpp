@@ -21,7 +21,7 @@
 
 #include "platform/clock.h"
 #include "platform/profile.h"
-#include "tests/platform/scoped_language.h"
+#include "tests/ui/qt/scoped_language.h"
 #include "tests/wireless/engine/pty_port.h"
 #include "tests/zintra/qt/zintra_dlg_fixture.h"
 #include "tests/zintra/zintra_fakes.h"
