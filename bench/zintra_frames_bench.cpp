@@ -19,16 +19,17 @@ namespace {
 class DiscardView : public IZintraView {
   public:
     void InsertDeviceItem(const DeviceItem&) override {}
-    void UpdateDeviceItem(const DeviceItem& item) override { benchmark::DoNotOptimize(item); }
+    // Taking the address keeps the call's work without the deprecated const-reference form.
+    void UpdateDeviceItem(const DeviceItem& item) override { benchmark::DoNotOptimize(&item); }
     void DeleteDeviceItem(int) override {}
     void ShowDevice(int, const char*) override {}
-    void ShowDetails(const DeviceDetails& f) override { benchmark::DoNotOptimize(f); }
+    void ShowDetails(const DeviceDetails& f) override { benchmark::DoNotOptimize(&f); }
     void LogFailed(int, const Status&) override {}
 };
 
 class DiscardWave : public IWaveSink {
   public:
-    void AddSamples(const WaveSample* v, int n) override { benchmark::DoNotOptimize(v[n - 1]); }
+    void AddSamples(const WaveSample* v, int n) override { benchmark::DoNotOptimize(&v[n - 1]); }
     void Clear() override {}
     void SetSamples(const WaveSample*, int) override {}
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running need on Debian 12 (idempotent, quick when done).
+# Installs what building, testing and running need on Debian 12 (bookworm) or 13 (trixie)
+# (idempotent, quick when done).
 #
 #   scripts/setup.sh             the native build
 #   scripts/setup.sh --arm64     also the arm64 cross build and its tests: the cross compiler,
@@ -8,11 +9,21 @@
 #                                builds, their tests and the installer
 # The options may be given together.
 set -euo pipefail
+# The sanitizers' and fuzzers' runtime belongs to the release's own clang.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$codename" in
+  bookworm) llvm=14 ;;
+  trixie) llvm=19 ;;
+  *)
+    echo "scripts/setup.sh: Debian 12 (bookworm) or 13 (trixie) is needed; this is '${codename:-unknown}'" >&2
+    exit 2
+    ;;
+esac
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang "libclang-rt-$llvm-dev" clang-format
   fonts-arphic-uming xvfb xauth
   desktop-file-utils appstream appstream-compose dpkg-dev file help2man lintian
   qt6-l10n-tools qt6-translations-l10n
