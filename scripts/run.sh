@@ -12,9 +12,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
-# Only what the demo runs: the tests and benchmarks are scripts/test.sh's to build.
+# What the demo runs and the tools the README uses next; the tests and benchmarks are
+# scripts/test.sh's to build.
 cmake --build --preset default -j "$(nproc)" \
-  --target sensor-sim kestrow kestrow-headless zintra zintra-demo OrvFilter
+  --target sensor-sim kestrow kestrow-headless zintra zintra-demo OrvFilter \
+  kestrow-offline zintra-capture orv_translations
 
 build=build/default
 which=${1:-all}
@@ -62,3 +64,7 @@ case "$which" in
   all) run_kestrow; echo; run_zintra ;;
   *) echo "usage: scripts/run.sh [kestrow|zintra]" >&2; exit 2 ;;
 esac
+echo
+echo "Built here, without installing: the programs in $build/bin/ (kestrow, zintra,"
+echo "kestrow-offline, zintra-capture, kestrow-headless, zintra-demo), the simulator as"
+echo "$sim_program."
