@@ -30,6 +30,17 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/ui/win32/res/kestrow.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_BINARY_DIR}/ui/win32/res/kestrow.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME kestrow.exe)
+# The programs sit in the install folder itself; CPack's shortcuts otherwise point into "bin".
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
+    "kestrow (wired pulse sensor) and zintra (wireless receiver), with their wave filter library")
+# CPack keeps its key under the vendor's and removes only that one; the vendor's own key goes too
+# when nothing else is in it. The start-menu folder was read from the key before these run.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey SHCTX \"Software\\orv\\orv\"
+  DeleteRegKey /ifempty SHCTX \"Software\\orv\"")
+# The NSIS lines reach cpack as written, backslashes and quotes included.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer needs NSIS' 64-bit stub: the default 32-bit one cannot run on a 64-bit
 # system without 32-bit support (Wine without its i386 part, for one). CPack 3.25 has no setting

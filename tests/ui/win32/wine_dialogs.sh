@@ -12,7 +12,7 @@
 #
 #   tests/ui/win32/wine_dialogs.sh WIN_BUILD_DIR HOST_BUILD_DIR [SCREENSHOT_DIR]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 win=$(realpath "$1")
 host=$(realpath "$2")
 shots=$(realpath -m "${3:-$win/screenshots}")
@@ -196,8 +196,9 @@ if [ "$zintra" = 1 ]; then
   [ "$zversion" = "zintra ${version#kestrow }" ] || fail "installed zintra answered --version with '$zversion'"
   ok "installed zintra answers --version: $zversion"
 fi
-# A selection change is what writes the settings: the device list has the focus at start.
-wine "$dir/kestrow.exe" >/dev/null 2>&1 &
+# Started as a user starts it, from its Start-menu entry; a selection change is what writes the
+# settings: the device list has the focus at start.
+wine start /unix "$menu" >/dev/null 2>&1 &
 run=$!
 appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -name AppData | head -n 1)/Roaming/orv
 window=""
@@ -205,7 +206,7 @@ for _ in $(seq 300); do
   window=$(xdotool search --name 'Orvane' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
   sleep 0.1
 done
-[ -n "$window" ] || fail "installed kestrow showed no window"
+[ -n "$window" ] || fail "kestrow's Start-menu entry started no kestrow window"
 sleep 2
 # No window manager runs on the virtual display: give the dialog the keyboard ourselves.
 xdotool windowfocus --sync "$window" key Down
@@ -216,7 +217,21 @@ wait "$run" 2>/dev/null || true
 [ -f "$appdata/kestrow.ini" ] || fail "installed kestrow kept no settings in %APPDATA%\\orv"
 [ -z "$(find "$dir" -newer "$installer" -name '*.ini' -o -newer "$installer" -name '*.txt')" ] ||
   fail "installed kestrow wrote into its own folder"
-ok "installed kestrow keeps its settings in %APPDATA%\\orv"
+ok "kestrow started from its Start-menu entry keeps its settings in %APPDATA%\\orv"
+if [ "$zintra" = 1 ]; then
+  zmenu=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/orv/Zintra.lnk' | head -n 1)
+  wine start /unix "$zmenu" >/dev/null 2>&1 &
+  run=$!
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --name 'Orv无线传感器演示软件' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  wineserver -k 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+  [ -n "$window" ] || fail "zintra's Start-menu entry started no zintra window"
+  ok "zintra starts from its Start-menu entry"
+fi
 wine "$dir/Uninstall.exe" /S >/dev/null 2>&1
 # The uninstaller runs a copy of itself and returns at once: wait for it to finish.
 for _ in $(seq 300); do [ -e "$dir" ] || break; sleep 0.1; done
@@ -225,6 +240,7 @@ for _ in $(seq 300); do [ -e "$dir" ] || break; sleep 0.1; done
   fail "the uninstaller left the Start-menu entries"
 ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orv' >/dev/null 2>&1 ||
   fail "the uninstaller left its registry entry"
+! wine reg query 'HKLM\Software\orv' >/dev/null 2>&1 || fail "the uninstaller left HKLM\Software\orv"
 ok "uninstall leaves nothing (the user's settings in %APPDATA%\\orv stay, as on Windows)"
 
 zip=$(ls "$win"/orv-*-win64.zip 2>/dev/null | head -n 1)
