@@ -59,16 +59,29 @@ cmake --build --preset arm64 -j "$build_jobs"
 run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
-step "address + undefined sanitizers"
+step "address + undefined sanitizers (clang), and the fuzzers from the same build"
 cmake --preset asan >/dev/null
-# The unit tests, and the dialog's threaded end-to-end test, which the sanitizers ran before it
-# got the e2e label.
-cmake --build --preset asan -j "$build_jobs" --target tests_unit zintra_dlg_threads_test
+# The unit tests, the dialog's threaded end-to-end test, which the sanitizers ran before it
+# got the e2e label, and the fuzzers: one build, its code instrumented for the fuzzers' coverage.
+cmake --build --preset asan -j "$build_jobs" --target tests_unit zintra_dlg_threads_test fuzzers
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 run_ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
 run_ctest --test-dir build/asan --output-on-failure -R '^ZintraDlgThreads[.]'
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+step "fuzzing, ${fuzz_seconds}s per parser"
+# One parser per core: each run is single-threaded and lasts its set time.
+fuzz_one() {
+  local out
+  out=$("$1" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 2>&1) ||
+    { printf '%s\n' "$out" | tail -n 40; echo "-- $(basename "$1") FAILED"; return 1; }
+  printf -- '-- %s\n%s\n' "$(basename "$1")" "$(printf '%s\n' "$out" | tail -n 3)"
+}
+export -f fuzz_one
+export fuzz_seconds
+find build/asan/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable -print0 | sort -z |
+  xargs -0 -n 1 -P "$jobs" bash -c 'fuzz_one "$0"'
 
 if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test #' || true)" ]; then
   step "thread sanitizer"
@@ -77,22 +90,6 @@ if [ -n "$(ctest --test-dir build/default -N -L threads 2>/dev/null | grep 'Test
   TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
 fi
 
-if command -v clang++ >/dev/null; then
-  step "fuzzing, ${fuzz_seconds}s per parser"
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$build_jobs" --target fuzzers
-  # One parser per core: each run is single-threaded and lasts its set time.
-  fuzz_one() {
-    local out
-    out=$("$1" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 2>&1) ||
-      { printf '%s\n' "$out" | tail -n 40; echo "-- $(basename "$1") FAILED"; return 1; }
-    printf -- '-- %s\n%s\n' "$(basename "$1")" "$(printf '%s\n' "$out" | tail -n 3)"
-  }
-  export -f fuzz_one
-  export fuzz_seconds
-  find build/fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable -print0 | sort -z |
-    xargs -0 -n 1 -P "$jobs" bash -c 'fuzz_one "$0"'
-fi
 if [ "$windows" = 1 ]; then
   step "Windows x86-64 build (mingw-w64), its tests under Wine"
   # The dialogs' resources are written by the native build's tool, from the same tables and
