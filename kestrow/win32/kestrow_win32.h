@@ -1,8 +1,9 @@
 #pragma once
 // The pulse demo's main dialog on Windows: dialog template 102 bound to CKestrowCore. It
-// implements the views the core talks to over the dialog's controls and the GDI wave view and
-// forwards buttons, list selections, the gain spin, the 50 ms timer (running only while the core
-// has work for it) and the port's receive wake-up, read at the core's pace. Dialog thread only.
+// implements the view contract (kestrow_view.h) over the dialog's controls and the GDI wave view
+// and forwards buttons, check boxes, list selections, the spins, the core's timer (running only
+// while the core has work for it) and the port's receive wake-up, read at the core's pace.
+// Dialog thread only.
 #include <functional>
 #include <memory>
 
@@ -34,32 +35,28 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     void OnWaitHandle() override { OnPortEvent(); }
     void OnInitDialog();
     void OnCommand(int id, int code);
+    bool OnSpin(const NMHDR& hdr);
     void OnDestroy();
     // The system menu's robust-pulse-rate item shows the core's choice.
     void CheckRobustRateItem();
     HANDLE WakeHandle() const { return portWake_ ? portWake_() : nullptr; }
-    // After every handler: the 50 ms timer runs while the core needs it, and an open port is
+    // After every handler: the core's timer runs while the core needs it, and an open port is
     // watched (its handle, or asked at the read pace when it has none).
     void Sync();
     // The port said something (or its pace came round): read, then leave it unwatched for the
     // pause the core asks for.
     void OnPortEvent();
 
-    // IDialogItems / IKestrowView
-    bool IsDlgButtonChecked(int id) const override;
+    // IKestrowView
     void SetDlgItemText(int id, std::string_view text) override;
     void ShowDlgItem(int id, bool show) override;
     void EnableDlgItem(int id, bool enable) override;
-    std::string GetDlgItemText(int id) const override;
-    bool IsDlgItemVisible(int id) const override;
     void CheckDlgButton(int id, bool checked) override;
-    int GetCurSel(int id) const override;
-    int GetCount(int id) const override;
     void SetCurSel(int id, int index) override;
     void SetSpinRange(int id, int lower, int upper) override;
     void SetWindowText(std::string_view caption) override;
     // IKestrowWave
-    void SetFrozen(int flag) override { wave_.SetFrozen(flag); }
+    void SetFrozen(bool frozen) override { wave_.SetFrozen(frozen); }
     void SetSamples(const WaveSample* s, int n) override { wave_.SetSamples(s, n); }
     void SetPulseRate(int rate) override { wave_.SetPulseRate(rate); }
     void SetAmplitude(int amplitude) override { wave_.SetAmplitude(amplitude); }
@@ -70,7 +67,7 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     std::function<HANDLE()> portWake_;
     CDrawWaveWnd wave_{WaveLayout::Pulse};
     CKestrowCore core_;
-    bool ticking_ = false;  // the 50 ms timer runs
+    bool ticking_ = false;  // the core's timer runs
     bool pacing_ = false;   // the port is left alone until the pace timer fires
 };
 
