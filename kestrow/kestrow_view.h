@@ -3,7 +3,7 @@
 // controls by resource id (control_ids.h) and its wave view. The core owns every state and
 // pushes what is shown; texts arrive as UTF-8, already in the user's language, and are shown as
 // they are. A front end tells the core what the user did through CKestrowCore's handlers (the
-// tables below say which control calls which) and never has a control read back.
+// tables after CKestrowCore say which control calls which) and never has a control read back.
 // GUI thread only.
 #include <string_view>
 

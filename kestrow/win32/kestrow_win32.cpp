@@ -16,11 +16,9 @@ constexpr UINT_PTR kPaceTimer = 2;  // the pause between two reads of the port
 
 }  // namespace
 
-CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
-                                   std::function<HANDLE()> portWake)
+CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths)
     : CDemoDialogWin32(kKestrowTextColours),
       port_(port),
-      portWake_(std::move(portWake)),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {}
 
 CKestrowWin32Dlg::~CKestrowWin32Dlg() {
@@ -28,7 +26,7 @@ CKestrowWin32Dlg::~CKestrowWin32Dlg() {
 }
 
 HANDLE CKestrowWin32Dlg::WaitHandle() const {
-    return port_.IsOpen() && !pacing_ ? WakeHandle() : nullptr;
+    return port_.IsOpen() && !pacing_ ? static_cast<HANDLE>(port_.Notify().Handle()) : nullptr;
 }
 
 INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -44,10 +42,9 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kTickTimer) core_.OnTimer();
             if (wp == kPaceTimer) {
+                // The pause is over: the message loop watches the port's handle again.
                 KillTimer(dlg_, kPaceTimer);
                 pacing_ = false;
-                // With a wake-up handle the port is watched again; without one, this is the read.
-                if (port_.IsOpen() && !WakeHandle()) OnPortEvent();
             }
             Sync();
             return TRUE;
@@ -139,12 +136,9 @@ void CKestrowWin32Dlg::Sync() {
         else
             KillTimer(dlg_, kTickTimer);
     }
-    if (!port_.IsOpen()) {
-        if (pacing_) KillTimer(dlg_, kPaceTimer);
+    if (!port_.IsOpen() && pacing_) {
+        KillTimer(dlg_, kPaceTimer);
         pacing_ = false;
-    } else if (!pacing_ && !WakeHandle()) {
-        pacing_ = true;
-        SetTimer(dlg_, kPaceTimer, CKestrowCore::kReadPaceMs, nullptr);
     }
 }
 
