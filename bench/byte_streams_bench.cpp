@@ -52,7 +52,7 @@ void BM_Memcpy(benchmark::State& state) {
 void DecodeStream(benchmark::State& state, bool wide) {
     const auto stream = PulseStream(wide);
     CSensorDecoder d;
-    d.is16Bit = wide ? 1 : 0;
+    d.is16Bit = wide;
     for (auto _ : state) {
         unsigned sum = 0;
         size_t done = 0;

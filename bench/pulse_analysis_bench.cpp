@@ -16,7 +16,7 @@ namespace {
 // The dialog's side, reduced to counting what it is asked to do.
 struct CountingDialog : IPulseView, ICommandSender, IAnalysisControls, IHintLine {
     long calls = 0;  // keeps the calls from being optimised away
-    void SetFrozen(int) override { ++calls; }
+    void SetFrozen(bool) override { ++calls; }
     void SetSamples(const WaveSample*, int) override { ++calls; }
     void SetPulseRate(int) override { ++calls; }
     void SetAmplitude(int) override { ++calls; }

@@ -57,7 +57,6 @@ inline constexpr const char* kCaptionFinger = ORV_TEXT("orv", "Orv红外脉搏")
 inline constexpr const char* kPicCaptionWrist = ORV_TEXT("orv", "传感器位置示意");
 inline constexpr const char* kPicCaptionFinger = ORV_TEXT("orv", "传感器固定示意");
 inline constexpr const char* kHintStarting = ORV_TEXT("orv", "开始采集数据......");
-inline constexpr const char* kHintMonitoring = ORV_TEXT("orv", "监测过程中......");
 inline constexpr const char* kHintStopped = ORV_TEXT("orv", "监测过程被终止!");
 // The system-menu item that shows the robust pulse-rate estimate in the PR text.
 inline constexpr const char* kMenuRobustRate = ORV_TEXT("orv", "稳健脉率");

@@ -5,7 +5,7 @@
 namespace orv {
 
 std::array<ControlEnable, CControlStates::kControls> CControlStates::Rule(bool portOpen,
-                                                                          int running) {
+                                                                          bool running) {
     const bool idle = portOpen && !running;
     const bool sampling = portOpen && running;
     return {{
@@ -21,8 +21,8 @@ std::array<ControlEnable, CControlStates::kControls> CControlStates::Rule(bool p
     }};
 }
 
-void CControlStates::UpdateControls(IDialogItems& items, bool portOpen) const {
-    for (const ControlEnable& c : Rule(portOpen, running)) items.EnableDlgItem(c.id, c.enabled);
+void CControlStates::UpdateControls(IKestrowView& view, bool portOpen, bool running) {
+    for (const ControlEnable& c : Rule(portOpen, running)) view.EnableDlgItem(c.id, c.enabled);
 }
 
 }  // namespace orv

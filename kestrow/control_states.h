@@ -1,9 +1,9 @@
 #pragma once
 // Which of the pulse demo's controls are usable, from the port state and the sampling flag.
-// Held by the kestrow dialog; dialog's thread only.
+// Dialog's thread only.
 #include <array>
 
-#include "kestrow/dialog_items.h"
+#include "kestrow/kestrow_view.h"
 
 namespace orv {
 
@@ -16,16 +16,13 @@ class CControlStates {
   public:
     static constexpr int kControls = 9;
 
-    // Sampling in progress, as the sensor confirmed it: set by the start reply, cleared by the
-    // stop reply, the automatic stop and the open/close port button.
-    int running = 0;
-
     // The rule: serial number, automatic stop, automatic adjustment, rate and both spins follow
-    // the port; start needs an open port and no sampling; stop and record need both.
-    static std::array<ControlEnable, kControls> Rule(bool portOpen, int running);
+    // the port; start needs an open port and no sampling; stop and record need both. Sampling
+    // is as the sensor confirmed it.
+    static std::array<ControlEnable, kControls> Rule(bool portOpen, bool running);
 
     // Applies the rule to the dialog; every other control keeps its state.
-    void UpdateControls(IDialogItems& items, bool portOpen) const;
+    static void UpdateControls(IKestrowView& view, bool portOpen, bool running);
 };
 
 }  // namespace orv

@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "kestrow/control_ids.h"
+#include "kestrow/kestrow_layout.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "platform/texts.h"
 
 namespace orv {
 
@@ -19,19 +21,43 @@ CKestrowCore::CKestrowCore(KestrowParts parts)
       choice_(wave_),
       analysis_(AnalysisPorts{choice_, *this, *this, hint_}, paths_.debugPath),
       link_(decoder_, port_, *this),
-      pipeline_(ReceiveParts{decoder_, analysis_, wave_, *this, *this}) {}
+      pipeline_(ReceiveParts{decoder_, analysis_, *this, *this}) {}
 
 CKestrowCore::~CKestrowCore() = default;
 
+namespace {
+
+int ListCount(int id) {
+    const ControlEntry* list = FindControl(KestrowControls(), id);
+    return list ? static_cast<int>(ListEntries(*list).size()) : 0;
+}
+
+}  // namespace
+
+std::string_view CKestrowCore::RobustRateItemText() { return Tr(kMenuRobustRate); }
+
+void CKestrowCore::ShowText(int id, std::string_view text) { view_.SetDlgItemText(id, Tr(text)); }
+
+void CKestrowCore::Choose(int id, int index) {
+    if (index < 0 || index >= ListCount(id)) index = -1;
+    view_.SetCurSel(id, index);
+    if (id == IDC_PORT) portIndex_ = index;
+    if (id == IDC_BAUD) {
+        const std::vector<std::string_view> entries =
+            ListEntries(*FindControl(KestrowControls(), IDC_BAUD));
+        baudText_ = index < 0 ? "" : entries[static_cast<size_t>(index)];
+    }
+}
+
 void CKestrowCore::OnInitDialog() {
-    view_.SetDlgItemText(IDC_HINT, "");
-    for (int id : {IDC_PORT, IDC_BAUD, IDC_RATE}) view_.SetCurSel(id, 0);
+    hint_.ShowHint("", 0, "");
+    for (int id : {IDC_PORT, IDC_BAUD, IDC_RATE}) Choose(id, 0);
     view_.SetDlgItemText(IDC_BASELINE, std::to_string(analysis_.Baseline));
     view_.SetDlgItemText(IDC_GAIN, std::to_string(analysis_.Gain));
     // The ranges take the limits as they are now; the parameters file is read below.
     view_.SetSpinRange(IDC_GAIN_SPIN, 0, analysis_.MaxGain);
     view_.SetSpinRange(IDC_BASELINE_SPIN, 0, analysis_.MaxBase);
-    view_.SetDlgItemText(IDC_PIC_CAPTION, kPicCaptionWrist);
+    ShowText(IDC_PIC_CAPTION, kPicCaptionWrist);
     view_.ShowDlgItem(IDC_FINGER_PIC, false);
     filter_.Bind(paths_.dir);
     pipeline_.SetWaveFilter(filter_.pfnWaveFilter);
@@ -53,14 +79,13 @@ void CKestrowCore::ReadSettings() {
     UpdateControls();
     iniPath_ = paths_.iniPath;
     const auto listIndex = [this](const char* section, const char* key, int defaultIndex, int id) {
-        return GetProfileIntInRange(section, key, defaultIndex, 0, view_.GetCount(id) - 1,
-                                    iniPath_);
+        return GetProfileIntInRange(section, key, defaultIndex, 0, ListCount(id) - 1, iniPath_);
     };
     const int kind = listIndex(kSecDev, kKeyNum, kDefaultDeviceKind, IDC_DEVICE);
-    view_.SetCurSel(IDC_DEVICE, kind);
+    Choose(IDC_DEVICE, kind);
     ShowDeviceKind(kind);
-    view_.SetCurSel(IDC_PORT, listIndex(kSecCom, kKeyPort, kDefaultPortIndex, IDC_PORT));
-    view_.SetCurSel(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
+    Choose(IDC_PORT, listIndex(kSecCom, kKeyPort, kDefaultPortIndex, IDC_PORT));
+    Choose(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
     choice_.SetRobust(
         GetProfileIntInRange(kSecDisplay, kKeyRobustRate, kDefaultRobustRate, 0, 1, iniPath_) == 1);
 }
@@ -72,29 +97,33 @@ void CKestrowCore::OnRobustRate(bool on) {
 
 void CKestrowCore::ShowDeviceKind(int kind) {
     const bool wrist = kind == 0;
-    if (view_.IsDlgItemVisible(wrist ? IDC_WRIST_PIC : IDC_FINGER_PIC)) return;
-    view_.SetDlgItemText(IDC_PIC_CAPTION, wrist ? kPicCaptionWrist : kPicCaptionFinger);
+    if (wristShown_ == wrist) return;
+    wristShown_ = wrist;
+    ShowText(IDC_PIC_CAPTION, wrist ? kPicCaptionWrist : kPicCaptionFinger);
     view_.ShowDlgItem(IDC_WRIST_PIC, wrist);
     view_.ShowDlgItem(IDC_FINGER_PIC, !wrist);
-    view_.SetDlgItemText(IDC_INSTRUCTIONS, wrist ? kInstructionsWrist : kInstructionsFinger);
-    view_.SetWindowText(wrist ? kCaptionWrist : kCaptionFinger);
+    ShowText(IDC_INSTRUCTIONS, wrist ? kInstructionsWrist : kInstructionsFinger);
+    view_.SetWindowText(Tr(wrist ? kCaptionWrist : kCaptionFinger));
+}
+
+void CKestrowCore::UpdateControls() {
+    CControlStates::UpdateControls(view_, port_.IsOpen(), pipeline_.Running());
 }
 
 void CKestrowCore::OnOpenClose() {
-    controls_.running = 0;
+    pipeline_.SetRunning(false);
     if (port_.IsOpen()) {
         port_.Close();
-        view_.SetDlgItemText(IDC_OPEN, kTextOpen);
+        ShowText(IDC_OPEN, kTextOpen);
         UpdateControls();
         return;
     }
-    const int index = view_.GetCurSel(IDC_PORT);
-    if (index < 0) {
+    if (portIndex_ < 0) {
         prompts_.MessageBox(kMsgChoosePort);
         return;
     }
-    if (link_.OpenCommPort(index + 1, view_.GetDlgItemText(IDC_BAUD), prompts_) == 1) {
-        view_.SetDlgItemText(IDC_OPEN, kTextClose);
+    if (link_.OpenCommPort(portIndex_ + 1, baudText_, prompts_)) {
+        ShowText(IDC_OPEN, kTextClose);
     } else if (!link_.openError().ok()) {
         // The port itself refused (missing, in use): nothing changed, so nothing to update.
         prompts_.MessageBoxDetail(kMsgOpenFailed, link_.openError().message());
@@ -108,9 +137,9 @@ void CKestrowCore::OnOpenClose() {
 void CKestrowCore::OnStart() {
     pipeline_.ResetSpikeFilter();
     analysis_.pulseRate.Reset();
-    wave_.SetFrozen(0);
+    wave_.SetFrozen(false);
     SendCommand(kCmdStart);
-    hint_.ShowHint(kHintStarting, 5, kHintMonitoring);
+    hint_.ShowHint(kHintStarting, 5, kMonitoringHint);
 }
 
 void CKestrowCore::OnStop() {
@@ -122,26 +151,29 @@ void CKestrowCore::OnStop() {
 
 void CKestrowCore::EndRecording() {
     recordFile_.Close();
-    recording_ = 0;
+    recording_ = false;
     view_.CheckDlgButton(IDC_RECORD, false);
 }
 
-void CKestrowCore::OnRecord() {
-    recording_ = !recording_;
+void CKestrowCore::OnRecordClicked(bool on) {
+    recording_ = on;
+    view_.CheckDlgButton(IDC_RECORD, on);
     if (!recording_) {
         recordFile_.Close();
         return;
     }
     if (recordFile_.IsOpen()) return;
     if (recordFile_.CreateNew(prompts_) == CRecordFile::Outcome::Failed) {
-        // Leaving the box checked would look like a recording_ while nothing is kept.
+        // Leaving the box checked would look like a recording while nothing is kept.
         EndRecording();
         prompts_.MessageBoxDetail(kMsgRecordCreateFailed, recordFile_.error().message());
     }
 }
 
-void CKestrowCore::OnSelChange(int id) {
-    const int sel = view_.GetCurSel(id);
+void CKestrowCore::OnFilterClicked(bool on) { pipeline_.UseFilter(on); }
+
+void CKestrowCore::OnSelChange(int id, int sel) {
+    Choose(id, sel);
     switch (id) {
         case IDC_BAUD:
             WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath_);
@@ -207,13 +239,13 @@ void CKestrowCore::ReadWaiting() {
 void CKestrowCore::PortLost() {
     // A pulled adapter or an ended simulator: close as the button does, leave a measurement
     // (running, or started and waiting for its follow-up text) as the stop button leaves it,
-    // and say so. The hint_ line must not go on claiming that the monitoring runs.
-    const bool monitoringPending = hint_.blinkCount != 0 && hint_.nextHint == kHintMonitoring;
+    // and say so. The hint line must not go on claiming that the monitoring runs.
+    const bool monitoringPending = hint_.blinkCount != 0 && hint_.nextHint == kMonitoringHint;
     const bool measuring =
-        controls_.running || monitoringPending || view_.GetDlgItemText(IDC_HINT) == kHintMonitoring;
-    controls_.running = 0;
+        pipeline_.Running() || monitoringPending || hint_.Text() == kMonitoringHint;
+    pipeline_.SetRunning(false);
     port_.Close();
-    view_.SetDlgItemText(IDC_OPEN, kTextOpen);
+    ShowText(IDC_OPEN, kTextOpen);
     UpdateControls();
     if (measuring) {
         hint_.ShowHint(kHintStopped, 0, "");
@@ -226,7 +258,7 @@ void CKestrowCore::PortLost() {
 void CKestrowCore::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    if (controls_.running) OnStop();
+    if (pipeline_.Running()) OnStop();
     pipeline_.SetWaveFilter(nullptr);
     filter_.Release();
     port_.Close();
@@ -236,28 +268,20 @@ void CKestrowCore::Report(std::string text, std::string detail) {
     reports_.emplace_back(std::move(text), std::move(detail));
 }
 
-void CKestrowCore::ShowSerialNumber(const std::string& text) {
+void CKestrowCore::OnSerialNumber(const std::string& text, bool wide) {
     view_.SetDlgItemText(IDC_SERIAL, text);
+    wave_.SetScale(1.0f, wide ? 0.5f : 1.0f);
 }
 
-void CKestrowCore::SetRunning(int running) {
-    controls_.running = running;
-    UpdateControls();
-}
+void CKestrowCore::OnRunning(bool) { UpdateControls(); }
 
-bool CKestrowCore::FilterChecked() const { return view_.IsDlgButtonChecked(IDC_FILTER); }
-
-bool CKestrowCore::AutoStopChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_STOP); }
-
-void CKestrowCore::RecordSample(int sample) {
+void CKestrowCore::OnRecordSample(int sample) {
     if (!recording_ || recordFile_.WriteSample(sample)) return;
     // The file closed itself; decoding goes on, the user hears of it once.
-    recording_ = 0;
+    recording_ = false;
     view_.CheckDlgButton(IDC_RECORD, false);
     Report(kMsgRecordWriteFailed, recordFile_.error().message());
 }
-
-bool CKestrowCore::AutoAdjustChecked() const { return view_.IsDlgButtonChecked(IDC_AUTO_GAIN); }
 
 void CKestrowCore::ShowGain(int gain) { view_.SetDlgItemText(IDC_GAIN, std::to_string(gain)); }
 

@@ -1,15 +1,21 @@
 #pragma once
 // Everything of the pulse demo dialog but its widgets: the sensor link, the receive pipeline,
 // the analysis, the hint line and control states, recording, the filter and the settings files.
-// The Qt dialog forwards its events here; tests drive it with a fake port, view and clock.
+// It owns every state the dialog shows (the check boxes, the lists' choices, the hint's text,
+// sampling) and pushes it, translated, to the view; the Qt and the Win32 dialogs forward the
+// user's events here (the tables after the class) and never have it read a control back.
+// Tests drive it with a fake port, view and clock.
 // GUI thread only: every handler runs on the dialog's thread, one after the other.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "filter/filter_binding.h"
+#include "kestrow/control_ids.h"
 #include "kestrow/control_states.h"
 #include "kestrow/hint_line.h"
 #include "kestrow/kestrow_settings.h"
@@ -34,7 +40,7 @@ struct KestrowParts {
     KestrowPaths paths;
 };
 
-class CKestrowCore : private IReceiveHost,
+class CKestrowCore : private IReceiveOutput,
                      private ICommandValues,
                      private ICommandSender,
                      private IAnalysisControls {
@@ -43,6 +49,8 @@ class CKestrowCore : private IReceiveHost,
     // (33 ms), so its samples are painted at once and the program wakes ~30 times a second
     // instead of for every byte. Replies wait at most this long, far within their 400 ms.
     static constexpr int kReadPaceMs = 33;
+    // The dialog's timer: command retries, the hint line's blinking, waiting reports.
+    static constexpr int kTickMs = 50;
     // Samples a second of the entries of the (hidden) rate list, the index command '7' sends.
     static constexpr std::array<int, 4> kSampleRatesHz = {200, 250, 400, 500};
 
@@ -59,9 +67,16 @@ class CKestrowCore : private IReceiveHost,
     void OnSerialNo() { link_.SendCommand(kCmdSerialNo); }
     void OnStart();
     void OnStop();
-    void OnRecord();
-    // A selection change of combo id by the user.
-    void OnSelChange(int id);
+    // The check boxes as the user left them: recording, the software filter, the automatic
+    // stop and the automatic adjustment ("自动调整(示例)").
+    void OnRecordClicked(bool on);
+    void OnFilterClicked(bool on);
+    void OnAutoStopClicked(bool on) { pipeline_.UseAutoStop(on); }
+    void OnAutoAdjustClicked(bool on) { autoAdjust_ = on; }
+    // The user chose entry index of list id.
+    void OnSelChange(int id, int index);
+    // The text of the baud box changed (typed, or an entry chosen).
+    void OnBaudText(std::string_view text) { baudText_ = text; }
     void OnGainSpin(int delta) { analysis_.OnGainSpin(delta); }
     void OnBaselineSpin(int delta) { analysis_.OnBaselineSpin(delta); }
     // The 50 ms timer: retry rule, hint line, then any report the receive path left.
@@ -81,7 +96,9 @@ class CKestrowCore : private IReceiveHost,
     void UseRobustRate(bool on) { choice_.SetRobust(on); }
     bool RobustRateChosen() const { return choice_.Robust(); }
 
-    int Running() const override { return controls_.running; }
+    bool Running() const { return pipeline_.Running(); }
+    // The system-menu item's text.
+    static std::string_view RobustRateItemText();
 
     // What tests and the demo driver read; the open wait of the link is theirs to set.
     CCommandLink& link() { return link_; }
@@ -90,26 +107,30 @@ class CKestrowCore : private IReceiveHost,
     const CPulseRateChoice& pulseRateChoice() const { return choice_; }
     const CReceivePipeline& pipeline() const { return pipeline_; }
     const CRecordFile& recordFile() const { return recordFile_; }
-    int recording() const { return recording_; }
+    bool recording() const { return recording_; }
 
   private:
     // ICommandSender
     void SendCommand(std::uint8_t code) override { link_.SendCommand(code); }
-    // IReceiveHost
-    void ShowSerialNumber(const std::string& text) override;
-    void SetRunning(int running) override;
-    void UpdateControls() override { controls_.UpdateControls(view_, port_.IsOpen()); }
-    bool FilterChecked() const override;
-    bool AutoStopChecked() const override;
-    void RecordSample(int sample) override;
-    void ShowRobustRate(const WindowRate& rate) override { choice_.ShowRobustRate(rate); }
+    // IReceiveOutput
+    void OnSamples(const WaveSample* v, int count) override { wave_.AddSamples(v, count); }
+    void OnRecordSample(int sample) override;
+    void OnSerialNumber(const std::string& text, bool wide) override;
+    void OnRunning(bool running) override;
+    void OnWindowRejected() override { UpdateControls(); }
+    void OnRobustRate(const WindowRate& rate) override { choice_.ShowRobustRate(rate); }
     // IAnalysisControls
-    bool AutoAdjustChecked() const override;
+    bool AutoAdjustChecked() const override { return autoAdjust_; }
     void ShowGain(int gain) override;
     void ShowBaseline(int baseline) override;
     // ICommandValues
     int CommandValue(std::uint8_t code) const override;
 
+    void UpdateControls();
+    // A list's choice, shown; the baud box's text follows its choice.
+    void Choose(int id, int index);
+    // A text of the dialog's own, in the user's language.
+    void ShowText(int id, std::string_view text);
     void ReadSettings();
     void ReadWaiting();
     void EndRecording();
@@ -124,7 +145,6 @@ class CKestrowCore : private IReceiveHost,
     IPrompts& prompts_;
     KestrowPaths paths_;
     CSensorDecoder decoder_;
-    CControlStates controls_;
     CHintLine hint_;
     CPulseRateChoice choice_;  // between the analysis and the wave view
     CPulseAnalysis analysis_;
@@ -132,12 +152,48 @@ class CKestrowCore : private IReceiveHost,
     CReceivePipeline pipeline_;
     CFilterBinding filter_;
     CRecordFile recordFile_;
-    int recording_ = 0;
+    bool recording_ = false;
+    bool autoAdjust_ = false;
+    int portIndex_ = -1;
+    std::string baudText_;
+    std::optional<bool> wristShown_;  // what the pictures and texts show; none before the first
     int rateIndex_ = 0;
     std::string iniPath_;
     std::vector<std::pair<std::string, std::string>> reports_;
     std::array<std::uint8_t, 2048> input_{};
     bool destroyed_ = false;
 };
+
+// Which control calls which handler, for both front ends. The exit button is the front end's.
+struct KestrowButton {
+    int id;
+    void (CKestrowCore::*handler)();
+};
+struct KestrowCheckBox {
+    int id;
+    void (CKestrowCore::*handler)(bool checked);
+};
+struct KestrowSpin {
+    int id;
+    void (CKestrowCore::*handler)(int delta);
+};
+inline constexpr KestrowButton kKestrowButtons[] = {
+    {IDC_OPEN, &CKestrowCore::OnOpenClose},
+    {IDC_SERIAL_BTN, &CKestrowCore::OnSerialNo},
+    {IDC_START, &CKestrowCore::OnStart},
+    {IDC_STOP, &CKestrowCore::OnStop},
+};
+inline constexpr KestrowCheckBox kKestrowCheckBoxes[] = {
+    {IDC_RECORD, &CKestrowCore::OnRecordClicked},
+    {IDC_FILTER, &CKestrowCore::OnFilterClicked},
+    {IDC_AUTO_STOP, &CKestrowCore::OnAutoStopClicked},
+    {IDC_AUTO_GAIN, &CKestrowCore::OnAutoAdjustClicked},
+};
+inline constexpr KestrowSpin kKestrowSpins[] = {
+    {IDC_GAIN_SPIN, &CKestrowCore::OnGainSpin},
+    {IDC_BASELINE_SPIN, &CKestrowCore::OnBaselineSpin},
+};
+// Lists whose choice goes to OnSelChange.
+inline constexpr int kKestrowLists[] = {IDC_BAUD, IDC_PORT, IDC_DEVICE, IDC_RATE};
 
 }  // namespace orv

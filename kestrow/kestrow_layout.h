@@ -3,6 +3,7 @@
 // id, kind, text and rectangle in dialog units. Plain data, any thread.
 #include <span>
 
+#include "kestrow/control_ids.h"
 #include "platform/texts.h"
 #include "ui/dialog_controls.h"
 
@@ -21,5 +22,9 @@ inline constexpr AboutInfo kKestrowAbout{
     ORV_TEXT("orv", "Kestrow 2.0.0.2 版"), ORV_TEXT("orv", "脉搏传感器演示程序")};
 
 std::span<const ControlEntry> KestrowControls();
+
+// The hint line in blue, the instructions in red.
+inline constexpr TextColour kKestrowTextColours[] = {{IDC_HINT, 0, 0, 255},
+                                                     {IDC_INSTRUCTIONS, 255, 0, 0}};
 
 }  // namespace orv

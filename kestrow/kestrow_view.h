@@ -1,26 +1,26 @@
 #pragma once
-// The pulse demo's widgets as its logic sees them: dialog items by resource id and the wave
-// view. The Qt dialog implements both; GUI thread only.
-#include <string>
+// kestrow's one contract with its front ends (kestrow/qt and kestrow/win32): the dialog's
+// controls by resource id (control_ids.h) and its wave view. The core owns every state and
+// pushes what is shown; texts arrive as UTF-8, already in the user's language, and are shown as
+// they are. A front end tells the core what the user did through CKestrowCore's handlers (the
+// tables after CKestrowCore say which control calls which) and never has a control read back.
+// GUI thread only.
 #include <string_view>
 
-#include "kestrow/dialog_items.h"
 #include "pulse/analysis/dialog_ports.h"
 #include "wave/sample_ring.h"
 
 namespace orv {
 
-class IKestrowView : public IDialogItems {
+class IKestrowView {
   public:
-    // The text of a control; for a combo box with an edit field, what the field holds.
-    virtual std::string GetDlgItemText(int id) const = 0;
-    // Shown on screen: the control and the dialog are both visible.
-    virtual bool IsDlgItemVisible(int id) const = 0;
+    virtual ~IKestrowView() = default;
+    // A label, button or check box, the read-only edit fields, a combo box's edit field.
+    virtual void SetDlgItemText(int id, std::string_view text) = 0;
+    virtual void ShowDlgItem(int id, bool show) = 0;
+    virtual void EnableDlgItem(int id, bool enable) = 0;
     virtual void CheckDlgButton(int id, bool checked) = 0;
-    // Selected index of a list, -1 for none; an index the list does not have selects none.
-    virtual int GetCurSel(int id) const = 0;
-    // Number of entries of a list.
-    virtual int GetCount(int id) const = 0;
+    // Selects entry index of list id; an index the list does not have selects none.
     virtual void SetCurSel(int id, int index) = 0;
     virtual void SetSpinRange(int id, int lower, int upper) = 0;
     virtual void SetWindowText(std::string_view caption) = 0;

@@ -26,7 +26,7 @@ class CPulseRateChoice : public IPulseView {
     const WindowRate& RobustRate() const { return robustRate_; }
 
     // IPulseView
-    void SetFrozen(int flag) override { view_.SetFrozen(flag); }
+    void SetFrozen(bool frozen) override { view_.SetFrozen(frozen); }
     void SetSamples(const WaveSample* samples, int count) override {
         view_.SetSamples(samples, count);
     }

@@ -15,8 +15,6 @@ std::string FormatSerialNo(const std::array<std::uint8_t, 4>& s) {
 
 void CReceivePipeline::ReceiveBytes(const std::uint8_t* data, int n) {
     if (!data) return;
-    // Nothing the user can do runs between two samples of one receive event.
-    filterOn_ = pfnWaveFilter_ && parts_.host.FilterChecked();
     // The ring never overwrites unread bytes; after a drain at most a partial reply is left,
     // so every round takes some bytes.
     int done = 0;
@@ -40,7 +38,7 @@ void CReceivePipeline::ShowSample(int s) {
 
 void CReceivePipeline::FlushView() {
     if (viewCount_ == 0) return;
-    parts_.wave.AddSamples(viewBatch_.data(), viewCount_);
+    parts_.output.OnSamples(viewBatch_.data(), viewCount_);
     viewCount_ = 0;
 }
 
@@ -61,16 +59,16 @@ void CReceivePipeline::Act(const SensorItem& item) {
 void CReceivePipeline::HandleReply(std::uint8_t code) {
     switch (code) {
         case kCmdSerialNo:
-            parts_.host.ShowSerialNumber(FormatSerialNo(parts_.decoder.serialNo));
-            parts_.wave.SetScale(1.0f, parts_.decoder.is16Bit ? 0.5f : 1.0f);
+            parts_.output.OnSerialNumber(FormatSerialNo(parts_.decoder.serialNo),
+                                         parts_.decoder.is16Bit);
             break;
         case kCmdStart:
-            parts_.host.SetRunning(1);
+            SetRunningAndSay(true);
             sampleRing_.Reset();
             RestartEstimate();
             break;
         case kCmdStop:
-            parts_.host.SetRunning(0);
+            SetRunningAndSay(false);
             break;
         case kCmdRate:
             sampleRing_.Reset();
@@ -86,18 +84,23 @@ void CReceivePipeline::HandleReply(std::uint8_t code) {
     }
 }
 
+void CReceivePipeline::SetRunningAndSay(bool running) {
+    running_ = running;
+    parts_.output.OnRunning(running);
+}
+
 void CReceivePipeline::RestartEstimate() {
     robust_.Reset(rateHz_);
-    parts_.host.ShowRobustRate(robust_.Figure());
+    parts_.output.OnRobustRate(robust_.Figure());
 }
 
 void CReceivePipeline::Record(int s) {
-    parts_.host.RecordSample(s);
-    if (robust_.Add(s)) parts_.host.ShowRobustRate(robust_.Figure());
+    parts_.output.OnRecordSample(s);
+    if (robust_.Add(s)) parts_.output.OnRobustRate(robust_.Figure());
 }
 
 int CReceivePipeline::Filtered(int s) const {
-    if (filterOn_) return static_cast<std::uint16_t>(pfnWaveFilter_(s));
+    if (filterWanted_ && pfnWaveFilter_) return static_cast<std::uint16_t>(pfnWaveFilter_(s));
     return s;
 }
 
@@ -146,15 +149,15 @@ void CReceivePipeline::StoreAndWindow() {
         ring.windowEnd = w;
         ring.gainMark = w;
     }
-    if (SampleRing::Distance(ring.windowStart, ring.windowEnd) >= kQualityWindow &&
-        parts_.host.Running() && parts_.host.AutoStopChecked()) {
+    if (SampleRing::Distance(ring.windowStart, ring.windowEnd) >= kQualityWindow && running_ &&
+        autoStop_) {
         FlushView();
         if (CheckWaveQuality()) {
             parts_.sender.SendCommand(kCmdStop);
-            parts_.host.SetRunning(0);
+            SetRunningAndSay(false);
         } else {
             ring.windowStart = ring.windowEnd = ring.write;
-            parts_.host.UpdateControls();
+            parts_.output.OnWindowRejected();
         }
     }
 }

@@ -1,15 +1,14 @@
 #pragma once
-// The receive handler of the pulse demo: received bytes go through the decoder, replies act on
-// the dialog, samples run the sample path (filter, record and robust estimate, 16-bit spike
-// filter, wave view, sample ring) and every kGainBlock stored samples drive the analysis' gain
-// step and quality check. No Qt, no I/O of its own. Held by the kestrow core (and the offline tool)
-// and run on the dialog's thread.
+// The receive handler of the pulse demo: received bytes go through the decoder, replies set the
+// sampling state and go on to the output, samples run the sample path (filter, record and robust
+// estimate, 16-bit spike filter, sample ring) and on to the output for the wave view, and every
+// kGainBlock stored samples drive the analysis' gain step and quality check. No Qt, no dialog,
+// no I/O of its own. Held by the kestrow core and by kestrow-offline, on one thread.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "filter/filter_binding.h"
-#include "kestrow/kestrow_view.h"
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/estimate/live_rate.h"
 #include "pulse/link/sensor_decoder.h"
@@ -17,34 +16,32 @@
 
 namespace orv {
 
-// What the receive handler needs the dialog to do.
-class IReceiveHost {
+// What the pipeline hands on, in the order the bytes brought it.
+class IReceiveOutput {
   public:
-    virtual ~IReceiveHost() = default;
-    // Reply '1': shows the serial number as 8 hex digits.
-    virtual void ShowSerialNumber(const std::string& text) = 0;
-    // The sampling flag as the sensor confirmed it; setting it refreshes the controls.
-    virtual void SetRunning(int running) = 0;
-    virtual int Running() const = 0;
-    // A quality check that did not stop sampling refreshes the controls.
-    virtual void UpdateControls() = 0;
-    // Check boxes, read at the moment of use: the software filter, the automatic stop.
-    virtual bool FilterChecked() const = 0;
-    virtual bool AutoStopChecked() const = 0;
-    // Called for every decoded sample; the host writes it when recording.
-    virtual void RecordSample(int sample) = 0;
+    virtual ~IReceiveOutput() = default;
+    // Samples for the wave view, a batch at a time; a batch is handed on before any reply, gain
+    // step or quality check that follows it in the stream.
+    virtual void OnSamples(const WaveSample* v, int count) = 0;
+    // Every decoded sample as it is recorded: filtered, before the 16-bit spike filter.
+    virtual void OnRecordSample(int sample) = 0;
+    // Reply '1': the serial number as 8 hex digits, and whether samples come in 16 bits.
+    virtual void OnSerialNumber(const std::string& text, bool wide) = 0;
+    // Sampling started or stopped: the sensor confirmed it, or the automatic stop ended it.
+    virtual void OnRunning(bool running) = 0;
+    // The automatic stop judged the analysis window not good enough; sampling goes on.
+    virtual void OnWindowRejected() = 0;
     // The robust estimate was evaluated anew: at every beat, every quarter second of samples
     // and every start of sampling (then with nothing measured yet).
-    virtual void ShowRobustRate(const WindowRate& rate) = 0;
+    virtual void OnRobustRate(const WindowRate& rate) = 0;
 };
 
 // The parts the receive handler talks to; each must outlive it.
 struct ReceiveParts {
     CSensorDecoder& decoder;
     CPulseAnalysis& analysis;
-    IKestrowWave& wave;
     ICommandSender& sender;
-    IReceiveHost& host;
+    IReceiveOutput& output;
 };
 
 class CReceivePipeline {
@@ -57,8 +54,15 @@ class CReceivePipeline {
     explicit CReceivePipeline(ReceiveParts parts) : parts_(parts) {}
 
     // Takes n received bytes, in pieces no larger than the decoder's free room, and acts on
-    // every item they complete. The software-filter box is read once per call.
+    // every item they complete.
     void ReceiveBytes(const std::uint8_t* data, int n);
+    // The software filter runs on every sample while it is wanted and bound (off at first).
+    void UseFilter(bool on) { filterWanted_ = on; }
+    // The automatic stop judges every full analysis window while sampling (off at first).
+    void UseAutoStop(bool on) { autoStop_ = on; }
+    // Sampling as the sensor confirmed it; the owner clears it when the port closes.
+    bool Running() const { return running_; }
+    void SetRunning(bool running) { running_ = running; }
     // Forgets the held spike-filter samples (every start of sampling).
     void ResetSpikeFilter() { olderPoint_ = middlePoint_ = -1; }
     // The filter entry point; null when the library is not bound.
@@ -85,6 +89,7 @@ class CReceivePipeline {
     void Sample8(int s);
     void Sample16(int s);
     int Filtered(int s) const;
+    void SetRunningAndSay(bool running);
     // Every decoded sample, as recorded: to the host's record file and to the robust estimate.
     void Record(int s);
     void RestartEstimate();
@@ -97,7 +102,9 @@ class CReceivePipeline {
     SampleRing sampleRing_;
     int rateHz_ = CLiveRobustRate::kDefaultRateHz;
     CLiveRobustRate robust_;
-    bool filterOn_ = false;
+    bool filterWanted_ = false;
+    bool autoStop_ = false;
+    bool running_ = false;
     int viewCount_ = 0;
     std::array<WaveSample, kViewBatch> viewBatch_{};
 };

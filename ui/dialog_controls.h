@@ -2,6 +2,10 @@
 // A dialog described as data: each control's id, kind, text and dialog-unit rectangle, and the
 // About box's texts. Both front ends build their dialogs from these tables (the Qt one into
 // widgets, the Win32 one into resource templates). Plain data, any thread.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -28,6 +32,21 @@ struct ControlEntry {
     bool disabled = false;
     int bitmap = 0;  // resource id of the picture a Picture (or a pictured Custom) shows
 };
+
+// The control with this id, nullptr when the table has none.
+const ControlEntry* FindControl(std::span<const ControlEntry> controls, int id);
+// A list's entries, in order: its text split at '|'; none for an empty text.
+std::vector<std::string_view> ListEntries(const ControlEntry& list);
+
+// A static control's text colour.
+struct TextColour {
+    int id;
+    std::uint8_t red, green, blue;
+};
+
+// The wave view covers its placeholder frame when the dialog is built; a later size change
+// insets it by this many pixels on every side.
+inline constexpr int kWaveViewInsetPx = 2;
 
 struct AboutInfo {
     const char* menuText;  // "关于 Kestrow(&A)..."

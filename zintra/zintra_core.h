@@ -21,6 +21,8 @@
 #include "platform/clock.h"
 #include "platform/port_map.h"
 #include "platform/prompts.h"
+#include "zintra/log_file.h"
+#include "zintra/zintra_layout.h"
 #include "zintra/zintra_pending.h"
 #include "zintra/zintra_view.h"
 
@@ -149,5 +151,27 @@ class CZintraCore {
     std::uint64_t shownOverrun_ = 0;  // the overrun figure in the hint line
     bool shutDown_ = false;
 };
+
+// Which button or check box calls which handler, for both front ends. The exit button is the
+// front end's.
+struct ZintraButton {
+    int id;
+    void (CZintraCore::*handler)();
+};
+struct ZintraCheckBox {
+    int id;
+    void (CZintraCore::*handler)(bool checked);
+};
+struct ZintraLogBox {
+    int id;
+    LogKind kind;
+};
+inline constexpr ZintraButton kZintraButtons[] = {{IDC_Z_OPEN, &CZintraCore::OnOpenClose}};
+inline constexpr ZintraCheckBox kZintraCheckBoxes[] = {
+    {IDC_Z_FILTER, &CZintraCore::OnFilterBox},
+    {IDC_Z_AUTO_CLEAR, &CZintraCore::OnAutoClearBox},
+};
+inline constexpr ZintraLogBox kZintraLogBoxes[] = {{IDC_Z_SAVE_DATA, kDataLog},
+                                                   {IDC_Z_SAVE_PROTOCOL, kProtocolLog}};
 
 }  // namespace orv

@@ -59,4 +59,8 @@ inline constexpr const char* kZintraNoPort = ORV_TEXT("orv", "请选择通信端
 inline constexpr const char* kZintraBadBaud = ORV_TEXT("orv", "请输入正确的波特率!");
 std::span<const ControlEntry> ZintraControls();
 
+// The hint line in blue, the instructions in red.
+inline constexpr TextColour kZintraTextColours[] = {{IDC_Z_HINT, 0, 0, 255},
+                                                    {IDC_Z_INSTRUCTIONS, 255, 0, 0}};
+
 }  // namespace orv

@@ -1,13 +1,10 @@
 #include "kestrow/qt/kestrow_dlg.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -24,9 +21,7 @@
 namespace orv {
 namespace {
 
-// Every text reaches the dialog here, so every one is shown in the user's language.
 QString Q(std::string_view text) {
-    text = Tr(text);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -36,12 +31,11 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     : CDemoDialog(kKestrowAbout, parent),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}),
-      robustRate_(Q(kMenuRobustRate)) {
+      robustRate_(Q(CKestrowCore::RobustRateItemText())) {
     // The pulse demo's frame has a title, a system menu and a close box, but neither a minimise
     // nor a maximise box (the wireless demo's has a minimise box).
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setFont(SongFont(kDialogFontPixels));
-    setWindowTitle(Q(kTemplateCaption));
     setWindowIcon(KestrowIcon());
     BuildControls();
     // The wave view covers the placeholder frame; a size change once shown insets it by 2 pixels.
@@ -51,7 +45,7 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     wave_->show();
     Connect();
     core_.OnInitDialog();
-    timer_.setInterval(50);
+    timer_.setInterval(CKestrowCore::kTickMs);
     SyncTimer();
 }
 
@@ -81,46 +75,52 @@ void CKestrowDlg::BuildControls() {
         banner->setPixmap(QPixmap::fromImage(BannerPicture()));
         return banner;
     };
-    items_ = BuildDialogControls(this, KestrowControls(), base, make);
+    items_ = CDialogItems(BuildDialogControls(this, KestrowControls(), base, make));
     // The banner keeps its 330 x 50 pixels at the lower left, whatever the font's size.
     const int margin = banner->x();
     banner->setGeometry(
         QRect(QPoint(margin, height() - kBannerSize.height() - margin), kBannerSize));
-    static_cast<QLabel*>(items_[IDC_INSTRUCTIONS])->setWordWrap(true);
-    SetTextColor(items_[IDC_HINT], QColor(0, 0, 255));
-    SetTextColor(items_[IDC_INSTRUCTIONS], QColor(255, 0, 0));
+    static_cast<QLabel*>(item(IDC_INSTRUCTIONS))->setWordWrap(true);
+    items_.SetTextColours(kKestrowTextColours);
 }
 
 void CKestrowDlg::Connect() {
-    auto button = [this](int id, void (CKestrowCore::*handler)()) {
-        connect(static_cast<QAbstractButton*>(items_[id]), &QAbstractButton::clicked, this,
-                [this, handler] {
-                    (core_.*handler)();
-                    SyncNotifier();
-                    SyncTimer();
+    // Anything the user does may open or close the port or give the timer work.
+    const auto after = [this] {
+        SyncNotifier();
+        SyncTimer();
+    };
+    for (const KestrowButton& b : kKestrowButtons) {
+        connect(static_cast<QAbstractButton*>(item(b.id)), &QAbstractButton::clicked, this,
+                [this, b, after] {
+                    (core_.*b.handler)();
+                    after();
                 });
-    };
-    button(IDC_OPEN, &CKestrowCore::OnOpenClose);
-    button(IDC_SERIAL_BTN, &CKestrowCore::OnSerialNo);
-    button(IDC_START, &CKestrowCore::OnStart);
-    button(IDC_STOP, &CKestrowCore::OnStop);
-    button(IDC_RECORD, &CKestrowCore::OnRecord);
-    connect(static_cast<QPushButton*>(items_[IDC_EXIT]), &QPushButton::clicked, this,
-            [this] { EndDialog(); });
-    for (int id : {IDC_BAUD, IDC_PORT, IDC_DEVICE, IDC_RATE}) {
-        connect(static_cast<QComboBox*>(items_[id]), &QComboBox::activated, this, [this, id] {
-            core_.OnSelChange(id);
-            SyncTimer();
-        });
     }
-    static_cast<CUpDown*>(items_[IDC_GAIN_SPIN])->onDelta = [this](int d) {
-        core_.OnGainSpin(d);
-        SyncTimer();
-    };
-    static_cast<CUpDown*>(items_[IDC_BASELINE_SPIN])->onDelta = [this](int d) {
-        core_.OnBaselineSpin(d);
-        SyncTimer();
-    };
+    for (const KestrowCheckBox& b : kKestrowCheckBoxes) {
+        connect(static_cast<QAbstractButton*>(item(b.id)), &QAbstractButton::clicked, this,
+                [this, b, after](bool checked) {
+                    (core_.*b.handler)(checked);
+                    after();
+                });
+    }
+    connect(static_cast<QPushButton*>(item(IDC_EXIT)), &QPushButton::clicked, this,
+            [this] { EndDialog(); });
+    for (int id : kKestrowLists) {
+        connect(static_cast<QComboBox*>(item(id)), &QComboBox::activated, this,
+                [this, id, after](int index) {
+                    core_.OnSelChange(id, index);
+                    after();
+                });
+    }
+    connect(static_cast<QComboBox*>(item(IDC_BAUD)), &QComboBox::editTextChanged, this,
+            [this](const QString& text) { core_.OnBaudText(text.toStdString()); });
+    for (const KestrowSpin& s : kKestrowSpins) {
+        static_cast<CUpDown*>(item(s.id))->onDelta = [this, s, after](int d) {
+            (core_.*s.handler)(d);
+            after();
+        };
+    }
     robustRate_.setCheckable(true);
     connect(&robustRate_, &QAction::triggered, this, [this](bool on) { core_.OnRobustRate(on); });
     connect(&timer_, &QTimer::timeout, this, [this] {
@@ -181,7 +181,7 @@ void CKestrowDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // Qt sends the first resize while showing the dialog; the view keeps covering the whole
     // placeholder then and is inset only by a later size change.
-    if (isVisible()) PlaceWaveView(2);
+    if (isVisible()) PlaceWaveView(kWaveViewInsetPx);
 }
 
 void CKestrowDlg::AddMenuItems(QMenu& menu) {
@@ -198,71 +198,16 @@ void CKestrowDlg::PlaceWaveView(int inset) {
     wave_->update();
 }
 
-QWidget* CKestrowDlg::item(int id) const {
-    const auto it = items_.find(id);
-    return it == items_.end() ? nullptr : it->second;
-}
-
-bool CKestrowDlg::IsDlgButtonChecked(int id) const {
-    const auto* box = qobject_cast<const QAbstractButton*>(item(id));
-    return box && box->isChecked();
-}
-
 void CKestrowDlg::CheckDlgButton(int id, bool checked) {
     if (auto* box = qobject_cast<QAbstractButton*>(item(id))) box->setChecked(checked);
-}
-
-void CKestrowDlg::SetDlgItemText(int id, std::string_view text) {
-    QWidget* w = item(id);
-    if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(Q(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(Q(text));
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(Q(text));
-    else if (auto* combo = qobject_cast<QComboBox*>(w))
-        combo->setEditText(Q(text));
-    else if (auto* group = qobject_cast<QGroupBox*>(w))
-        group->setTitle(Q(text));
-}
-
-std::string CKestrowDlg::GetDlgItemText(int id) const {
-    const QWidget* w = item(id);
-    QString text;
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        text = label->text();
-    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        text = button->text();
-    else if (auto* edit = qobject_cast<const QLineEdit*>(w))
-        text = edit->text();
-    else if (auto* combo = qobject_cast<const QComboBox*>(w))
-        text = combo->currentText();
-    else if (auto* group = qobject_cast<const QGroupBox*>(w))
-        text = group->title();
-    return text.toStdString();
 }
 
 void CKestrowDlg::ShowDlgItem(int id, bool show) {
     if (QWidget* w = item(id)) w->setVisible(show);
 }
 
-bool CKestrowDlg::IsDlgItemVisible(int id) const {
-    const QWidget* w = item(id);
-    return w && w->isVisible();
-}
-
 void CKestrowDlg::EnableDlgItem(int id, bool enable) {
     if (QWidget* w = item(id)) w->setEnabled(enable);
-}
-
-int CKestrowDlg::GetCurSel(int id) const {
-    const auto* combo = qobject_cast<const QComboBox*>(item(id));
-    return combo ? combo->currentIndex() : -1;
-}
-
-int CKestrowDlg::GetCount(int id) const {
-    const auto* combo = qobject_cast<const QComboBox*>(item(id));
-    return combo ? combo->count() : 0;
 }
 
 void CKestrowDlg::SetCurSel(int id, int index) {
@@ -277,7 +222,7 @@ void CKestrowDlg::SetSpinRange(int id, int lower, int upper) {
 
 void CKestrowDlg::SetWindowText(std::string_view caption) { setWindowTitle(Q(caption)); }
 
-void CKestrowDlg::SetFrozen(int flag) { wave_->SetFrozen(flag); }
+void CKestrowDlg::SetFrozen(bool frozen) { wave_->SetFrozen(frozen); }
 void CKestrowDlg::SetSamples(const WaveSample* samples, int count) {
     wave_->SetSamples(samples, count);
 }

@@ -1,18 +1,19 @@
 #pragma once
 // CKestrowDlg: the pulse demo's main window. A thin Qt dialog over CKestrowCore: it builds the
-// controls from the dialog-unit layout, implements the views the core talks to and forwards
-// the buttons, lists, spins, the 50 ms timer and the port's receive notification.
+// controls from the dialog-unit layout, implements the view contract (kestrow_view.h) and
+// forwards the buttons, check boxes, lists, spins, the core's timer and the port's receive
+// notification.
 // GUI thread only; the port's notification arrives on it through a QSocketNotifier, which is
 // switched off after each read and back on by a single-shot timer at the core's read pace.
 #include <QAction>
 #include <QPointer>
 #include <QTimer>
-#include <map>
 #include <memory>
 
 #include "kestrow/kestrow_core.h"
 #include "kestrow/kestrow_view.h"
 #include "ui/qt/demo_dialog.h"
+#include "ui/qt/dialog_items.h"
 
 class QSocketNotifier;
 
@@ -29,9 +30,9 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     CKestrowCore& core() { return core_; }
     CDrawWaveWnd* waveView() const { return wave_; }
     // The control with this resource id (nullptr for none), and its text.
-    QWidget* item(int id) const;
-    std::string ItemText(int id) const { return GetDlgItemText(id); }
-    // Stops the 50 ms timer for good, so that tests tick the core by hand on a fake clock.
+    QWidget* item(int id) const { return items_.Item(id); }
+    std::string ItemText(int id) const { return items_.Text(id); }
+    // Stops the core's timer for good, so that tests tick the core by hand on a fake clock.
     void StopTimer() {
         manualTicks_ = true;
         timer_.stop();
@@ -54,24 +55,19 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     void SyncNotifier();
     // Reads what waits, then leaves the port unwatched for the pause the core asks for.
     void OnPortReadable();
-    // After every event: the 50 ms timer runs only while the core has something for it.
+    // After every event: the core's timer runs only while the core has something for it.
     void SyncTimer();
 
-    // IDialogItems / IKestrowView
-    bool IsDlgButtonChecked(int id) const override;
-    void SetDlgItemText(int id, std::string_view text) override;
+    // IKestrowView
+    void SetDlgItemText(int id, std::string_view text) override { items_.SetText(id, text); }
     void ShowDlgItem(int id, bool show) override;
     void EnableDlgItem(int id, bool enable) override;
-    std::string GetDlgItemText(int id) const override;
-    bool IsDlgItemVisible(int id) const override;
     void CheckDlgButton(int id, bool checked) override;
-    int GetCurSel(int id) const override;
-    int GetCount(int id) const override;
     void SetCurSel(int id, int index) override;
     void SetSpinRange(int id, int lower, int upper) override;
     void SetWindowText(std::string_view caption) override;
     // IKestrowWave
-    void SetFrozen(int flag) override;
+    void SetFrozen(bool frozen) override;
     void SetSamples(const WaveSample* samples, int count) override;
     void SetPulseRate(int rate) override;
     void SetAmplitude(int amplitude) override;
@@ -79,7 +75,7 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     void SetScale(float x, float y) override;
 
     ICommPort& port_;
-    std::map<int, QWidget*> items_;
+    CDialogItems items_;
     CDrawWaveWnd* wave_ = nullptr;
     CKestrowCore core_;
     QTimer timer_;

@@ -6,23 +6,19 @@
 
 #include "kestrow/control_ids.h"
 #include "kestrow/kestrow_layout.h"
-#include "platform/texts.h"
 #include "ui/win32/dialog_win32.h"
 
 namespace orv {
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;  // the dialog's 50 ms timer
+constexpr UINT_PTR kTickTimer = 1;  // the core's timer
 constexpr UINT_PTR kPaceTimer = 2;  // the pause between two reads of the port
-constexpr TextColor kColors[] = {{IDC_HINT, RGB(0, 0, 255)}, {IDC_INSTRUCTIONS, RGB(255, 0, 0)}};
 
 }  // namespace
 
-CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
-                                   std::function<HANDLE()> portWake)
-    : CDemoDialogWin32(kColors),
+CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths)
+    : CDemoDialogWin32(kKestrowTextColours),
       port_(port),
-      portWake_(std::move(portWake)),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {}
 
 CKestrowWin32Dlg::~CKestrowWin32Dlg() {
@@ -30,7 +26,7 @@ CKestrowWin32Dlg::~CKestrowWin32Dlg() {
 }
 
 HANDLE CKestrowWin32Dlg::WaitHandle() const {
-    return port_.IsOpen() && !pacing_ ? WakeHandle() : nullptr;
+    return port_.IsOpen() && !pacing_ ? static_cast<HANDLE>(port_.Notify().Handle()) : nullptr;
 }
 
 INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -41,25 +37,14 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             OnCommand(LOWORD(wp), HIWORD(wp));
             return TRUE;
-        case WM_NOTIFY: {
-            const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-            if (hdr->code == UDN_DELTAPOS) {
-                const int delta = reinterpret_cast<const NMUPDOWN*>(lp)->iDelta > 0 ? 1 : -1;
-                if (hdr->idFrom == IDC_GAIN_SPIN) core_.OnGainSpin(delta);
-                if (hdr->idFrom == IDC_BASELINE_SPIN) core_.OnBaselineSpin(delta);
-                Sync();
-                SetWindowLongPtrW(dlg_, DWLP_MSGRESULT, 0);
-                return TRUE;
-            }
-            return FALSE;
-        }
+        case WM_NOTIFY:
+            return OnSpin(*reinterpret_cast<const NMHDR*>(lp)) ? TRUE : FALSE;
         case WM_TIMER:
             if (wp == kTickTimer) core_.OnTimer();
             if (wp == kPaceTimer) {
+                // The pause is over: the message loop watches the port's handle again.
                 KillTimer(dlg_, kPaceTimer);
                 pacing_ = false;
-                // With a wake-up handle the port is watched again; without one, this is the read.
-                if (port_.IsOpen() && !WakeHandle()) OnPortEvent();
             }
             Sync();
             return TRUE;
@@ -70,7 +55,7 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             CheckRobustRateItem();
             return TRUE;
         case WM_SIZE:
-            PlaceOver(wave_.Hwnd(), IDC_WAVE_FRAME, 2);
+            PlaceOver(wave_.Hwnd(), IDC_WAVE_FRAME, kWaveViewInsetPx);
             return FALSE;
         case WM_DESTROY:
             OnDestroy();
@@ -87,7 +72,8 @@ void CKestrowWin32Dlg::OnInitDialog() {
     core_.OnInitDialog();
     // After About: the checkable robust pulse rate, checked as the settings file says.
     if (HMENU menu = GetSystemMenu(dlg_, FALSE))
-        AppendMenuW(menu, MF_STRING, kRobustRateCommand, Wide(Tr(kMenuRobustRate)).c_str());
+        AppendMenuW(menu, MF_STRING, kRobustRateCommand,
+                    Wide(CKestrowCore::RobustRateItemText()).c_str());
     CheckRobustRateItem();
     Sync();
 }
@@ -99,35 +85,36 @@ void CKestrowWin32Dlg::CheckRobustRateItem() {
 }
 
 void CKestrowWin32Dlg::OnCommand(int id, int code) {
+    if (code == CBN_EDITCHANGE && id == IDC_BAUD) {
+        core_.OnBaudText(GetItemText(dlg_, id));
+        return;
+    }
     if (code == CBN_SELCHANGE) {
-        core_.OnSelChange(id);
+        core_.OnSelChange(id, static_cast<int>(SendDlgItemMessageW(dlg_, id, CB_GETCURSEL, 0, 0)));
         Sync();
         return;
     }
     if (code != BN_CLICKED) return;
-    switch (id) {
-        case IDC_OPEN:
-            core_.OnOpenClose();
-            break;
-        case IDC_SERIAL_BTN:
-            core_.OnSerialNo();
-            break;
-        case IDC_START:
-            core_.OnStart();
-            break;
-        case IDC_STOP:
-            core_.OnStop();
-            break;
-        case IDC_RECORD:
-            core_.OnRecord();
-            break;
-        case IDC_EXIT:
-            DestroyWindow(dlg_);
-            return;
-        default:
-            return;  // Enter (IDOK) and Escape (IDCANCEL) leave the dialog open
+    if (id == IDC_EXIT) {
+        DestroyWindow(dlg_);
+        return;
     }
+    for (const KestrowButton& b : kKestrowButtons)
+        if (b.id == id) (core_.*b.handler)();
+    for (const KestrowCheckBox& b : kKestrowCheckBoxes)
+        if (b.id == id) (core_.*b.handler)(::IsDlgButtonChecked(dlg_, id) == BST_CHECKED);
+    // Enter (IDOK) and Escape (IDCANCEL) leave the dialog open.
     Sync();
+}
+
+bool CKestrowWin32Dlg::OnSpin(const NMHDR& hdr) {
+    if (hdr.code != UDN_DELTAPOS) return false;
+    const int delta = reinterpret_cast<const NMUPDOWN&>(hdr).iDelta > 0 ? 1 : -1;
+    for (const KestrowSpin& s : kKestrowSpins)
+        if (hdr.idFrom == static_cast<UINT_PTR>(s.id)) (core_.*s.handler)(delta);
+    Sync();
+    SetWindowLongPtrW(dlg_, DWLP_MSGRESULT, 0);
+    return true;
 }
 
 void CKestrowWin32Dlg::OnDestroy() {
@@ -145,16 +132,13 @@ void CKestrowWin32Dlg::Sync() {
     if (tick != ticking_) {
         ticking_ = tick;
         if (tick)
-            SetTimer(dlg_, kTickTimer, 50, nullptr);
+            SetTimer(dlg_, kTickTimer, CKestrowCore::kTickMs, nullptr);
         else
             KillTimer(dlg_, kTickTimer);
     }
-    if (!port_.IsOpen()) {
-        if (pacing_) KillTimer(dlg_, kPaceTimer);
+    if (!port_.IsOpen() && pacing_) {
+        KillTimer(dlg_, kPaceTimer);
         pacing_ = false;
-    } else if (!pacing_ && !WakeHandle()) {
-        pacing_ = true;
-        SetTimer(dlg_, kPaceTimer, CKestrowCore::kReadPaceMs, nullptr);
     }
 }
 
@@ -167,10 +151,6 @@ void CKestrowWin32Dlg::OnPortEvent() {
     Sync();
 }
 
-bool CKestrowWin32Dlg::IsDlgButtonChecked(int id) const {
-    return ::IsDlgButtonChecked(dlg_, id) == BST_CHECKED;
-}
-
 void CKestrowWin32Dlg::CheckDlgButton(int id, bool checked) {
     ::CheckDlgButton(dlg_, id, checked ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -179,33 +159,17 @@ void CKestrowWin32Dlg::SetDlgItemText(int id, std::string_view text) {
     SetItemText(dlg_, id, text);
 }
 
-std::string CKestrowWin32Dlg::GetDlgItemText(int id) const { return GetItemText(dlg_, id); }
-
 void CKestrowWin32Dlg::ShowDlgItem(int id, bool show) {
     if (HWND item = GetDlgItem(dlg_, id)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
-}
-
-bool CKestrowWin32Dlg::IsDlgItemVisible(int id) const {
-    HWND item = GetDlgItem(dlg_, id);
-    return item && IsWindowVisible(item);
 }
 
 void CKestrowWin32Dlg::EnableDlgItem(int id, bool enable) {
     if (HWND item = GetDlgItem(dlg_, id)) EnableWindow(item, enable);
 }
 
-int CKestrowWin32Dlg::GetCurSel(int id) const {
-    return static_cast<int>(SendDlgItemMessageW(dlg_, id, CB_GETCURSEL, 0, 0));
-}
-
-int CKestrowWin32Dlg::GetCount(int id) const {
-    const auto n = SendDlgItemMessageW(dlg_, id, CB_GETCOUNT, 0, 0);
-    return n < 0 ? 0 : static_cast<int>(n);
-}
-
 void CKestrowWin32Dlg::SetCurSel(int id, int index) {
     // An index the list does not have selects none, as CB_SETCURSEL does with -1.
-    const int count = GetCount(id);
+    const auto count = SendDlgItemMessageW(dlg_, id, CB_GETCOUNT, 0, 0);
     SendDlgItemMessageW(dlg_, id, CB_SETCURSEL,
                         static_cast<WPARAM>(index >= 0 && index < count ? index : -1), 0);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The pulse demo's main dialog on Windows: dialog template 102 bound to CKestrowCore. It
-// implements the views the core talks to over the dialog's controls and the GDI wave view and
-// forwards buttons, list selections, the gain spin, the 50 ms timer (running only while the core
-// has work for it) and the port's receive wake-up, read at the core's pace. Dialog thread only.
-#include <functional>
+// implements the view contract (kestrow_view.h) over the dialog's controls and the GDI wave view
+// and forwards buttons, check boxes, list selections, the spins, the core's timer (running only
+// while the core has work for it) and the port's receive wake-up: the message loop waits on the
+// port's handle as the Linux dialog waits on its descriptor, and after each read leaves the port
+// unwatched for the core's read pace. Dialog thread only.
 #include <memory>
 
 #include "kestrow/kestrow_core.h"
@@ -16,10 +17,7 @@ namespace orv {
 
 class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private IKestrowWave {
   public:
-    // portWake: the handle that is signalled when the open port has something to say, or null
-    // when the port offers none (it is then asked at the core's read pace).
-    CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
-                     std::function<HANDLE()> portWake);
+    CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths);
     ~CKestrowWin32Dlg() override;
     CKestrowWin32Dlg(const CKestrowWin32Dlg&) = delete;
     CKestrowWin32Dlg& operator=(const CKestrowWin32Dlg&) = delete;
@@ -29,37 +27,31 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
 
   private:
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) override;
-    // The port's wake-up handle while the port is open and watched.
+    // The port's handle while the port is open and not resting between two reads.
     HANDLE WaitHandle() const override;
     void OnWaitHandle() override { OnPortEvent(); }
     void OnInitDialog();
     void OnCommand(int id, int code);
+    bool OnSpin(const NMHDR& hdr);
     void OnDestroy();
     // The system menu's robust-pulse-rate item shows the core's choice.
     void CheckRobustRateItem();
-    HANDLE WakeHandle() const { return portWake_ ? portWake_() : nullptr; }
-    // After every handler: the 50 ms timer runs while the core needs it, and an open port is
-    // watched (its handle, or asked at the read pace when it has none).
+    // After every handler: the core's timer runs while the core needs it; a closed port ends
+    // the pause between reads.
     void Sync();
-    // The port said something (or its pace came round): read, then leave it unwatched for the
-    // pause the core asks for.
+    // The port said something: read, then leave it unwatched for the pause the core asks for.
     void OnPortEvent();
 
-    // IDialogItems / IKestrowView
-    bool IsDlgButtonChecked(int id) const override;
+    // IKestrowView
     void SetDlgItemText(int id, std::string_view text) override;
     void ShowDlgItem(int id, bool show) override;
     void EnableDlgItem(int id, bool enable) override;
-    std::string GetDlgItemText(int id) const override;
-    bool IsDlgItemVisible(int id) const override;
     void CheckDlgButton(int id, bool checked) override;
-    int GetCurSel(int id) const override;
-    int GetCount(int id) const override;
     void SetCurSel(int id, int index) override;
     void SetSpinRange(int id, int lower, int upper) override;
     void SetWindowText(std::string_view caption) override;
     // IKestrowWave
-    void SetFrozen(int flag) override { wave_.SetFrozen(flag); }
+    void SetFrozen(bool frozen) override { wave_.SetFrozen(frozen); }
     void SetSamples(const WaveSample* s, int n) override { wave_.SetSamples(s, n); }
     void SetPulseRate(int rate) override { wave_.SetPulseRate(rate); }
     void SetAmplitude(int amplitude) override { wave_.SetAmplitude(amplitude); }
@@ -67,10 +59,9 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     void SetScale(float x, float y) override { wave_.SetScale(x, y); }
 
     ICommPort& port_;
-    std::function<HANDLE()> portWake_;
     CDrawWaveWnd wave_{WaveLayout::Pulse};
     CKestrowCore core_;
-    bool ticking_ = false;  // the 50 ms timer runs
+    bool ticking_ = false;  // the core's timer runs
     bool pacing_ = false;   // the port is left alone until the pace timer fires
 };
 

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     orv::InitCommonControlClasses();
     orv::CSerialCommPort port;
     orv::CWin32Prompts prompts(orv::MessageCaption());
-    orv::CKestrowWin32Dlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram(), {});
+    orv::CKestrowWin32Dlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     if (!dlg.Create()) return 1;
     prompts.SetOwner(dlg.Hwnd());
     while (dlg.Pump(INFINITE)) {

@@ -14,8 +14,8 @@ namespace orv {
 class IPulseView {
   public:
     virtual ~IPulseView() = default;
-    // Nonzero: live samples are ignored and the view shows what SetSamples gave it.
-    virtual void SetFrozen(int flag) = 0;
+    // True: live samples are ignored and the view shows what SetSamples gave it.
+    virtual void SetFrozen(bool frozen) = 0;
     // Shows count samples from the left edge (as many as fit); the view keeps its own copy.
     virtual void SetSamples(const WaveSample* samples, int count) = 0;
     virtual void SetPulseRate(int rate) = 0;

@@ -67,7 +67,7 @@ GainDecision DecideGain8WithBase(BlockLevels b, const GainSettings& s) {
     return Steps(dg, db);
 }
 
-GainDecision DecideGain(BlockLevels b, int is16Bit, const GainSettings& s) {
+GainDecision DecideGain(BlockLevels b, bool is16Bit, const GainSettings& s) {
     if (is16Bit) return DecideGain16(b);
     return s.baseAutoAdjust ? DecideGain8WithBase(b, s) : DecideGain8(b, s);
 }

@@ -28,6 +28,6 @@ GainDecision DecideGain8(BlockLevels b, const GainSettings& s);
 // 8-bit samples with the baseline adjustment enabled.
 GainDecision DecideGain8WithBase(BlockLevels b, const GainSettings& s);
 // Picks the rule by sample mode and settings.
-GainDecision DecideGain(BlockLevels b, int is16Bit, const GainSettings& s);
+GainDecision DecideGain(BlockLevels b, bool is16Bit, const GainSettings& s);
 
 }  // namespace orv

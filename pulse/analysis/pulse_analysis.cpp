@@ -53,7 +53,7 @@ void CPulseAnalysis::WarnFailedChange(int value, int limit) {
                          kMonitoringHint);
 }
 
-int CPulseAnalysis::AutoAdjustGain(const SampleRing& ring, int is16Bit) {
+int CPulseAnalysis::AutoAdjustGain(const SampleRing& ring, bool is16Bit) {
     std::array<WaveSample, kGainBlock> block;
     ring.CopyFrom(ring.gainMark, block.data(), kGainBlock);
     BlockLevels levels{0, 1024};
@@ -78,7 +78,7 @@ int CPulseAnalysis::AutoAdjustGain(const SampleRing& ring, int is16Bit) {
     return -1;
 }
 
-bool CPulseAnalysis::CheckWaveQuality(const SampleRing& ring, int is16Bit) {
+bool CPulseAnalysis::CheckWaveQuality(const SampleRing& ring, bool is16Bit) {
     return orv::CheckWaveQuality(ring, is16Bit, ports_.view);
 }
 

@@ -62,10 +62,10 @@ class CPulseAnalysis {
     // block at ring.gainMark and, with automatic adjustment checked, moves the amplification (or
     // baseline) when the wave is too small, too large or clipped. 0: nothing judged necessary; -1:
     // the wave was out of range, whether or not a setting could change.
-    int AutoAdjustGain(const SampleRing& ring, int is16Bit);
+    int AutoAdjustGain(const SampleRing& ring, bool is16Bit);
 
     // The quality check of the analysis window (see wave_quality.h).
-    bool CheckWaveQuality(const SampleRing& ring, int is16Bit);
+    bool CheckWaveQuality(const SampleRing& ring, bool is16Bit);
 
   private:
     void WarnFailedChange(int value, int limit);

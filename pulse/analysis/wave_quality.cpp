@@ -67,7 +67,7 @@ int FindPeaks(const WaveSample* s, int n, int rise, const Troughs& t,
 
 }  // namespace
 
-WaveJudgement JudgeWave(const WaveSample* samples, int n, int is16Bit) {
+WaveJudgement JudgeWave(const WaveSample* samples, int n, bool is16Bit) {
     const int low = is16Bit ? 200 : 100;
     const int rise = is16Bit ? 100 : 60;
     const Troughs troughs = FindConfirmedTroughs(samples, n, low, rise);
@@ -88,13 +88,13 @@ WaveJudgement JudgeWave(const WaveSample* samples, int n, int is16Bit) {
     return j;
 }
 
-bool CheckWaveQuality(const SampleRing& ring, int is16Bit, IPulseView& view) {
+bool CheckWaveQuality(const SampleRing& ring, bool is16Bit, IPulseView& view) {
     int n = SampleRing::Distance(ring.windowStart, ring.windowEnd);
     if (n == 0) n = SampleRing::kCapacity;
     std::array<WaveSample, SampleRing::kCapacity> copy;
     ring.CopyFrom(ring.windowStart, copy.data(), n);
 
-    view.SetFrozen(1);
+    view.SetFrozen(true);
     view.SetSamples(copy.data(), n);
     const WaveJudgement j = JudgeWave(copy.data(), n, is16Bit);
     if (!j.Good()) return false;

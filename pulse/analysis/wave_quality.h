@@ -13,10 +13,10 @@ struct WaveJudgement {
 };
 
 // Judges n samples laid out from index 0 with the thresholds of the sample mode.
-WaveJudgement JudgeWave(const WaveSample* samples, int n, int is16Bit);
+WaveJudgement JudgeWave(const WaveSample* samples, int n, bool is16Bit);
 
 // Copies the window [windowStart, windowEnd) of ring (the whole ring when the two are equal),
 // freezes view on it and, for a good window, shows its pulse rate. True when the window is good.
-bool CheckWaveQuality(const SampleRing& ring, int is16Bit, IPulseView& view);
+bool CheckWaveQuality(const SampleRing& ring, bool is16Bit, IPulseView& view);
 
 }  // namespace orv

@@ -64,26 +64,26 @@ void CCommandLink::SendCommand(std::uint8_t code) {
     DumpHex(bytes, n, "Send Data:");
 }
 
-int CCommandLink::OpenCommPort(int port, const std::string& baudText, IPrompts& prompts) {
+bool CCommandLink::OpenCommPort(int port, const std::string& baudText, IPrompts& prompts) {
     openError_ = Status::Ok();
     if (port <= 0) {
         prompts.MessageBox(kMsgBadPort);
-        return 0;
+        return false;
     }
     const int baud = ParseBaud(baudText);
     if (baud <= 1200) {
         prompts.MessageBox(kMsgBadBaud);
-        return 0;
+        return false;
     }
     char text[64];
     std::snprintf(text, sizeof text, "%d,n,8,1", baud);
     if (!port_.IsOpen()) {
         openError_ = port_.Open(CommSettings{port, text, 2048, 512, true, true});
-        if (!openError_) return 0;
+        if (!openError_) return false;
     }
     wait_(500);
     if (port_.IsOpen()) SendCommand(kCmdSerialNo);
-    return 1;
+    return true;
 }
 
 CCommandLink::TickAction CCommandLink::RetryTick(Tick now) {

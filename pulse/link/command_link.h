@@ -52,9 +52,9 @@ class CCommandLink {
     // open and records it as pending.
     void SendCommand(std::uint8_t code);
     // Opens COM port at the baud in baudText and, after 500 ms, asks for the serial number.
-    // Returns 1 or 0; wrong port or baud are told through prompts, a failed open leaves its
+    // Whether it opened; wrong port or baud are told through prompts, a failed open leaves its
     // reason in openError().
-    int OpenCommPort(int port, const std::string& baudText, IPrompts& prompts);
+    bool OpenCommPort(int port, const std::string& baudText, IPrompts& prompts);
     // The retry rule of a timer tick at time now.
     TickAction RetryTick(Tick now);
 

@@ -36,7 +36,7 @@ SensorItem CSensorDecoder::NextItem() {
                     for (int i = 0; i < 4; ++i)
                         serialNo[static_cast<size_t>(i)] = recvRing.PeekAt(i);
                     recvRing.Skip(4);
-                    is16Bit = serialNo[3] < 0x20 ? 0 : 1;
+                    is16Bit = serialNo[3] >= 0x20;
                     return {Kind::Reply, code, 0};
                 }
                 recvRing.Skip(2);

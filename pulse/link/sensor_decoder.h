@@ -40,7 +40,7 @@ struct SensorItem {
 class CSensorDecoder {
   public:
     RecvRing recvRing;
-    int is16Bit = 0;
+    bool is16Bit = false;
     std::uint8_t pendingCmd = 0;  // code of the last command sent, 0 = none
     int cmdCount = 0;             // commands sent since the last recognised reply
     std::array<std::uint8_t, 4> serialNo{};

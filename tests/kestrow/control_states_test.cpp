@@ -15,14 +15,14 @@ constexpr int kIds[] = {1008, 1012, 1020, 1011, 1005, 1007, 1017, 1018, 1022};
 TEST(ControlStates, RuleForEveryPortAndRunningState) {
     struct Case {
         bool portOpen;
-        int running;
+        bool running;
         std::string enabled;  // one flag per id of kIds, in that order
     };
     const Case cases[] = {
-        {false, 0, "000000000"},
-        {false, 1, "000000000"},
-        {true, 0, "111111100"},  // start, not stop or record
-        {true, 1, "111111011"},  // stop and record, not start
+        {false, false, "000000000"},
+        {false, true, "000000000"},
+        {true, false, "111111100"},  // start, not stop or record
+        {true, true, "111111011"},   // stop and record, not start
     };
     for (const Case& c : cases) {
         std::map<int, bool> expected;
@@ -36,9 +36,7 @@ TEST(ControlStates, RuleForEveryPortAndRunningState) {
 
         test::FakeItems items;
         items.enabled[1002] = true;  // open/close, exit, combos and filter keep their state
-        CControlStates states;
-        states.running = c.running;
-        states.UpdateControls(items, c.portOpen);
+        CControlStates::UpdateControls(items, c.portOpen, c.running);
         expected[1002] = true;
         EXPECT_EQ(items.enabled, expected);
     }

@@ -10,10 +10,10 @@
 
 namespace orv::test {
 
-struct LivePath : IReceiveHost, IKestrowWave, ICommandSender, IAnalysisControls, IHintLine {
+struct LivePath : IReceiveOutput, IPulseView, ICommandSender, IAnalysisControls, IHintLine {
     // Sampling started, as the sensor confirms it; the automatic gain and stop are off.
     explicit LivePath(bool wide, int rateHz = 200) : is16Bit(wide) {
-        decoder.is16Bit = wide ? 1 : 0;
+        decoder.is16Bit = wide;
         if (rateHz != 200) {
             pipe.SetSampleRate(rateHz);
             Reply(kCmdRate);
@@ -32,25 +32,21 @@ struct LivePath : IReceiveHost, IKestrowWave, ICommandSender, IAnalysisControls,
         pipe.ReceiveBytes(b, is16Bit ? 2 : 1);
     }
 
-    // IReceiveHost
-    void ShowSerialNumber(const std::string&) override {}
-    void SetRunning(int r) override { running = r; }
-    int Running() const override { return running; }
-    void UpdateControls() override {}
-    bool FilterChecked() const override { return false; }
-    bool AutoStopChecked() const override { return false; }
-    void RecordSample(int) override { ++recorded; }
-    void ShowRobustRate(const WindowRate& rate) override {
+    // IReceiveOutput
+    void OnSamples(const WaveSample*, int) override {}
+    void OnRecordSample(int) override { ++recorded; }
+    void OnSerialNumber(const std::string&, bool) override {}
+    void OnRunning(bool) override {}
+    void OnWindowRejected() override {}
+    void OnRobustRate(const WindowRate& rate) override {
         ++evaluations;
         choice.ShowRobustRate(rate);
     }
-    // IKestrowWave
-    void SetFrozen(int) override {}
+    // IPulseView
+    void SetFrozen(bool) override {}
     void SetSamples(const WaveSample*, int) override {}
     void SetPulseRate(int rate) override { prText = rate; }
     void SetAmplitude(int) override {}
-    void AddSamples(const WaveSample*, int) override {}
-    void SetScale(float, float) override {}
     // ICommandSender, IAnalysisControls, IHintLine
     void SendCommand(std::uint8_t) override {}
     bool AutoAdjustChecked() const override { return false; }
@@ -59,14 +55,13 @@ struct LivePath : IReceiveHost, IKestrowWave, ICommandSender, IAnalysisControls,
     void ShowHint(std::string_view, int, std::string_view) override {}
 
     bool is16Bit;
-    int running = 0;
     long recorded = 0;
     long evaluations = 0;
     int prText = 0;  // what the PR text shows: a rate, kPulseRateUnsure or 0
     CSensorDecoder decoder;
     CPulseRateChoice choice{*this};
     CPulseAnalysis analysis{{choice, *this, *this, *this}, ""};
-    CReceivePipeline pipe{{decoder, analysis, *this, *this, *this}};
+    CReceivePipeline pipe{{decoder, analysis, *this, *this}};
 };
 
 }  // namespace orv::test

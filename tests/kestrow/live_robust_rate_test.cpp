@@ -143,9 +143,9 @@ TEST(PulseRateChoice, ShowsTheChosenFigure) {
     EXPECT_EQ(view.rates.back(), 65);
     // Everything else reaches the view unchanged.
     choice.SetAmplitude(40);
-    choice.SetFrozen(1);
+    choice.SetFrozen(true);
     EXPECT_EQ(view.amplitudes, std::vector<int>{40});
-    EXPECT_EQ(view.frozen, std::vector<int>{1});
+    EXPECT_EQ(view.frozen, std::vector<bool>{true});
 }
 
 }  // namespace

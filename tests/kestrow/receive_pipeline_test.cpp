@@ -13,44 +13,38 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Records what the handler does to the dialog.
-struct Host : IReceiveHost {
+// What the pipeline hands on, and what the analysis shows: the wave view, and when the
+// analysis' gain steps (each shows an amplitude) and quality checks (each freezes the view on
+// its window) come.
+struct Output : IReceiveOutput, IPulseView {
     std::string serial;
+    bool wide = false;
     std::vector<int> recorded;
-    int running = 0, updates = 0;
-    bool filterBox = false, autoStopBox = true;
-
-    void ShowSerialNumber(const std::string& text) override { serial = text; }
-    void SetRunning(int r) override {
-        running = r;
-        ++updates;
-    }
-    int Running() const override { return running; }
-    void UpdateControls() override { ++updates; }
-    bool FilterChecked() const override { return filterBox; }
-    bool AutoStopChecked() const override { return autoStopBox; }
-    void RecordSample(int s) override { recorded.push_back(s); }
-    void ShowRobustRate(const WindowRate&) override {}
-};
-
-// The wave view: what it shows, and when the analysis' gain steps (each shows an amplitude)
-// and quality checks (each freezes the view on its window) come.
-struct Wave : IKestrowWave {
-    std::pair<float, float> scale{0, 0};
+    std::vector<bool> running;  // every change of sampling, in order
+    int rejected = 0;
     std::vector<int> shown;
     int batches = 0;
     std::vector<size_t> shownAtStep;  // samples shown when each gain step came
     std::vector<int> checkedWindows;  // samples of each quality check's window
 
-    void SetFrozen(int) override {}
-    void SetSamples(const WaveSample*, int n) override { checkedWindows.push_back(n); }
-    void SetPulseRate(int) override {}
-    void SetAmplitude(int) override { shownAtStep.push_back(shown.size()); }
-    void AddSamples(const WaveSample* v, int n) override {
+    // IReceiveOutput
+    void OnSamples(const WaveSample* v, int n) override {
         shown.insert(shown.end(), v, v + n);
         ++batches;
     }
-    void SetScale(float x, float y) override { scale = {x, y}; }
+    void OnRecordSample(int s) override { recorded.push_back(s); }
+    void OnSerialNumber(const std::string& text, bool w) override {
+        serial = text;
+        wide = w;
+    }
+    void OnRunning(bool r) override { running.push_back(r); }
+    void OnWindowRejected() override { ++rejected; }
+    void OnRobustRate(const WindowRate&) override {}
+    // IPulseView
+    void SetFrozen(bool) override {}
+    void SetSamples(const WaveSample*, int n) override { checkedWindows.push_back(n); }
+    void SetPulseRate(int) override {}
+    void SetAmplitude(int) override { shownAtStep.push_back(shown.size()); }
 };
 
 struct Sender : ICommandSender {
@@ -81,65 +75,66 @@ class PipelineTest : public ::testing::Test {
         }
         return b;
     }
-    void Start(int is16Bit = 0) {
+    PipelineTest() { pipe.UseAutoStop(true); }
+    void Start(bool is16Bit = false) {
         decoder.is16Bit = is16Bit;
         decoder.pendingCmd = kCmdStart;
         Feed({0x20, 0x32});
     }
     const SampleRing& Ring() const { return pipe.sampleRing(); }
-    int Steps() const { return static_cast<int>(wave.shownAtStep.size()); }
+    int Steps() const { return static_cast<int>(out.shownAtStep.size()); }
 
     CSensorDecoder decoder;
-    Host host;
-    Wave wave;
+    Output out;
     Sender sender;
     test::FakeControls controls;
     test::FakeHint hint;
-    CPulseAnalysis analysis{{wave, sender, controls, hint}, ""};
-    CReceivePipeline pipe{{decoder, analysis, wave, sender, host}};
+    CPulseAnalysis analysis{{out, sender, controls, hint}, ""};
+    CReceivePipeline pipe{{decoder, analysis, sender, out}};
 };
 
-TEST_F(PipelineTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
+TEST_F(PipelineTest, SerialNumberRepliesHandOnTheNumberAndTheSampleWidth) {
     struct Case {
         Bytes reply;
         const char* shown;
-        float yScale;
-    } cases[] = {{{0x20, 0x31, 0x78, 0x56, 0x34, 0x12}, "12345678", 1.0f},
-                 {{0x20, 0x31, 0x00, 0x00, 0x00, 0x20}, "20000000", 0.5f}};
+        bool wide;
+    } cases[] = {{{0x20, 0x31, 0x78, 0x56, 0x34, 0x12}, "12345678", false},
+                 {{0x20, 0x31, 0x00, 0x00, 0x00, 0x20}, "20000000", true}};
     for (const auto& c : cases) {
         decoder.pendingCmd = kCmdSerialNo;
         Feed(c.reply);
-        EXPECT_EQ(host.serial, c.shown);
-        EXPECT_EQ(wave.scale, std::make_pair(1.0f, c.yScale));
+        EXPECT_EQ(out.serial, c.shown);
+        EXPECT_EQ(out.wide, c.wide);
     }
 }
 
 TEST_F(PipelineTest, StartAndStopRepliesFollowTheSensor) {
     decoder.pendingCmd = kCmdStart;
     Feed({0x20, 0x32, 10, 20, 30});
-    EXPECT_EQ(host.running, 1);
+    EXPECT_TRUE(pipe.Running());
     EXPECT_EQ(Ring().Count(), 3);
     decoder.pendingCmd = kCmdStop;
     Feed({0x20, 0x33});
-    EXPECT_EQ(host.running, 0);
+    EXPECT_FALSE(pipe.Running());
+    EXPECT_EQ(out.running, (std::vector<bool>{true, false}));
     EXPECT_EQ(Ring().Count(), 3) << "stop keeps the samples";
-    EXPECT_EQ(wave.shown, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(out.shown, (std::vector<int>{10, 20, 30}));
 }
 
 TEST_F(PipelineTest, SamplesReachTheViewInBatchesAndBeforeTheGainStep) {
     decoder.pendingCmd = kCmdStart;
     Feed({0x20, 0x32});
     Feed(Bytes(1000, 100));
-    EXPECT_EQ(wave.shown.size(), 1000u);
-    EXPECT_EQ(wave.shownAtStep, (std::vector<size_t>{430, 860}))
+    EXPECT_EQ(out.shown.size(), 1000u);
+    EXPECT_EQ(out.shownAtStep, (std::vector<size_t>{430, 860}))
         << "the view is current at each step";
-    EXPECT_LE(wave.batches, 6)
+    EXPECT_LE(out.batches, 6)
         << "one receive event hands its samples over a few at a time, not one by one";
     // Samples before a reply reach the view before the reply acts.
     decoder.pendingCmd = kCmdSerialNo;
     Feed({7, 8, 0x20, 0x31, 0x78, 0x56, 0x34, 0x12, 9});
-    EXPECT_EQ(wave.shown.size(), 1003u);
-    EXPECT_EQ(wave.batches, 7);
+    EXPECT_EQ(out.shown.size(), 1003u);
+    EXPECT_EQ(out.batches, 7);
 }
 
 TEST_F(PipelineTest, SpikeFilterTable) {
@@ -156,33 +151,33 @@ TEST_F(PipelineTest, SpikeFilterTable) {
     };
     for (const auto& c : cases) {
         TraceCapture trace;
-        wave.shown.clear();
+        out.shown.clear();
         pipe.ResetSpikeFilter();
         const int stored = Ring().Count();
-        decoder.is16Bit = 1;
+        decoder.is16Bit = true;
         Feed(Wide(c.in));
-        EXPECT_EQ(wave.shown, c.shown);
+        EXPECT_EQ(out.shown, c.shown);
         EXPECT_EQ(Ring().Count() - stored, static_cast<int>(c.shown.size()));
         EXPECT_EQ(trace.Lines(), c.traces);
     }
 }
 
 TEST_F(PipelineTest, SixteenBitRecordingKeepsWhatTheSpikeFilterDrops) {
-    Start(1);
+    Start(true);
     Feed(Wide({12, 300, 7}));
-    EXPECT_EQ(host.recorded, (std::vector<int>{12, 300, 7}));
-    EXPECT_EQ(wave.shown, (std::vector<int>{}));
+    EXPECT_EQ(out.recorded, (std::vector<int>{12, 300, 7}));
+    EXPECT_EQ(out.shown, (std::vector<int>{}));
 }
 
-TEST_F(PipelineTest, FilterRunsFirstOnlyWhileItsBoxIsChecked) {
+TEST_F(PipelineTest, FilterRunsFirstOnlyWhileWantedAndBound) {
     pipe.SetWaveFilter([](int s) { return s + 0x10001; });  // low 16 bits kept: s + 1
     Feed({5});
-    host.filterBox = true;
+    pipe.UseFilter(true);
     Feed({5});
     pipe.SetWaveFilter(nullptr);
     Feed({5});
-    EXPECT_EQ(wave.shown, (std::vector<int>{5, 6, 5}));
-    EXPECT_EQ(host.recorded, (std::vector<int>{5, 6, 5}));
+    EXPECT_EQ(out.shown, (std::vector<int>{5, 6, 5}));
+    EXPECT_EQ(out.recorded, (std::vector<int>{5, 6, 5}));
 }
 
 TEST_F(PipelineTest, GainStepAt430AndFirstQualityCheckAt1720) {
@@ -193,14 +188,15 @@ TEST_F(PipelineTest, GainStepAt430AndFirstQualityCheckAt1720) {
     EXPECT_EQ(Steps(), 1);
     Feed(Bytes(1289, 100));
     EXPECT_EQ(Steps(), 3);
-    EXPECT_TRUE(wave.checkedWindows.empty());
+    EXPECT_TRUE(out.checkedWindows.empty());
     Feed({100});
     EXPECT_EQ(Steps(), 4);
-    EXPECT_EQ(wave.checkedWindows, std::vector<int>{1720});
+    EXPECT_EQ(out.checkedWindows, std::vector<int>{1720});
+    EXPECT_EQ(out.rejected, 1);
     // A failed check empties the window: the next comes four marks later.
     EXPECT_EQ(Ring().windowStart, Ring().write);
     Feed(Bytes(1720, 100));
-    EXPECT_EQ(wave.checkedWindows, (std::vector<int>{1720, 1720}));
+    EXPECT_EQ(out.checkedWindows, (std::vector<int>{1720, 1720}));
     EXPECT_TRUE(sender.commands.empty());
 }
 
@@ -208,10 +204,11 @@ TEST_F(PipelineTest, AcceptedWindowStopsSamplingButKeepsRecording) {
     Start();
     Feed(GoodWave(1720));
     EXPECT_EQ(sender.commands, std::vector<std::uint8_t>{kCmdStop});
-    EXPECT_EQ(host.running, 0);
+    EXPECT_FALSE(pipe.Running());
+    EXPECT_EQ(out.running, (std::vector<bool>{true, false}));
     Feed({1, 2});
-    EXPECT_EQ(host.recorded.size(), 1722u);
-    EXPECT_EQ(wave.checkedWindows.size(), 1u);
+    EXPECT_EQ(out.recorded.size(), 1722u);
+    EXPECT_EQ(out.checkedWindows.size(), 1u);
 }
 
 TEST_F(PipelineTest, OutOfRangeGainRestartsTheWindow) {
@@ -219,17 +216,17 @@ TEST_F(PipelineTest, OutOfRangeGainRestartsTheWindow) {
     Start();
     Feed(Bytes(3000, 100));
     EXPECT_EQ(Steps(), 6);
-    EXPECT_TRUE(wave.checkedWindows.empty());
+    EXPECT_TRUE(out.checkedWindows.empty());
 }
 
 TEST_F(PipelineTest, NoCheckWithoutAutoStopOrWhileStopped) {
-    host.autoStopBox = false;
+    pipe.UseAutoStop(false);
     Start();
     Feed(Bytes(1720, 100));
-    host.autoStopBox = true;
-    host.running = 0;
+    pipe.UseAutoStop(true);
+    pipe.SetRunning(false);
     Feed(Bytes(1720, 100));
-    EXPECT_TRUE(wave.checkedWindows.empty());
+    EXPECT_TRUE(out.checkedWindows.empty());
     EXPECT_EQ(Steps(), 8);
 }
 
@@ -248,17 +245,17 @@ TEST_F(PipelineTest, ReceivesMoreThanTheRingHoldsWithoutLosingBytes) {
     Bytes big(5000);
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 200);
     Feed(big);
-    ASSERT_EQ(wave.shown.size(), big.size());
-    for (size_t i = 0; i < big.size(); ++i) ASSERT_EQ(wave.shown[i], big[i]);
+    ASSERT_EQ(out.shown.size(), big.size());
+    for (size_t i = 0; i < big.size(); ++i) ASSERT_EQ(out.shown[i], big[i]);
 }
 
 TEST_F(PipelineTest, SplitSerialReplyIsHandledWhenComplete) {
     decoder.pendingCmd = kCmdSerialNo;
     Feed({0x20, 0x31, 0x78});
-    EXPECT_EQ(host.serial, "");
+    EXPECT_EQ(out.serial, "");
     Feed({0x56, 0x34, 0x12, 9});
-    EXPECT_EQ(host.serial, "12345678");
-    EXPECT_EQ(wave.shown, std::vector<int>{9});
+    EXPECT_EQ(out.serial, "12345678");
+    EXPECT_EQ(out.shown, std::vector<int>{9});
 }
 
 }  // namespace

@@ -9,20 +9,20 @@
 #include <string_view>
 #include <vector>
 
-#include "kestrow/dialog_items.h"
+#include "kestrow/kestrow_view.h"
 #include "pulse/analysis/dialog_ports.h"
 
 namespace orv::test {
 
 class FakeView : public IPulseView {
   public:
-    std::vector<int> frozen;        // every SetFrozen flag
+    std::vector<bool> frozen;       // every SetFrozen flag
     std::vector<WaveSample> shown;  // the last SetSamples
     int setSamplesCalls = 0;
     std::vector<int> rates;       // every SetPulseRate
     std::vector<int> amplitudes;  // every SetAmplitude
 
-    void SetFrozen(int flag) override { frozen.push_back(flag); }
+    void SetFrozen(bool flag) override { frozen.push_back(flag); }
     void SetSamples(const WaveSample* s, int n) override {
         shown.assign(s, s + n);
         ++setSamplesCalls;
@@ -47,18 +47,21 @@ class FakeSender : public ICommandSender {
     }
 };
 
-class FakeItems : public IDialogItems {
+// The dialog's controls as the core pushes them.
+class FakeItems : public IKestrowView {
   public:
     std::map<int, bool> checked;
     std::map<int, std::string> texts;
     std::map<int, bool> visible;
     std::map<int, bool> enabled;
+    std::map<int, int> selected;
+    std::string caption;
     std::vector<std::string> log;  // "text <id> <text>", "show <id> <0|1>", in call order
 
-    bool IsDlgButtonChecked(int id) const override {
-        auto it = checked.find(id);
-        return it != checked.end() && it->second;
-    }
+    void CheckDlgButton(int id, bool on) override { checked[id] = on; }
+    void SetCurSel(int id, int index) override { selected[id] = index; }
+    void SetSpinRange(int, int, int) override {}
+    void SetWindowText(std::string_view text) override { caption = text; }
     void SetDlgItemText(int id, std::string_view text) override {
         texts[id] = std::string(text);
         log.push_back("text " + std::to_string(id) + " " + std::string(text));

@@ -19,8 +19,6 @@ class IDemoDialog {
     // The user clicks button or check box id (nothing when it is disabled).
     virtual void Click(int id) = 0;
     virtual bool IsChecked(int id) const = 0;
-    // Ticks check box id without a click, as a program would before enabling it.
-    virtual void SetChecked(int id, bool checked) = 0;
     virtual std::string ItemText(int id) const = 0;
     virtual CKestrowCore& Core() = 0;
     virtual WaveSweep WaveSnapshot() const = 0;

@@ -48,13 +48,12 @@ DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& p
     if (plan.robust) core.UseRobustRate(true);
     if (plan.record) {
         // The box is usable only while sampling; turning it on first keeps the first samples.
-        dlg.SetChecked(IDC_RECORD, true);
-        core.OnRecord();
+        core.OnRecordClicked(true);
     }
     dlg.Click(IDC_START);
-    if (!dlg.WaitFor([&] { return core.Running() != 0; }, 5000))
+    if (!dlg.WaitFor([&] { return core.Running(); }, 5000))
         return Fail(r, "sampling did not start");
-    if (!dlg.WaitFor([&] { return core.Running() == 0; }, plan.timeoutMs))
+    if (!dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs))
         return Fail(r, "no automatic stop in time");
     // The sensor's answer to the stop ends the stream; let its last samples in.
     dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);

@@ -20,10 +20,6 @@ bool CQtDemoDialog::IsChecked(int id) const {
     return static_cast<QAbstractButton*>(dlg_.item(id))->isChecked();
 }
 
-void CQtDemoDialog::SetChecked(int id, bool checked) {
-    static_cast<QAbstractButton*>(dlg_.item(id))->setChecked(checked);
-}
-
 WaveSweep CQtDemoDialog::WaveSnapshot() const { return dlg_.waveView()->Snapshot(); }
 
 bool CQtDemoDialog::WaitFor(const std::function<bool()>& done, int timeoutMs) {

@@ -11,7 +11,6 @@ class CQtDemoDialog : public IDemoDialog {
     void Select(int id, int index) override;
     void Click(int id) override;
     bool IsChecked(int id) const override;
-    void SetChecked(int id, bool checked) override;
     std::string ItemText(int id) const override { return dlg_.ItemText(id); }
     CKestrowCore& Core() override { return dlg_.core(); }
     WaveSweep WaveSnapshot() const override;

@@ -22,10 +22,6 @@ bool CWin32DemoDialog::IsChecked(int id) const {
     return IsDlgButtonChecked(dlg_.Hwnd(), id) == BST_CHECKED;
 }
 
-void CWin32DemoDialog::SetChecked(int id, bool checked) {
-    CheckDlgButton(dlg_.Hwnd(), id, checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
 std::string CWin32DemoDialog::ItemText(int id) const { return GetItemText(dlg_.Hwnd(), id); }
 
 bool CWin32DemoDialog::WaitFor(const std::function<bool()>& done, int timeoutMs) {

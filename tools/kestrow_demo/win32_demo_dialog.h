@@ -12,7 +12,6 @@ class CWin32DemoDialog : public IDemoDialog {
     void Select(int id, int index) override;
     void Click(int id) override;
     bool IsChecked(int id) const override;
-    void SetChecked(int id, bool checked) override;
     std::string ItemText(int id) const override;
     CKestrowCore& Core() override { return dlg_.Core(); }
     WaveSweep WaveSnapshot() const override { return dlg_.WaveView().Snapshot(); }

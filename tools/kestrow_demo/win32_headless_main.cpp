@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     orv::CSerialCommPort serial;
     orv::CWatchedPort port(serial);
     orv::CConsolePrompts prompts(o.record);
-    orv::CKestrowWin32Dlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram(), {});
+    orv::CKestrowWin32Dlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     if (!dlg.Create()) {
         std::fputs("kestrow-headless: the dialog could not be created\n", stderr);
         return 1;

@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
         if (!orv::ReadSampleFile(path, samples, error)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
-        } else if (const orv::Status st = orv::WriteOfflineEdf(
-                       edfPath, samples, result.is16Bit != 0, orv::StartFromRecordName(path));
+        } else if (const orv::Status st = orv::WriteOfflineEdf(edfPath, samples, result.is16Bit,
+                                                               orv::StartFromRecordName(path));
                    !st) {
             std::cerr << "kestrow-offline: " << st.message() << "\n";
             status = 1;

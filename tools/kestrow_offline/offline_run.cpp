@@ -17,26 +17,28 @@
 namespace orv {
 namespace {
 
-// Stands in for the dialog: the view's figures, the check boxes, the sensor's replies. The
-// pipeline calls the analysis itself; what a gain step and a quality check did is read from
-// what they showed and sent, and written out once the sample that caused them is through.
-class OfflineDialog : public IReceiveHost,
-                      public IKestrowWave,
+// Takes what the pipeline and the analysis hand on (the view's figures, the commands) and
+// answers as the sensor would. The pipeline calls the analysis itself; what a gain step and a
+// quality check did is read from what they showed and sent, and written out once the sample
+// that caused them is through.
+class OfflineRunner : public IReceiveOutput,
+                      public IPulseView,
                       public ICommandSender,
                       public IAnalysisControls,
                       public IHintLine {
   public:
-    OfflineDialog(const OfflineOptions& options, OfflineResult& result, std::ostream& out)
+    OfflineRunner(const OfflineOptions& options, OfflineResult& result, std::ostream& out)
         : options_(options),
           result_(result),
           out_(out),
           analysis_({*this, *this, *this, *this}, ""),
-          pipeline_(ReceiveParts{decoder_, analysis_, *this, *this, *this}) {
+          pipeline_(ReceiveParts{decoder_, analysis_, *this, *this}) {
         analysis_.Gain = options.gain;
         analysis_.MaxGain = options.maxGain;
+        pipeline_.UseAutoStop(options.autoStop);
     }
 
-    void Run(const SampleSource& next, std::int64_t total, int is16Bit) {
+    void Run(const SampleSource& next, std::int64_t total, bool is16Bit) {
         Command(kCmdSerialNo,
                 {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
         Command(kCmdStart, {0x20, 0x32});
@@ -146,19 +148,17 @@ class OfflineDialog : public IReceiveHost,
         check_.reset();
     }
 
-    // IReceiveHost
-    void ShowSerialNumber(const std::string&) override {}
-    void SetRunning(int r) override { running_ = r; }
-    int Running() const override { return running_; }
-    void UpdateControls() override {}
-    bool FilterChecked() const override { return false; }
-    bool AutoStopChecked() const override { return options_.autoStop; }
-    void RecordSample(int) override {}
-    // The tool keeps an estimate of its own over every sample of the file (robust_).
-    void ShowRobustRate(const WindowRate&) override {}
-    // IKestrowWave: a gain step begins by showing the amplitude, a quality check by freezing
+    // IReceiveOutput: the tool has no wave to draw, no file to record and keeps an estimate
+    // of its own over every sample of the file (robust_).
+    void OnSamples(const WaveSample*, int) override {}
+    void OnRecordSample(int) override {}
+    void OnSerialNumber(const std::string&, bool) override {}
+    void OnRunning(bool) override {}
+    void OnWindowRejected() override {}
+    void OnRobustRate(const WindowRate&) override {}
+    // IPulseView: a gain step begins by showing the amplitude, a quality check by freezing
     // the view on its window.
-    void SetFrozen(int frozen) override {
+    void SetFrozen(bool frozen) override {
         if (frozen) check_ = 0;
     }
     void SetSamples(const WaveSample*, int count) override {
@@ -172,8 +172,6 @@ class OfflineDialog : public IReceiveHost,
         amplitude_ = amplitude;
         step_ = Step{analysis_.Gain, pulseRate_, false, {}};
     }
-    void AddSamples(const WaveSample*, int) override {}
-    void SetScale(float, float) override {}
     // ICommandSender: the analysis' gain commands and the automatic stop.
     void SendCommand(std::uint8_t code) override {
         decoder_.cmdCount += 1;
@@ -200,7 +198,6 @@ class OfflineDialog : public IReceiveHost,
     CRobustPulseRate robust_{kOfflineRateHz};
     std::optional<Step> step_;  // a gain step ran for the sample being decoded
     std::optional<int> check_;  // a quality check ran, over this many samples
-    int running_ = 0;
     std::uint8_t reply_ = 0;
     bool stopSent_ = false;
     int pulseRate_ = 0;
@@ -259,18 +256,18 @@ bool ScanSampleFile(const std::string& path, SampleFacts& facts, std::string& er
     return true;
 }
 
-int ChooseSampleWidth(const SampleFacts& facts, int asked, std::string& line) {
+bool ChooseSampleWidth(const SampleFacts& facts, int asked, std::string& line) {
     if (asked >= 0) {
         line = asked ? "16-bit, as asked (--16bit)" : "8-bit, as asked (--8bit)";
-        return asked ? 1 : 0;
+        return asked != 0;
     }
     if (facts.firstAbove255 < 0) {
         line = "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor";
-        return 0;
+        return false;
     }
     line = "16-bit assumed: sample " + std::to_string(facts.firstAbove255 + 1) + " is " +
            std::to_string(facts.valueAbove255) + ", above 255";
-    return 1;
+    return true;
 }
 
 OfflineResult RunOffline(const SampleSource& next, const SampleFacts& facts,
@@ -278,8 +275,8 @@ OfflineResult RunOffline(const SampleSource& next, const SampleFacts& facts,
     OfflineResult result;
     result.is16Bit = ChooseSampleWidth(facts, options.is16Bit, result.modeLine);
     out << result.modeLine << "\n" << facts.count << " samples\n";
-    OfflineDialog dialog(options, result, out);
-    dialog.Run(next, facts.count, result.is16Bit);
+    OfflineRunner runner(options, result, out);
+    runner.Run(next, facts.count, result.is16Bit);
     return result;
 }
 

@@ -43,7 +43,7 @@ struct OfflineBlock {
 };
 
 struct OfflineResult {
-    int is16Bit = 0;
+    bool is16Bit = false;
     std::string modeLine;          // which sample width was used and why
     std::int64_t samplesUsed = 0;  // fewer than given when sampling stopped
     int pulseRateShown = 0;        // last rate the view showed; 0 for none
@@ -70,7 +70,7 @@ SampleFacts FactsOf(const std::vector<int>& samples);
 bool ScanSampleFile(const std::string& path, SampleFacts& facts, std::string& error);
 
 // The sample width to use and the first line that says which and why: the file does not tell.
-int ChooseSampleWidth(const SampleFacts& facts, int asked, std::string& line);
+bool ChooseSampleWidth(const SampleFacts& facts, int asked, std::string& line);
 
 // The samples of a run one at a time: true with the next, false at the end.
 using SampleSource = std::function<bool(int&)>;

@@ -91,10 +91,4 @@ std::map<int, QWidget*> BuildDialogControls(QWidget* parent, std::span<const Con
     return items;
 }
 
-void SetTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
 }  // namespace orv

@@ -23,7 +23,4 @@ std::map<int, QWidget*> BuildDialogControls(QWidget* parent, std::span<const Con
                                             const DialogBaseUnits& base,
                                             const ControlFactory& factory = {});
 
-// Text colour of a static control.
-void SetTextColor(QWidget* w, const QColor& color);
-
 }  // namespace orv

@@ -44,12 +44,9 @@ void FillCombos(HWND dlg, std::span<const ControlEntry> controls) {
         if (c.kind != ControlKind::DropList && c.kind != ControlKind::DropCombo) continue;
         HWND combo = GetDlgItem(dlg, c.id);
         if (!combo) continue;
-        std::string_view rest = c.text;
-        while (!rest.empty()) {
-            const size_t bar = rest.find('|');
-            const std::wstring item = Wide(rest.substr(0, bar));
+        for (std::string_view entry : ListEntries(c)) {
+            const std::wstring item = Wide(entry);
             SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-            rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
         }
     }
 }
@@ -111,11 +108,11 @@ bool PaintMinimised(HWND dlg) {
     return true;
 }
 
-INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColor> colors) {
+INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColour> colors) {
     const int id = GetDlgCtrlID(control);
-    for (const TextColor& c : colors) {
+    for (const TextColour& c : colors) {
         if (c.id != id) continue;
-        SetTextColor(dc, c.color);
+        SetTextColor(dc, RGB(c.red, c.green, c.blue));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
     }

@@ -43,14 +43,9 @@ void ShowAboutBox(HWND owner);
 // window is not minimised, so the caller paints as usual.
 bool PaintMinimised(HWND dlg);
 
-// A static control's text colour, for WM_CTLCOLORSTATIC.
-struct TextColor {
-    int id;
-    COLORREF color;
-};
 // Answers WM_CTLCOLORSTATIC: a listed control gets its text colour on the dialog's own
 // background (the brush returned); for any other the result is FALSE, the default handling.
-INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColor> colors);
+INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColour> colors);
 
 // The rectangle of control id in the dialog's client coordinates; the client area when the
 // control is missing.
@@ -76,7 +71,7 @@ class CDemoDialogWin32 {
     HWND Hwnd() const { return dlg_; }
 
   protected:
-    explicit CDemoDialogWin32(std::span<const TextColor> colors) : colors_(colors) {}
+    explicit CDemoDialogWin32(std::span<const TextColour> colors) : colors_(colors) {}
     // The dialog's own messages; FALSE for the default handling.
     virtual INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) = 0;
     // A handle the loop waits on beside the messages (null: none), and what its signal does.
@@ -90,7 +85,7 @@ class CDemoDialogWin32 {
 
   private:
     static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
-    std::span<const TextColor> colors_;
+    std::span<const TextColour> colors_;
 };
 
 // Message boxes with the program's name as caption and one OK button; the save-file dialog.

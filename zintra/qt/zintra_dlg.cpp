@@ -4,10 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -85,15 +83,15 @@ CZintraDlg::~CZintraDlg() { ShutDown(); }
 void CZintraDlg::BuildControls() {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font());
     setFixedSize(DialogRectToPixels({0, 0, kZintraWidthDu, kZintraHeightDu}, base).size());
-    items_ = BuildDialogControls(this, ZintraControls(), base,
-                                 [](const ControlEntry& c, QWidget* parent, QSize px) -> QWidget* {
-                                     if (c.kind != ControlKind::Picture) return nullptr;
-                                     auto* logo = new QLabel(parent);
-                                     logo->setPixmap(QPixmap::fromImage(ZintraLogo(px)));
-                                     return logo;
-                                 });
-    SetTextColor(Item(IDC_Z_HINT), QColor(0, 0, 255));
-    SetTextColor(Item(IDC_Z_INSTRUCTIONS), QColor(255, 0, 0));
+    items_ = CDialogItems(
+        BuildDialogControls(this, ZintraControls(), base,
+                            [](const ControlEntry& c, QWidget* parent, QSize px) -> QWidget* {
+                                if (c.kind != ControlKind::Picture) return nullptr;
+                                auto* logo = new QLabel(parent);
+                                logo->setPixmap(QPixmap::fromImage(ZintraLogo(px)));
+                                return logo;
+                            }));
+    items_.SetTextColours(kZintraTextColours);
     QListWidget& list = DeviceList();
     list.setIconSize(kSensorImageSize);
     // Drawn once: an item refreshed by a frame then gets the same icon, which the list takes as
@@ -109,12 +107,12 @@ void CZintraDlg::Connect() {
     auto clicked = [this](int id, auto handler) {
         connect(static_cast<QAbstractButton*>(Item(id)), &QAbstractButton::clicked, this, handler);
     };
-    clicked(IDC_Z_OPEN, [this] { core_.OnOpenClose(); });
+    for (const ZintraButton& b : kZintraButtons) clicked(b.id, [this, b] { (core_.*b.handler)(); });
     clicked(IDC_Z_EXIT, [this] { EndDialog(); });
-    clicked(IDC_Z_FILTER, [this](bool on) { core_.OnFilterBox(on); });
-    clicked(IDC_Z_AUTO_CLEAR, [this](bool on) { core_.OnAutoClearBox(on); });
-    clicked(IDC_Z_SAVE_DATA, [this] { core_.OnLogBox(kDataLog); });
-    clicked(IDC_Z_SAVE_PROTOCOL, [this] { core_.OnLogBox(kProtocolLog); });
+    for (const ZintraCheckBox& b : kZintraCheckBoxes)
+        clicked(b.id, [this, b](bool on) { (core_.*b.handler)(on); });
+    for (const ZintraLogBox& b : kZintraLogBoxes)
+        clicked(b.id, [this, b] { core_.OnLogBox(b.kind); });
     connect(&DeviceList(), &QListWidget::itemClicked, this, [this] { core_.OnStripClick(); });
     connect(&timer_, &QTimer::timeout, this, [this] { core_.OnTimer(); });
 }
@@ -126,10 +124,7 @@ void CZintraDlg::StartDeviceWatch() {
     });
 }
 
-QWidget* CZintraDlg::Item(int id) const {
-    const auto it = items_.find(id);
-    return it == items_.end() ? nullptr : it->second;
-}
+QWidget* CZintraDlg::Item(int id) const { return items_.Item(id); }
 
 QListWidget& CZintraDlg::DeviceList() const {
     return *static_cast<QListWidget*>(Item(IDC_Z_DEVICE_LIST));
@@ -149,28 +144,9 @@ bool CZintraDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CZintraDlg::SetDlgItemText(int id, std::string_view text) {
-    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QWidget* w = Item(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(q);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(q);
-    else if (auto* combo = qobject_cast<QComboBox*>(w))
-        combo->setEditText(q);
-    else if (auto* group = qobject_cast<QGroupBox*>(w))
-        group->setTitle(q);
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(q);
-}
+void CZintraDlg::SetDlgItemText(int id, std::string_view text) { items_.SetText(id, text); }
 
-std::string CZintraDlg::GetDlgItemText(int id) const {
-    QWidget* w = Item(id);
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return combo->currentText().trimmed().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
-    return {};
-}
+std::string CZintraDlg::GetDlgItemText(int id) const { return items_.Text(id); }
 
 void CZintraDlg::EnableDlgItem(int id, bool enable) {
     if (QWidget* w = Item(id)) w->setEnabled(enable);
@@ -252,7 +228,7 @@ void CZintraDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // Qt sends the first resize while showing the dialog; the view keeps covering the whole
     // placeholder then and is inset only by a later size change.
-    if (isVisible()) PlaceWaveView(2);
+    if (isVisible()) PlaceWaveView(kWaveViewInsetPx);
 }
 
 void CZintraDlg::PlaceWaveView(int inset) {

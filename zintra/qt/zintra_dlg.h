@@ -8,13 +8,13 @@
 #include <QIcon>
 #include <QTimer>
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/device_monitor.h"
 #include "ui/qt/demo_dialog.h"
+#include "ui/qt/dialog_items.h"
 #include "ui/qt/waitable_notifier.h"
 #include "zintra/zintra_core.h"
 #include "zintra/zintra_link.h"
@@ -82,7 +82,7 @@ class CZintraDlg : public CDemoDialog, private IZintraWindow, private IWaveSink 
     void Clear() override;
     void SetSamples(const WaveSample* samples, int n) override;
 
-    std::map<int, QWidget*> items_;
+    CDialogItems items_;
     std::array<QIcon, 3> icons_;  // the strip's sensor, faded sensor and other-sensor pictures
     CDrawWaveWnd* wave_ = nullptr;
     bool watchDevices_ = true;

@@ -13,8 +13,6 @@ namespace {
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kReportsMessage = WM_APP + 10;  // the messages waiting may be shown now
 constexpr UINT kFlushMessage = WM_APP + 11;    // the strip has handled a key: show its choice
-constexpr TextColor kColors[] = {{IDC_Z_HINT, RGB(0, 0, 255)},
-                                 {IDC_Z_INSTRUCTIONS, RGB(255, 0, 0)}};
 // The strip's pictures, side by side in one bitmap on white, which the image list takes as clear.
 constexpr int kSensorImageWidth = 72;
 constexpr int kSensorImageHeight = 32;
@@ -30,7 +28,7 @@ int StripKey(WORD vk) {
 }  // namespace
 
 CZintraWin32Dlg::CZintraWin32Dlg(ZintraEnvironment env)
-    : CDemoDialogWin32(kColors),
+    : CDemoDialogWin32(kZintraTextColours),
       watchDevices_(env.watchDevices),
       core_(*this, *this, std::move(env)) {}
 
@@ -62,7 +60,7 @@ INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             OnDeviceChange(wp, lp);
             return TRUE;
         case WM_SIZE:
-            PlaceOver(wave_.Hwnd(), IDC_Z_WAVE_FRAME, 2);
+            PlaceOver(wave_.Hwnd(), IDC_Z_WAVE_FRAME, kWaveViewInsetPx);
             return FALSE;
         case WM_DESTROY:
             OnDestroy();
@@ -90,29 +88,17 @@ void CZintraWin32Dlg::OnInitDialog() {
 
 void CZintraWin32Dlg::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
-    const auto checked = [this, id] { return ::IsDlgButtonChecked(dlg_, id) == BST_CHECKED; };
-    switch (id) {
-        case IDC_Z_OPEN:
-            core_.OnOpenClose();
-            break;
-        case IDC_Z_FILTER:
-            core_.OnFilterBox(checked());
-            break;
-        case IDC_Z_AUTO_CLEAR:
-            core_.OnAutoClearBox(checked());
-            break;
-        case IDC_Z_SAVE_DATA:
-            core_.OnLogBox(kDataLog);
-            break;
-        case IDC_Z_SAVE_PROTOCOL:
-            core_.OnLogBox(kProtocolLog);
-            break;
-        case IDC_Z_EXIT:
-            DestroyWindow(dlg_);
-            break;
-        default:
-            break;  // Enter (IDOK) and Escape (IDCANCEL) leave the dialog open
+    if (id == IDC_Z_EXIT) {
+        DestroyWindow(dlg_);
+        return;
     }
+    // Enter (IDOK) and Escape (IDCANCEL) are in no table and leave the dialog open.
+    for (const ZintraButton& b : kZintraButtons)
+        if (b.id == id) (core_.*b.handler)();
+    for (const ZintraCheckBox& b : kZintraCheckBoxes)
+        if (b.id == id) (core_.*b.handler)(::IsDlgButtonChecked(dlg_, id) == BST_CHECKED);
+    for (const ZintraLogBox& b : kZintraLogBoxes)
+        if (b.id == id) core_.OnLogBox(b.kind);
 }
 
 bool CZintraWin32Dlg::OnStripNotify(const NMHDR& hdr) {

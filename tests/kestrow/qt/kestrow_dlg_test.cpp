@@ -582,7 +582,7 @@ TEST_F(KestrowDlgTest, FirstQualityCheckComesAtThe1720thSample) {
     EXPECT_EQ(Wave().frozen, 0);
     Receive({100});
     EXPECT_EQ(Wave().frozen, 1) << "the check shows the window it judged";
-    EXPECT_EQ(dlg->core().Running(), 1) << "a weak wave is not good enough to stop";
+    EXPECT_TRUE(dlg->core().Running()) << "a weak wave is not good enough to stop";
 }
 
 TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
@@ -668,7 +668,7 @@ TEST_F(KestrowDlgTest, TimerHasWorkOnlyWhileAReplyOrTheHintLineWaits) {
     Receive(Bytes(100, 100));
     EXPECT_TRUE(dlg->core().TimerNeeded()) << "the start hint blinks";
     Tick(5 + 31);
-    EXPECT_EQ(Text(IDC_HINT), kHintMonitoring);
+    EXPECT_EQ(Text(IDC_HINT), kMonitoringHint);
     EXPECT_FALSE(dlg->core().TimerNeeded()) << "sampling alone needs no timer";
 }
 
@@ -717,7 +717,7 @@ TEST_F(KestrowDlgTest, RecordFileThatCannotBeCreatedIsReportedAndUnchecked) {
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordCreateFailed});
     EXPECT_FALSE(prompts.details[0].empty());
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_EQ(dlg->core().recording(), 0);
+    EXPECT_FALSE(dlg->core().recording());
 }
 
 TEST_F(KestrowDlgTest, CancelledSaveDialogLeavesTheBoxCheckedAndWritesNothing) {
@@ -781,7 +781,7 @@ TEST_F(KestrowDlgTest, PulledAdapterEndsTheMeasurementOnTheHintLine) {
         if (c.answered) Receive({0x20, 0x32});
         Tick(c.answered ? 60 : 2);
         if (c.answered) {
-            ASSERT_EQ(Text(IDC_HINT), kHintMonitoring) << c.name;
+            ASSERT_EQ(Text(IDC_HINT), kMonitoringHint) << c.name;
         }
         port.hungUp = true;
         dlg->core().OnCommEvent();

@@ -68,7 +68,7 @@ TEST(ReceiveAllocations, KestrowReceivingSamplesAllocatesNothingPerSample) {
     dlg.core().OnStart();
     receive({0x20, 0x32});
     QCoreApplication::processEvents();
-    ASSERT_EQ(dlg.core().Running(), 1);
+    ASSERT_TRUE(dlg.core().Running());
 
     // Five bytes per receive event, a pulse-like wave; the gain step runs every 430 samples.
     Bytes wave;

@@ -102,7 +102,7 @@ class GainTest : public ::testing::Test {
     }
 
     // A ring whose block at gainMark runs between min and max (a slow triangle).
-    int Step(int min, int max, int is16Bit = 0) {
+    int Step(int min, int max, bool is16Bit = false) {
         SampleRing ring;
         for (int i = 0; i < kGainBlock; ++i) {
             const int phase = i % 200;
@@ -178,7 +178,8 @@ TEST_F(GainTest, AutoAdjustAppliesTheRuleOfTheSampleMode) {
     const std::string weak(kWeakWaveWarning), strong(kStrongWaveWarning), mon(kMonitoringHint);
     struct Case {
         const char* name;
-        int is16Bit, baseAuto, gain, maxBase, baseline;
+        bool is16Bit;
+        int baseAuto, gain, maxBase, baseline;
         int min, max;
         int answer;
         std::vector<Sent> sent;

@@ -43,7 +43,7 @@ struct Judged {
 };
 
 // Places samples in a ring as its analysis window, starting at cell start, and judges it.
-Judged CheckAt(const Samples& s, int is16Bit, int start = 0) {
+Judged CheckAt(const Samples& s, bool is16Bit, int start = 0) {
     SampleRing ring;
     for (int i = 0; i < start; ++i) ring.Append(0);
     ring.windowStart = ring.write;
@@ -79,13 +79,13 @@ TEST(WaveQuality, ThreeCyclesPassWithTheirRateTwoDoNot) {
     const Samples three = Pulses(3, 50, 100);
     const Judged good = CheckAt(three, 0);
     EXPECT_TRUE(good.good);
-    EXPECT_EQ(good.view.frozen, std::vector<int>{1});
+    EXPECT_EQ(good.view.frozen, std::vector<bool>{true});
     EXPECT_EQ(good.view.shown, three);
     EXPECT_EQ(good.view.rates, std::vector<int>{75});  // peaks at 10, 170, 330
 
     const Judged two = CheckAt(Pulses(2, 50, 100), 0);
     EXPECT_FALSE(two.good);
-    EXPECT_EQ(two.view.frozen, std::vector<int>{1});  // frozen on the window all the same
+    EXPECT_EQ(two.view.frozen, std::vector<bool>{true});  // frozen on the window all the same
     EXPECT_EQ(two.view.setSamplesCalls, 1);
     EXPECT_TRUE(two.view.rates.empty());
 }

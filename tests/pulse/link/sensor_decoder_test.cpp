@@ -31,7 +31,7 @@ using V = std::vector<std::string>;
 
 struct StreamCase {
     const char* name;
-    int is16Bit;
+    bool is16Bit;
     std::uint8_t pendingCmd;
     int cmdCount;
     std::vector<std::uint8_t> bytes;
@@ -104,10 +104,10 @@ TEST(SensorDecoder, SerialNumberSelectsSampleMode) {
     d.cmdCount = 1;
     EXPECT_EQ(Feed(d, {0x20, 0x31, 0x78, 0x56, 0x34, 0x12}), V{"R1"});
     EXPECT_EQ(d.serialNo, (std::array<std::uint8_t, 4>{0x78, 0x56, 0x34, 0x12}));
-    EXPECT_EQ(d.is16Bit, 0);
+    EXPECT_FALSE(d.is16Bit);
     d.pendingCmd = '1';
     EXPECT_EQ(Feed(d, {0x20, 0x31, 0, 0, 0, 0x20, 0x05, 0x01}), (V{"R1", "261"}));
-    EXPECT_EQ(d.is16Bit, 1);
+    EXPECT_TRUE(d.is16Bit);
 }
 
 TEST(SensorDecoder, SplitSerialNumberWaitsWhole) {
@@ -123,7 +123,7 @@ TEST(SensorDecoder, SplitSerialNumberWaitsWhole) {
 TEST(SensorDecoder, ResyncTracesEachDroppedByte) {
     TraceCapture capture;
     CSensorDecoder d;
-    d.is16Bit = 1;
+    d.is16Bit = true;
     EXPECT_EQ(Feed(d, {0x05, 0x02, 0x03, 0x00, 0x01}), V{"3"});
     EXPECT_EQ(capture.Lines(),
               (std::vector<std::string>{"filter first one\n", "filter first one\n"}));

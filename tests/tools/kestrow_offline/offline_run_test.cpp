@@ -31,14 +31,14 @@ TEST(OfflineRun, FirstLineSaysWhichSampleWidthAndWhy) {
         const std::vector<int>& samples;
         int asked;
         std::string line;
-        int is16Bit;
+        bool is16Bit;
     };
     const Case cases[] = {
         {"no sample above 255", weak, -1,
-         "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor", 0},
-        {"a sample above 255", wide, -1, "16-bit assumed: sample 100 is 300, above 255", 1},
-        {"--16bit", weak, 1, "16-bit, as asked (--16bit)", 1},
-        {"--8bit", wide, 0, "8-bit, as asked (--8bit)", 0},
+         "8-bit assumed: no sample above 255; pass --16bit for a 16-bit sensor", false},
+        {"a sample above 255", wide, -1, "16-bit assumed: sample 100 is 300, above 255", true},
+        {"--16bit", weak, 1, "16-bit, as asked (--16bit)", true},
+        {"--8bit", wide, 0, "8-bit, as asked (--8bit)", false},
     };
     for (const Case& c : cases) {
         OfflineOptions options;

@@ -1,0 +1,130 @@
+// The core with a view it can only tell: both front ends get the same texts and states, and
+// every choice reaches the core through its handlers.
+#include "kestrow/kestrow_core.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/pulse/fake_comm_port.h"
+#include "tests/pulse/fake_dialog.h"
+
+namespace orv {
+namespace {
+
+// A catalogue of a few of the dialog's texts.
+class EnglishTexts : public ITextCatalogue {
+  public:
+    const std::string* Find(std::string_view source) const override {
+        const auto it = texts_.find(source);
+        return it == texts_.end() ? nullptr : &it->second;
+    }
+
+  private:
+    std::map<std::string, std::string, std::less<>> texts_{
+        {kCaptionWrist, "Kestrow"},         {kInstructionsWrist, "Hold still"},
+        {kPicCaptionWrist, "Sensor place"}, {kTextClose, "Close port"},
+        {kHintStarting, "Starting"},        {std::string(kMonitoringHint), "Monitoring"},
+        {kMenuRobustRate, "Robust"},
+    };
+};
+
+struct Wave : IKestrowWave {
+    void SetFrozen(bool) override {}
+    void SetSamples(const WaveSample*, int) override {}
+    void SetPulseRate(int) override {}
+    void SetAmplitude(int) override {}
+    void AddSamples(const WaveSample*, int) override {}
+    void SetScale(float, float) override {}
+};
+
+struct Prompts : IPrompts {
+    std::vector<std::string> boxes;
+    void MessageBox(const std::string& text) override { boxes.push_back(text); }
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return {}; }
+};
+
+class KestrowCoreTest : public ::testing::Test {
+  protected:
+    KestrowCoreTest() : scoped(clock) { std::filesystem::create_directories(dir); }
+    ~KestrowCoreTest() override {
+        UseTextCatalogue(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    CKestrowCore& Make() {
+        core = std::make_unique<CKestrowCore>(
+            KestrowParts{view, wave, port, prompts, KestrowPaths::In(dir.string())});
+        core->link().SetWait([this](unsigned ms) { clock.Advance(ms); });
+        core->OnInitDialog();
+        return *core;
+    }
+
+    FakeClock clock{5000};
+    ScopedClock scoped;
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("orv-core-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    test::FakeItems view;
+    Wave wave;
+    testing::FakeCommPort port;
+    Prompts prompts;
+    std::unique_ptr<CKestrowCore> core;
+};
+
+TEST_F(KestrowCoreTest, TextsReachTheViewInTheUsersLanguage) {
+    EnglishTexts english;
+    UseTextCatalogue(&english);
+    CKestrowCore& c = Make();
+    EXPECT_EQ(view.caption, "Kestrow");
+    EXPECT_EQ(view.texts[IDC_INSTRUCTIONS], "Hold still");
+    EXPECT_EQ(view.texts[IDC_PIC_CAPTION], "Sensor place");
+    EXPECT_EQ(CKestrowCore::RobustRateItemText(), "Robust");
+    c.OnOpenClose();
+    EXPECT_EQ(view.texts[IDC_OPEN], "Close port");
+    port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
+    c.OnCommEvent();
+    EXPECT_EQ(view.texts[IDC_SERIAL], "12345678");
+    c.OnStart();
+    EXPECT_EQ(view.texts[IDC_HINT], "Starting");
+    // The hint line knows its own text: a lost port ends the measurement it announces.
+    port.Queue({0x20, 0x32});
+    c.OnCommEvent();
+    port.hungUp = true;
+    c.OnCommEvent();
+    EXPECT_FALSE(c.Running());
+    EXPECT_EQ(view.texts[IDC_HINT], kHintStopped);
+}
+
+TEST_F(KestrowCoreTest, ChoicesReachTheCoreThroughItsHandlers) {
+    struct Case {
+        const char* name;
+        std::function<void(CKestrowCore&)> choose;
+        int commPort;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {"as the settings start", [](CKestrowCore&) {}, 3, "9600,n,8,1"},
+        {"a baud entry chosen", [](CKestrowCore& c) { c.OnSelChange(IDC_BAUD, 4); }, 3,
+         "115200,n,8,1"},
+        {"a baud typed", [](CKestrowCore& c) { c.OnBaudText("57600"); }, 3, "57600,n,8,1"},
+        {"another port", [](CKestrowCore& c) { c.OnSelChange(IDC_PORT, 6); }, 7, "9600,n,8,1"},
+    };
+    for (const Case& k : cases) {
+        port.opens.clear();
+        CKestrowCore& c = Make();
+        k.choose(c);
+        c.OnOpenClose();
+        ASSERT_EQ(port.opens.size(), 1u) << k.name;
+        EXPECT_EQ(port.opens[0].commPort, k.commPort) << k.name;
+        EXPECT_EQ(port.opens[0].settings, k.settings) << k.name;
+        c.OnOpenClose();
+        std::filesystem::remove(dir / "kestrow.ini");
+    }
+}
+
+}  // namespace
+}  // namespace orv
