@@ -83,8 +83,8 @@ class CKestrowCore : private IReceiveHost,
 
     int Running() const override { return controls_.running; }
 
-    // What tests and the demo driver read; the open wait of the link is theirs to set.
-    CCommandLink& link() { return link_; }
+    // What tests and the headless driver read; the open wait of the link is theirs to set.
+    CCommandLink& Link() { return link_; }
     const CSensorDecoder& decoder() const { return decoder_; }
     const CPulseAnalysis& analysis() const { return analysis_; }
     const CPulseRateChoice& pulseRateChoice() const { return choice_; }

@@ -14,7 +14,7 @@ scripts/setup.sh
 cmake --preset default >/dev/null
 # Only what the demo runs: the tests and benchmarks are scripts/test.sh's to build.
 cmake --build --preset default -j "$(nproc)" \
-  --target sensor-sim kestrow kestrow-headless zintra zintra-demo OrvFilter
+  --target sensor-sim kestrow kestrow-headless zintra zintra-headless OrvFilter
 
 build=build/default
 which=${1:-all}
@@ -50,7 +50,7 @@ run_zintra() {
     "$build/bin/zintra"
   else
     echo "No display: zintra runs offscreen, driven through its own handlers."
-    QT_QPA_PLATFORM=offscreen "$build/bin/zintra-demo" --com 4 --seconds 14 \
+    QT_QPA_PLATFORM=offscreen "$build/bin/zintra-headless" --com 4 --seconds 14 \
       --screenshot "$build/zintra-demo.png"
   fi
   stop_sim

@@ -1,7 +1,7 @@
 #pragma once
 // The state and rules of the wave view, without any window: the held samples, the sweep,
 // the sample-rate measurement, the figures shown and what each change asks to repaint.
-// Not thread-safe: CDrawWaveWnd guards it with its mutex.
+// Not thread-safe: CWaveFeed, which both wave views hold, guards it with its mutex.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -33,7 +33,7 @@ QString Q(std::string_view text) {
 }  // namespace
 
 CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent)
-    : CDemoDialog(kKestrowAbout, parent),
+    : CMainDialog(kKestrowAbout, parent),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}),
       robustRate_(Q(kMenuRobustRate)) {
@@ -192,28 +192,28 @@ void CKestrowDlg::AddMenuItems(QMenu& menu) {
 
 void CKestrowDlg::PlaceWaveView(int inset) {
     if (!wave_) return;
-    const QWidget* frame = item(IDC_WAVE_FRAME);
+    const QWidget* frame = Item(IDC_WAVE_FRAME);
     const QRect r = frame ? frame->geometry() : rect();
     wave_->setGeometry(r.adjusted(inset, inset, -inset, -inset));
     wave_->update();
 }
 
-QWidget* CKestrowDlg::item(int id) const {
+QWidget* CKestrowDlg::Item(int id) const {
     const auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second;
 }
 
 bool CKestrowDlg::IsDlgButtonChecked(int id) const {
-    const auto* box = qobject_cast<const QAbstractButton*>(item(id));
+    const auto* box = qobject_cast<const QAbstractButton*>(Item(id));
     return box && box->isChecked();
 }
 
 void CKestrowDlg::CheckDlgButton(int id, bool checked) {
-    if (auto* box = qobject_cast<QAbstractButton*>(item(id))) box->setChecked(checked);
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(id))) box->setChecked(checked);
 }
 
 void CKestrowDlg::SetDlgItemText(int id, std::string_view text) {
-    QWidget* w = item(id);
+    QWidget* w = Item(id);
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -227,7 +227,7 @@ void CKestrowDlg::SetDlgItemText(int id, std::string_view text) {
 }
 
 std::string CKestrowDlg::GetDlgItemText(int id) const {
-    const QWidget* w = item(id);
+    const QWidget* w = Item(id);
     QString text;
     if (auto* label = qobject_cast<const QLabel*>(w))
         text = label->text();
@@ -243,36 +243,36 @@ std::string CKestrowDlg::GetDlgItemText(int id) const {
 }
 
 void CKestrowDlg::ShowDlgItem(int id, bool show) {
-    if (QWidget* w = item(id)) w->setVisible(show);
+    if (QWidget* w = Item(id)) w->setVisible(show);
 }
 
 bool CKestrowDlg::IsDlgItemVisible(int id) const {
-    const QWidget* w = item(id);
+    const QWidget* w = Item(id);
     return w && w->isVisible();
 }
 
 void CKestrowDlg::EnableDlgItem(int id, bool enable) {
-    if (QWidget* w = item(id)) w->setEnabled(enable);
+    if (QWidget* w = Item(id)) w->setEnabled(enable);
 }
 
 int CKestrowDlg::GetCurSel(int id) const {
-    const auto* combo = qobject_cast<const QComboBox*>(item(id));
+    const auto* combo = qobject_cast<const QComboBox*>(Item(id));
     return combo ? combo->currentIndex() : -1;
 }
 
 int CKestrowDlg::GetCount(int id) const {
-    const auto* combo = qobject_cast<const QComboBox*>(item(id));
+    const auto* combo = qobject_cast<const QComboBox*>(Item(id));
     return combo ? combo->count() : 0;
 }
 
 void CKestrowDlg::SetCurSel(int id, int index) {
-    auto* combo = qobject_cast<QComboBox*>(item(id));
+    auto* combo = qobject_cast<QComboBox*>(Item(id));
     if (!combo) return;
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 void CKestrowDlg::SetSpinRange(int id, int lower, int upper) {
-    if (auto* spin = dynamic_cast<CUpDown*>(item(id))) spin->SetRange(lower, upper);
+    if (auto* spin = dynamic_cast<CUpDown*>(Item(id))) spin->SetRange(lower, upper);
 }
 
 void CKestrowDlg::SetWindowText(std::string_view caption) { setWindowTitle(Q(caption)); }

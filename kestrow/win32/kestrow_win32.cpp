@@ -20,7 +20,7 @@ constexpr TextColor kColors[] = {{IDC_HINT, RGB(0, 0, 255)}, {IDC_INSTRUCTIONS, 
 
 CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
                                    std::function<HANDLE()> portWake)
-    : CDemoDialogWin32(kColors),
+    : CMainDialogWin32(kColors),
       port_(port),
       portWake_(std::move(portWake)),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {}
@@ -81,7 +81,7 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void CKestrowWin32Dlg::OnInitDialog() {
-    InitDemoDialog(dlg_);
+    InitMainDialog(dlg_);
     FillCombos(dlg_, KestrowControls());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_WAVE_FRAME), IDC_WAVE_VIEW);
     core_.OnInitDialog();

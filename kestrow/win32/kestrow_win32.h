@@ -14,7 +14,7 @@
 
 namespace orv {
 
-class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private IKestrowWave {
+class CKestrowWin32Dlg : public CMainDialogWin32, private IKestrowView, private IKestrowWave {
   public:
     // portWake: the handle that is signalled when the open port has something to say, or null
     // when the port offers none (it is then asked at the core's read pace).
@@ -25,7 +25,7 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     CKestrowWin32Dlg& operator=(const CKestrowWin32Dlg&) = delete;
 
     CKestrowCore& Core() { return core_; }
-    const CDrawWaveWnd& WaveView() const { return wave_; }
+    const CDrawWaveWndWin32& WaveView() const { return wave_; }
 
   private:
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -68,7 +68,7 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
 
     ICommPort& port_;
     std::function<HANDLE()> portWake_;
-    CDrawWaveWnd wave_{WaveLayout::Pulse};
+    CDrawWaveWndWin32 wave_{WaveLayout::Pulse};
     CKestrowCore core_;
     bool ticking_ = false;  // the 50 ms timer runs
     bool pacing_ = false;   // the port is left alone until the pace timer fires

@@ -62,7 +62,7 @@ int VirtualKey(const QKeyEvent& e) {
 }  // namespace
 
 CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
-    : CDemoDialog(kZintraAbout, parent),
+    : CMainDialog(kZintraAbout, parent),
       watchDevices_(env.watchDevices),
       core_(*this, *this, std::move(env)) {
     setFont(SongFont(kZintraFontPixels));

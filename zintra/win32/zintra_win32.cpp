@@ -30,7 +30,7 @@ int StripKey(WORD vk) {
 }  // namespace
 
 CZintraWin32Dlg::CZintraWin32Dlg(ZintraEnvironment env)
-    : CDemoDialogWin32(kColors),
+    : CMainDialogWin32(kColors),
       watchDevices_(env.watchDevices),
       core_(*this, *this, std::move(env)) {}
 
@@ -73,7 +73,7 @@ INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void CZintraWin32Dlg::OnInitDialog() {
-    InitDemoDialog(dlg_);
+    InitMainDialog(dlg_);
     FillCombos(dlg_, ZintraControls());
     images_ = ImageList_Create(kSensorImageWidth, kSensorImageHeight, ILC_COLOR24 | ILC_MASK, 3, 0);
     if (auto* strip = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
