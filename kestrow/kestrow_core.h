@@ -43,8 +43,6 @@ class CKestrowCore : private IReceiveHost,
     // (33 ms), so its samples are painted at once and the program wakes ~30 times a second
     // instead of for every byte. Replies wait at most this long, far within their 400 ms.
     static constexpr int kReadPaceMs = 33;
-    // Samples a second of the entries of the (hidden) rate list, the index command '7' sends.
-    static constexpr std::array<int, 4> kSampleRatesHz = {200, 250, 400, 500};
 
     explicit CKestrowCore(KestrowParts parts);
     ~CKestrowCore() override;

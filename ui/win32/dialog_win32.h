@@ -16,10 +16,6 @@ namespace orv {
 inline constexpr UINT kAboutCommand = 16;  // system-menu command of the About item
 // kestrow's checkable robust-pulse-rate item (system-menu commands are multiples of 16).
 inline constexpr UINT kRobustRateCommand = 32;
-inline constexpr int kAboutDialogId = 100;
-inline constexpr int kAboutStringId = 101;
-inline constexpr int kMainDialogId = 102;
-inline constexpr int kIconId = 128;
 
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
@@ -34,8 +30,8 @@ void FillCombos(HWND dlg, std::span<const ControlEntry> controls);
 // the first dialog.
 void InitCommonControlClasses();
 
-// Start-up of a main dialog: a separator and the About item (string 101) appended to the
-// system menu when that string is not empty, and icon 128 as big and small window icon.
+// Start-up of a main dialog: a separator and the About item (string kAboutStringId) appended to the
+// system menu when that string is not empty, and icon kIconId as big and small window icon.
 void InitMainDialog(HWND dlg);
 // The About box (template 100), modal over owner.
 void ShowAboutBox(HWND owner);

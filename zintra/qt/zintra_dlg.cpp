@@ -98,7 +98,7 @@ void CZintraDlg::BuildControls() {
     list.setIconSize(kSensorImageSize);
     // Drawn once: an item refreshed by a frame then gets the same icon, which the list takes as
     // no change.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kDeviceImageCount; ++i)
         icons_[static_cast<size_t>(i)] =
             QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(i))));
     list.setSpacing(2);

@@ -83,7 +83,8 @@ class CZintraDlg : public CMainDialog, private IZintraWindow, private IWaveSink 
     void SetSamples(const WaveSample* samples, int n) override;
 
     std::map<int, QWidget*> items_;
-    std::array<QIcon, 3> icons_;  // the strip's sensor, faded sensor and other-sensor pictures
+    std::array<QIcon, kDeviceImageCount>
+        icons_;  // the strip's sensor, faded sensor and other-sensor pictures
     CDrawWaveWnd* wave_ = nullptr;
     bool watchDevices_ = true;
     CZintraCore core_;
