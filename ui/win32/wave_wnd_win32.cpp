@@ -163,7 +163,7 @@ void CDrawWaveWndWin32::SetSamples(const WaveSample* samples, int count) {
 
 void CDrawWaveWndWin32::Clear() { feed_.Clear(); }
 void CDrawWaveWndWin32::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
-void CDrawWaveWndWin32::SetFrozen(int flag) { AskFlush(feed_.SetFrozen(flag)); }
+void CDrawWaveWndWin32::SetFrozen(bool on) { AskFlush(feed_.SetFrozen(on)); }
 void CDrawWaveWndWin32::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
 void CDrawWaveWndWin32::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
 WaveSweep CDrawWaveWndWin32::Snapshot() const { return feed_.Snapshot(); }

@@ -34,7 +34,7 @@ class CDrawWaveWndWin32 {
     void SetSamples(const WaveSample* samples, int count);
     void Clear();
     void SetScale(float x, float y);
-    void SetFrozen(int flag);
+    void SetFrozen(bool on);
     void SetPulseRate(int value);
     void SetAmplitude(int value);
 
