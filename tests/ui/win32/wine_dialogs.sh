@@ -12,7 +12,7 @@
 #
 #   tests/ui/win32/wine_dialogs.sh WIN_BUILD_DIR HOST_BUILD_DIR [SCREENSHOT_DIR]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 win=$(realpath "$1")
 host=$(realpath "$2")
 shots=$(realpath -m "${3:-$win/screenshots}")
