@@ -115,7 +115,7 @@ void RunPhase(const char* name, std::uint32_t count, double bytesPerSecond) {
     std::filesystem::create_symlink(slaveName, link);
 
     Sink sink(count);
-    if (sink.OpenComm(9, 115200) != 1) {
+    if (!sink.OpenComm(9, 115200)) {
         std::printf("%s: could not open the link\n", name);
         return;
     }

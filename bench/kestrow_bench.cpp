@@ -21,8 +21,8 @@
 #include "platform/port_map.h"
 #include "platform/pseudo_terminal.h"
 #include "pulse/link/serial_comm_port.h"
-#include "tools/kestrow_demo/demo_driver.h"
-#include "tools/kestrow_demo/wait_for.h"
+#include "tools/kestrow_headless/headless_driver.h"
+#include "tools/kestrow_headless/wait_for.h"
 #include "ui/qt/draw_wave_wnd.h"
 
 namespace orv {
@@ -47,10 +47,10 @@ double NowSeconds() {
         .count();
 }
 
-void Click(CKestrowDlg& dlg, int id) { static_cast<QAbstractButton*>(dlg.item(id))->click(); }
+void Click(CKestrowDlg& dlg, int id) { static_cast<QAbstractButton*>(dlg.Item(id))->click(); }
 
 bool OpenAndWaitSerial(CKestrowDlg& dlg, int com) {
-    auto* ports = static_cast<QComboBox*>(dlg.item(IDC_PORT));
+    auto* ports = static_cast<QComboBox*>(dlg.Item(IDC_PORT));
     ports->setCurrentIndex(com - 1);
     Click(dlg, IDC_OPEN);
     return WaitFor([&] { return !dlg.ItemText(IDC_SERIAL).empty(); }, 5000);
@@ -71,12 +71,12 @@ int CpuAt500Hz(const std::string& root) {
         CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
         dlg.show();
         if (OpenAndWaitSerial(dlg, 3)) {
-            auto* rate = static_cast<QComboBox*>(dlg.item(IDC_RATE));
+            auto* rate = static_cast<QComboBox*>(dlg.Item(IDC_RATE));
             rate->setCurrentIndex(3);
             emit rate->activated(3);  // 500 Hz
-            WaitFor([&] { return dlg.core().decoder().pendingCmd == 0; }, 2000);
+            WaitFor([&] { return dlg.Core().decoder().pendingCmd == 0; }, 2000);
             Click(dlg, IDC_START);
-            WaitFor([&] { return dlg.core().Running() != 0; }, 2000);
+            WaitFor([&] { return dlg.Core().Running() != 0; }, 2000);
             WaitFor([] { return false; }, 1000);  // settle
             const double cpu0 = CpuSeconds(), wall0 = NowSeconds();
             const long long bytes0 = port.bytesIn;
@@ -86,7 +86,7 @@ int CpuAt500Hz(const std::string& root) {
             std::printf(
                 "receive, 16-bit at 500 samples/s for %.1f s: %.0f samples/s received, "
                 "view shows %u pt/s, CPU %.2f %% of one core (%.1f ms per second)\n",
-                wall, rate16, dlg.waveView()->Snapshot().sampleRate, 100.0 * cpu / wall,
+                wall, rate16, dlg.WaveView()->Snapshot().sampleRate, 100.0 * cpu / wall,
                 1000.0 * cpu / wall);
             Click(dlg, IDC_STOP);
             status = 0;
@@ -106,7 +106,7 @@ int LatencyToView(const std::string& root) {
     NoPrompts prompts;
     CKestrowDlg dlg(serial, prompts, KestrowPaths::In(root));
     dlg.show();
-    auto* ports = static_cast<QComboBox*>(dlg.item(IDC_PORT));
+    auto* ports = static_cast<QComboBox*>(dlg.Item(IDC_PORT));
     ports->setCurrentIndex(4);
     Click(dlg, IDC_OPEN);
     // Play the sensor: answer the serial-number request with an 8-bit serial number.
@@ -117,11 +117,11 @@ int LatencyToView(const std::string& root) {
     WaitFor([&] { return !dlg.ItemText(IDC_SERIAL).empty(); }, 2000);
     std::vector<double> us;
     for (int i = 0; i < 2000; ++i) {
-        const int before = dlg.waveView()->Snapshot().pointCount;
+        const int before = dlg.WaveView()->Snapshot().pointCount;
         const std::uint8_t sample = static_cast<std::uint8_t>(40 + i % 150);
         const auto t0 = std::chrono::steady_clock::now();
         pty.WriteSome(&sample, 1);
-        while (dlg.waveView()->Snapshot().pointCount == before)
+        while (dlg.WaveView()->Snapshot().pointCount == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         us.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/texts.h"
+#include "ui/dialog_controls.h"
 // Resource ids of the pulse demo dialog's controls, and its fixed texts.
 namespace orv {
 
@@ -14,7 +15,6 @@ enum KestrowId : int {
     IDC_BASELINE_SPIN = 1007,
     IDC_SERIAL_BTN = 1008,
     IDC_SERIAL = 1009,
-    IDC_COMM = 1010,
     IDC_RATE = 1011,
     IDC_AUTO_STOP = 1012,
     IDC_WRIST_PIC = 1013,
@@ -37,7 +37,7 @@ enum KestrowId : int {
 
 // Resource ids of the icon and the pictures.
 enum KestrowResource : int {
-    IDI_KESTROW = 128,
+    IDI_KESTROW = kIconId,
     IDB_WRIST = 131,
     IDB_BANNER = 132,
     IDB_FINGER = 133,

@@ -51,8 +51,6 @@ class CKestrowCore : private IReceiveOutput,
     static constexpr int kReadPaceMs = 33;
     // The dialog's timer: command retries, the hint line's blinking, waiting reports.
     static constexpr int kTickMs = 50;
-    // Samples a second of the entries of the (hidden) rate list, the index command '7' sends.
-    static constexpr std::array<int, 4> kSampleRatesHz = {200, 250, 400, 500};
 
     explicit CKestrowCore(KestrowParts parts);
     ~CKestrowCore() override;
@@ -100,8 +98,8 @@ class CKestrowCore : private IReceiveOutput,
     // The system-menu item's text.
     static std::string_view RobustRateItemText();
 
-    // What tests and the demo driver read; the open wait of the link is theirs to set.
-    CCommandLink& link() { return link_; }
+    // What tests and the headless driver read; the open wait of the link is theirs to set.
+    CCommandLink& Link() { return link_; }
     const CSensorDecoder& decoder() const { return decoder_; }
     const CPulseAnalysis& analysis() const { return analysis_; }
     const CPulseRateChoice& pulseRateChoice() const { return choice_; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "pulse/analysis/gain_rules.h"
+
 namespace orv {
 
 struct AppDirs;
@@ -26,7 +28,6 @@ inline constexpr int kDefaultPortIndex = 2;   // COM3
 inline constexpr int kDefaultBaudIndex = 0;   // 9600
 inline constexpr int kDefaultDeviceKind = 0;  // wrist series
 inline constexpr int kDefaultRobustRate = 0;
-inline constexpr int kDefaultMaxGain = 10;
 inline constexpr int kDefaultMaxBase = 0;
 inline constexpr int kDefaultBaseAutoAdjust = 0;
 // Gain and baseline travel to the sensor as one byte each, so their limits are 0..255.

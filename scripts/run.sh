@@ -15,7 +15,7 @@ cmake --preset default >/dev/null
 # What the demo runs and the tools the README uses next; the tests and benchmarks are
 # scripts/test.sh's to build.
 cmake --build --preset default -j "$(nproc)" \
-  --target sensor-sim kestrow kestrow-headless zintra zintra-demo OrvFilter \
+  --target sensor-sim kestrow kestrow-headless zintra zintra-headless OrvFilter \
   kestrow-offline zintra-capture orv_translations
 
 build=build/default
@@ -52,7 +52,7 @@ run_zintra() {
     "$build/bin/zintra"
   else
     echo "No display: zintra runs offscreen, driven through its own handlers."
-    QT_QPA_PLATFORM=offscreen "$build/bin/zintra-demo" --com 4 --seconds 14 \
+    QT_QPA_PLATFORM=offscreen "$build/bin/zintra-headless" --com 4 --seconds 14 \
       --screenshot "$build/zintra-demo.png"
   fi
   stop_sim
@@ -66,5 +66,5 @@ case "$which" in
 esac
 echo
 echo "Built here, without installing: the programs in $build/bin/ (kestrow, zintra,"
-echo "kestrow-offline, zintra-capture, kestrow-headless, zintra-demo), the simulator as"
+echo "kestrow-offline, zintra-capture, kestrow-headless, zintra-headless), the simulator as"
 echo "$sim_program."

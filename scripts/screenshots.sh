@@ -3,7 +3,7 @@
 # the simulator, into docs/img/ (kestrow-en.png, kestrow-zh.png, zintra-en.png, zintra-zh.png),
 # and kestrow with the robust pulse rate chosen in its system menu (kestrow-robust-en.png,
 # kestrow-robust-zh.png).
-# Needs a build (cmake --build --preset default --target kestrow-headless zintra-demo sensor-sim
+# Needs a build (cmake --build --preset default --target kestrow-headless zintra-headless sensor-sim
 # orv_translations).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ for lang in en_US.UTF-8 zh_CN.UTF-8; do
     --sensor addr=0x2B,battery=60,gain=5,period=50,samples=40 \
     --sensor addr=0x3C,battery=42,period=40,samples=16
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$lang \
-    "$build/bin/zintra-demo" --com 4 --seconds 6 --screenshot "$out/zintra-$short.png" >/dev/null
+    "$build/bin/zintra-headless" --com 4 --seconds 6 --screenshot "$out/zintra-$short.png" >/dev/null
   stop_sim
 done
 ls -l "$out"/kestrow-*.png "$out"/zintra-*.png

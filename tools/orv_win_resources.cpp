@@ -26,9 +26,6 @@ constexpr const char* kUsage =
     "usage: orv-win-resources FOLDER\n"
     "Writes kestrow.rc, zintra.rc and the icons and pictures they name into FOLDER.\n";
 
-constexpr int kMainDialog = 102;
-constexpr int kAboutDialog = 100;
-constexpr int kAboutString = 101;
 // The logo's place in the wireless dialog (151 x 25 dialog units) at "宋体" 10 pt.
 constexpr QSize kZintraLogoSize{264, 44};
 
@@ -95,10 +92,10 @@ std::string Script(const char* program, const orv::DialogResource& dialog,
                    const orv::AboutInfo& about, const std::string& resources) {
     std::string rc = orv::RcPreamble("orv.manifest");
     rc += resources;
-    rc += "STRINGTABLE\nBEGIN\n    " + std::to_string(kAboutString) + ", " +
+    rc += "STRINGTABLE\nBEGIN\n    " + std::to_string(orv::kAboutStringId) + ", " +
           orv::RcString(about.menuText) + "\nEND\n";
     rc += orv::RcDialog(dialog);
-    rc += orv::RcAboutDialog(kAboutDialog, 128, about);
+    rc += orv::RcAboutDialog(orv::kAboutDialogId, orv::kIconId, about);
     rc += VersionInfo(program, about.note);
     return rc;
 }
@@ -115,8 +112,8 @@ bool WriteKestrow(const QDir& dir) {
                                   std::to_string(IDB_WRIST) + " BITMAP \"kestrow_wrist.bmp\"\n" +
                                   std::to_string(IDB_BANNER) + " BITMAP \"kestrow_banner.bmp\"\n" +
                                   std::to_string(IDB_FINGER) + " BITMAP \"kestrow_finger.bmp\"\n";
-    const DialogResource dialog{kMainDialog, kTemplateCaption, kDialogWidthDu, kDialogHeightDu,
-                                false,       KestrowControls()};
+    const DialogResource dialog{kMainDialogId, kTemplateCaption, kDialogWidthDu, kDialogHeightDu,
+                                false,         KestrowControls()};
     const std::string rc = Script("kestrow", dialog, kKestrowAbout, resources);
     return WriteFile(dir, "kestrow.rc", QByteArray::fromStdString(rc)) && ok;
 }
@@ -134,7 +131,7 @@ bool WriteZintra(const QDir& dir) {
                                   std::to_string(IDB_Z_LOGO) + " BITMAP \"zintra_logo.bmp\"\n" +
                                   std::to_string(IDB_Z_SENSORS) +
                                   " BITMAP \"zintra_sensors.bmp\"\n";
-    const DialogResource dialog{kMainDialog,     kZintraCaption, kZintraWidthDu,
+    const DialogResource dialog{kMainDialogId,   kZintraCaption, kZintraWidthDu,
                                 kZintraHeightDu, true,           ZintraControls()};
     const std::string rc = Script("zintra", dialog, kZintraAbout, resources);
     return WriteFile(dir, "zintra.rc", QByteArray::fromStdString(rc)) && ok;

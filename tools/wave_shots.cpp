@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     ok &= Save(pulse, dir, "wave-pulse.png");
 
     const std::vector<WaveSample> window = PulseWave(1500, 60, 200);
-    pulse.SetFrozen(1);
+    pulse.SetFrozen(true);
     pulse.SetSamples(window.data(), static_cast<int>(window.size()));
     ok &= Save(pulse, dir, "wave-pulse-frozen.png");
 

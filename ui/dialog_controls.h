@@ -48,6 +48,12 @@ struct TextColour {
 // insets it by this many pixels on every side.
 inline constexpr int kWaveViewInsetPx = 2;
 
+// Resource ids both programs' scripts give and both Win32 dialogs load.
+inline constexpr int kAboutDialogId = 100;
+inline constexpr int kAboutStringId = 101;
+inline constexpr int kMainDialogId = 102;
+inline constexpr int kIconId = 128;
+
 struct AboutInfo {
     const char* menuText;  // "关于 Kestrow(&A)..."
     const char* caption;   // "关于 Kestrow"

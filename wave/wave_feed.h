@@ -26,8 +26,8 @@ class CWaveFeed {
     bool SetScale(float x, float y) {
         return Modify([&](WaveSweep& s, WaveDamage& d) { s.SetScale(x, y, d); });
     }
-    bool SetFrozen(int flag) {
-        return Modify([&](WaveSweep& s, WaveDamage& d) { s.SetFrozen(flag, d); });
+    bool SetFrozen(bool on) {
+        return Modify([&](WaveSweep& s, WaveDamage& d) { s.SetFrozen(on, d); });
     }
     bool SetPulseRate(int value) {
         return Modify([&](WaveSweep& s, WaveDamage& d) { s.SetPulseRate(value, d); });

@@ -93,7 +93,7 @@ void WaveSweep::MeasureRate(Tick now, WaveDamage& damage) {
 }
 
 void WaveSweep::AddSamples(const WaveSample* v, int count, WaveDamage& damage) {
-    if (!windowExists_ || frozen != 0 || v == nullptr || count <= 0) return;
+    if (!windowExists_ || frozen || v == nullptr || count <= 0) return;
     const Tick now = layout_ == WaveLayout::Pulse ? GetTickCount() : 0;
     for (int i = 0; i < count; ++i) {
         if (layout_ == WaveLayout::Pulse) MeasureRate(now, damage);
@@ -173,8 +173,8 @@ void WaveSweep::SetScale(float x, float y, WaveDamage& damage) {
     if (windowExists_) damage.InvalidateAll();
 }
 
-void WaveSweep::SetFrozen(int flag, WaveDamage& damage) {
-    frozen = flag;
+void WaveSweep::SetFrozen(bool on, WaveDamage& damage) {
+    frozen = on;
     rateCounter = 0;
     damage.InvalidateAll();
 }
@@ -280,7 +280,7 @@ void WaveSweep::Paint(const WaveRect& client, WavePicture& picture) {
         picture.levels.push_back({base, kWaveBlue});
     }
     const int lowest = AddWave(base, picture);
-    picture.showLowest = frozen == 1;
+    picture.showLowest = frozen;
     picture.lowest = {SampleY(base, lowest), kWaveGreen};
     AddTexts(picture);
 }

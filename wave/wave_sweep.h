@@ -1,7 +1,7 @@
 #pragma once
 // The state and rules of the wave view, without any window: the held samples, the sweep,
 // the sample-rate measurement, the figures shown and what each change asks to repaint.
-// Not thread-safe: CDrawWaveWnd guards it with its mutex.
+// Not thread-safe: CWaveFeed, which both wave views hold, guards it with its mutex.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -131,7 +131,7 @@ class WaveSweep {
     void SetSamples(const WaveSample* samples, int count, WaveDamage& damage);
     void Clear();
     void SetScale(float x, float y, WaveDamage& damage);
-    void SetFrozen(int flag, WaveDamage& damage);
+    void SetFrozen(bool on, WaveDamage& damage);
     // value 0 shows no PR text; kPulseRateUnsure shows "PR: --" in the pulse layout.
     void SetPulseRate(int value, WaveDamage& damage);
     void SetAmplitude(int value, WaveDamage& damage);
@@ -149,7 +149,7 @@ class WaveSweep {
     WaveRect prRect;
     WaveRect rateRect;  // valueRect in the Wireless layout: the latest sample's value
     WaveRect ampRect;
-    int frozen = 0;
+    bool frozen = false;
     int amplitude = 0;
     std::uint32_t rateCounter = 0;
     std::uint32_t sampleRate = 0;

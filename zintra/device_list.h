@@ -14,8 +14,12 @@ inline constexpr Tick kOfflineAfterMs = 30000;
 // ...which runs at most this often, so removal comes 30 to about 35 s after the last frame.
 inline constexpr Tick kSweepPeriodMs = 5000;
 
-// Images of the strip's image list (three 72 x 32 pictures).
+// Images of the strip's image list, kDeviceImageCount pictures of kDeviceImageWidth x
+// kDeviceImageHeight pixels.
 enum DeviceImage : int { kImageSensor = 0, kImageSensorFaded = 1, kImageOtherSensor = 2 };
+inline constexpr int kDeviceImageCount = kImageOtherSensor + 1;
+inline constexpr int kDeviceImageWidth = 72;
+inline constexpr int kDeviceImageHeight = 32;
 
 // Virtual keys the strip navigates by.
 enum NavKey : int {

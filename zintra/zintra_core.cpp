@@ -17,6 +17,10 @@ namespace {
 constexpr const char* kSection = "Main";
 constexpr const char* kKeyPort = "CommPort";
 constexpr const char* kKeyBaud = "CommBaud";
+constexpr int kDefaultPort = 1;  // COM1
+constexpr int kDefaultBaud = 115200;
+// A baud rate of this or less is refused before the port is touched.
+constexpr int kMaxRefusedBaud = 1200;
 
 // The text of a baud box as a signed decimal number, 0 when it is none.
 int BaudFromText(const std::string& text) { return std::atoi(text.c_str()); }
@@ -51,8 +55,9 @@ bool CZintraCore::IsOpen() const { return link_->IsOpen(); }
 
 void CZintraCore::OnInitDialog() {
     window_.SetDlgItemText(IDC_Z_HINT, "");
-    const int storedPort = GetPrivateProfileInt(kSection, kKeyPort, 1, env_.settingsPath);
-    const int baud = GetPrivateProfileInt(kSection, kKeyBaud, 115200, env_.settingsPath);
+    const int storedPort =
+        GetPrivateProfileInt(kSection, kKeyPort, kDefaultPort, env_.settingsPath);
+    const int baud = GetPrivateProfileInt(kSection, kKeyBaud, kDefaultBaud, env_.settingsPath);
     window_.SetDlgItemText(IDC_Z_BAUD, std::to_string(baud));
     FillPortList();
     // The port last opened is chosen again when it is there; otherwise nothing is chosen.
@@ -91,7 +96,7 @@ void CZintraCore::OnOpenClose() {
         return;
     }
     const int baud = BaudFromText(window_.GetDlgItemText(IDC_Z_BAUD));
-    if (baud <= 1200) {
+    if (baud <= kMaxRefusedBaud) {
         env_.prompts->MessageBox(kZintraBadBaud);
         return;
     }
@@ -211,13 +216,14 @@ void CZintraCore::ApplyStrip() {
         if (i >= strip_.size() || strip_[i].serial != p.serial) {
             DeviceItem shown = p.item;
             std::snprintf(shown.text, sizeof shown.text, "%s", Tr(p.item.text));
-            shown.image = std::clamp(p.item.image, 0, 2);
+            shown.image = std::clamp(p.item.image, 0, kDeviceImageCount - 1);
             window_.InsertStripItem(row, shown);
             strip_.insert(strip_.begin() + row, ShownItem{p.serial, p.item.addr});
             continue;
         }
         if (p.textChanged) window_.SetStripText(row, Tr(p.item.text));
-        if (p.imageChanged) window_.SetStripImage(row, std::clamp(p.item.image, 0, 2));
+        if (p.imageChanged)
+            window_.SetStripImage(row, std::clamp(p.item.image, 0, kDeviceImageCount - 1));
     }
 }
 

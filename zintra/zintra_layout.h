@@ -48,7 +48,7 @@ enum ZintraControl : int {
 
 // Resource ids of the icon and the pictures: the logo and the sensor strip's three images.
 enum ZintraResource : int {
-    IDI_ZINTRA = 128,
+    IDI_ZINTRA = kIconId,
     IDB_Z_LOGO = 132,
     IDB_Z_SENSORS = 134,
 };

@@ -13,7 +13,7 @@ CZintraLink::~CZintraLink() {
 
 bool CZintraLink::Open(int port, int baud) {
     generation_.fetch_add(1);
-    return OpenComm(port, baud) != 0;
+    return OpenComm(port, baud);
 }
 
 void CZintraLink::Close() {

@@ -28,7 +28,7 @@ QString Q(std::string_view text) {
 }  // namespace
 
 CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent)
-    : CDemoDialog(kKestrowAbout, parent),
+    : CMainDialog(kKestrowAbout, parent),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}),
       robustRate_(Q(CKestrowCore::RobustRateItemText())) {
@@ -80,7 +80,7 @@ void CKestrowDlg::BuildControls() {
     const int margin = banner->x();
     banner->setGeometry(
         QRect(QPoint(margin, height() - kBannerSize.height() - margin), kBannerSize));
-    static_cast<QLabel*>(item(IDC_INSTRUCTIONS))->setWordWrap(true);
+    static_cast<QLabel*>(Item(IDC_INSTRUCTIONS))->setWordWrap(true);
     items_.SetTextColours(kKestrowTextColours);
 }
 
@@ -91,32 +91,32 @@ void CKestrowDlg::Connect() {
         SyncTimer();
     };
     for (const KestrowButton& b : kKestrowButtons) {
-        connect(static_cast<QAbstractButton*>(item(b.id)), &QAbstractButton::clicked, this,
+        connect(static_cast<QAbstractButton*>(Item(b.id)), &QAbstractButton::clicked, this,
                 [this, b, after] {
                     (core_.*b.handler)();
                     after();
                 });
     }
     for (const KestrowCheckBox& b : kKestrowCheckBoxes) {
-        connect(static_cast<QAbstractButton*>(item(b.id)), &QAbstractButton::clicked, this,
+        connect(static_cast<QAbstractButton*>(Item(b.id)), &QAbstractButton::clicked, this,
                 [this, b, after](bool checked) {
                     (core_.*b.handler)(checked);
                     after();
                 });
     }
-    connect(static_cast<QPushButton*>(item(IDC_EXIT)), &QPushButton::clicked, this,
+    connect(static_cast<QPushButton*>(Item(IDC_EXIT)), &QPushButton::clicked, this,
             [this] { EndDialog(); });
     for (int id : kKestrowLists) {
-        connect(static_cast<QComboBox*>(item(id)), &QComboBox::activated, this,
+        connect(static_cast<QComboBox*>(Item(id)), &QComboBox::activated, this,
                 [this, id, after](int index) {
                     core_.OnSelChange(id, index);
                     after();
                 });
     }
-    connect(static_cast<QComboBox*>(item(IDC_BAUD)), &QComboBox::editTextChanged, this,
+    connect(static_cast<QComboBox*>(Item(IDC_BAUD)), &QComboBox::editTextChanged, this,
             [this](const QString& text) { core_.OnBaudText(text.toStdString()); });
     for (const KestrowSpin& s : kKestrowSpins) {
-        static_cast<CUpDown*>(item(s.id))->onDelta = [this, s, after](int d) {
+        static_cast<CUpDown*>(Item(s.id))->onDelta = [this, s, after](int d) {
             (core_.*s.handler)(d);
             after();
         };
@@ -192,32 +192,32 @@ void CKestrowDlg::AddMenuItems(QMenu& menu) {
 
 void CKestrowDlg::PlaceWaveView(int inset) {
     if (!wave_) return;
-    const QWidget* frame = item(IDC_WAVE_FRAME);
+    const QWidget* frame = Item(IDC_WAVE_FRAME);
     const QRect r = frame ? frame->geometry() : rect();
     wave_->setGeometry(r.adjusted(inset, inset, -inset, -inset));
     wave_->update();
 }
 
 void CKestrowDlg::CheckDlgButton(int id, bool checked) {
-    if (auto* box = qobject_cast<QAbstractButton*>(item(id))) box->setChecked(checked);
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(id))) box->setChecked(checked);
 }
 
 void CKestrowDlg::ShowDlgItem(int id, bool show) {
-    if (QWidget* w = item(id)) w->setVisible(show);
+    if (QWidget* w = Item(id)) w->setVisible(show);
 }
 
 void CKestrowDlg::EnableDlgItem(int id, bool enable) {
-    if (QWidget* w = item(id)) w->setEnabled(enable);
+    if (QWidget* w = Item(id)) w->setEnabled(enable);
 }
 
 void CKestrowDlg::SetCurSel(int id, int index) {
-    auto* combo = qobject_cast<QComboBox*>(item(id));
+    auto* combo = qobject_cast<QComboBox*>(Item(id));
     if (!combo) return;
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 void CKestrowDlg::SetSpinRange(int id, int lower, int upper) {
-    if (auto* spin = dynamic_cast<CUpDown*>(item(id))) spin->SetRange(lower, upper);
+    if (auto* spin = dynamic_cast<CUpDown*>(Item(id))) spin->SetRange(lower, upper);
 }
 
 void CKestrowDlg::SetWindowText(std::string_view caption) { setWindowTitle(Q(caption)); }

@@ -12,8 +12,8 @@
 
 #include "kestrow/kestrow_core.h"
 #include "kestrow/kestrow_view.h"
-#include "ui/qt/demo_dialog.h"
 #include "ui/qt/dialog_items.h"
+#include "ui/qt/main_dialog.h"
 
 class QSocketNotifier;
 
@@ -21,16 +21,16 @@ namespace orv {
 
 class CDrawWaveWnd;
 
-class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWave {
+class CKestrowDlg : public CMainDialog, private IKestrowView, private IKestrowWave {
   public:
     // The dialog builds itself and runs its start-up; port and prompts must outlive it.
     CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths, QWidget* parent = nullptr);
     ~CKestrowDlg() override;
 
-    CKestrowCore& core() { return core_; }
-    CDrawWaveWnd* waveView() const { return wave_; }
+    CKestrowCore& Core() { return core_; }
+    CDrawWaveWnd* WaveView() const { return wave_; }
     // The control with this resource id (nullptr for none), and its text.
-    QWidget* item(int id) const { return items_.Item(id); }
+    QWidget* Item(int id) const { return items_.Item(id); }
     std::string ItemText(int id) const { return items_.Text(id); }
     // Stops the core's timer for good, so that tests tick the core by hand on a fake clock.
     void StopTimer() {
@@ -40,7 +40,7 @@ class CKestrowDlg : public CDemoDialog, private IKestrowView, private IKestrowWa
     // Ends the dialog as the exit button (IDC_EXIT) and the close box do.
     void EndDialog();
     // The checkable system-menu item "稳健脉率" (robust pulse rate).
-    QAction& robustRateAction() { return robustRate_; }
+    QAction& RobustRateAction() { return robustRate_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;

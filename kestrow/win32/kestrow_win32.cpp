@@ -17,7 +17,7 @@ constexpr UINT_PTR kPaceTimer = 2;  // the pause between two reads of the port
 }  // namespace
 
 CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths)
-    : CDemoDialogWin32(kKestrowTextColours),
+    : CMainDialogWin32(kKestrowTextColours),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {}
 
@@ -66,7 +66,7 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void CKestrowWin32Dlg::OnInitDialog() {
-    InitDemoDialog(dlg_);
+    InitMainDialog(dlg_);
     FillCombos(dlg_, KestrowControls());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_WAVE_FRAME), IDC_WAVE_VIEW);
     core_.OnInitDialog();

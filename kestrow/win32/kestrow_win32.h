@@ -15,7 +15,7 @@
 
 namespace orv {
 
-class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private IKestrowWave {
+class CKestrowWin32Dlg : public CMainDialogWin32, private IKestrowView, private IKestrowWave {
   public:
     CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths);
     ~CKestrowWin32Dlg() override;
@@ -23,7 +23,7 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     CKestrowWin32Dlg& operator=(const CKestrowWin32Dlg&) = delete;
 
     CKestrowCore& Core() { return core_; }
-    const CDrawWaveWnd& WaveView() const { return wave_; }
+    const CDrawWaveWndWin32& WaveView() const { return wave_; }
 
   private:
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -59,7 +59,7 @@ class CKestrowWin32Dlg : public CDemoDialogWin32, private IKestrowView, private 
     void SetScale(float x, float y) override { wave_.SetScale(x, y); }
 
     ICommPort& port_;
-    CDrawWaveWnd wave_{WaveLayout::Pulse};
+    CDrawWaveWndWin32 wave_{WaveLayout::Pulse};
     CKestrowCore core_;
     bool ticking_ = false;  // the core's timer runs
     bool pacing_ = false;   // the port is left alone until the pace timer fires

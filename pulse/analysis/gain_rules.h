@@ -3,6 +3,9 @@
 // baseline) steps to move. Pure functions without state: safe on any thread.
 namespace orv {
 
+// The highest amplification the automatic gain step goes to, unless the settings say otherwise.
+inline constexpr int kDefaultMaxGain = 10;
+
 struct BlockLevels {
     int max = 0;
     int min = 0;
@@ -11,7 +14,7 @@ struct BlockLevels {
 
 struct GainSettings {
     int gain = 3;
-    int maxGain = 10;
+    int maxGain = kDefaultMaxGain;
     int baseAutoAdjust = 0;  // nonzero: the 8-bit rule may move the baseline too
 };
 

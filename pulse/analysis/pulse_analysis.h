@@ -41,11 +41,11 @@ class CPulseAnalysis {
 
     CPulseRate pulseRate;  // reset by the start button
 
-    int Gain = 3;            // amplification step, 0..MaxGain
-    int Baseline = 0;        // baseline step, 0..MaxBase
-    int MaxGain = 10;        // parameters file, MAX_ZOOM
-    int MaxBase = 0;         // MAX_BASE
-    int BaseAutoAdjust = 0;  // BASE_AUTOADJUST
+    int Gain = 3;                   // amplification step, 0..MaxGain
+    int Baseline = 0;               // baseline step, 0..MaxBase
+    int MaxGain = kDefaultMaxGain;  // parameters file, MAX_ZOOM
+    int MaxBase = 0;                // MAX_BASE
+    int BaseAutoAdjust = 0;         // BASE_AUTOADJUST
 
     // Clamps v into 0..MaxGain, sends command '4' (also when nothing changed) and shows Gain.
     // False when v lies beyond a limit that Gain already sits at.

@@ -2,6 +2,7 @@
 // The commands the pulse demo sends to its sensor: bytes on the wire, the debugger dump of
 // every transmission, opening the port and the retry of unanswered commands.
 // No Qt. Lives in the dialog and runs on its thread, like the decoder it shares state with.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@ inline constexpr std::uint8_t kCmdStop = '3';
 inline constexpr std::uint8_t kCmdGain = '4';
 inline constexpr std::uint8_t kCmdBaseline = '5';
 inline constexpr std::uint8_t kCmdRate = '7';
+// Samples a second of each rate index command '7' sends (the hidden rate list's entries).
+inline constexpr std::array<int, 4> kSampleRatesHz = {200, 250, 400, 500};
 
 inline constexpr const char* kMsgBadPort = ORV_TEXT("orv", "端口号错误!");
 inline constexpr const char* kMsgBadBaud = ORV_TEXT("orv", "请输入正确的波特率!");

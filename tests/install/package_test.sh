@@ -127,7 +127,7 @@ grep -q 'CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orv.test/"' "$scratch/addresses/
 ok "addresses given at configure time land in the AppStream files, the copyright and the control file"
 
 # Every option of every program's --help is in its manual page, made from that same text.
-for p in kestrow zintra kestrow-headless zintra-demo sensor-sim kestrow-offline zintra-capture; do
+for p in kestrow zintra kestrow-headless zintra-headless sensor-sim kestrow-offline zintra-capture; do
   page=$root/usr/share/man/man1/$p.1.gz
   [ -f "$page" ] || fail "no manual page for $p"
   zcat "$page" | grep -q '^\.nh$' || fail "$p(1) lets names hyphenate"
@@ -177,7 +177,7 @@ unset XDG_STATE_HOME DISPLAY WAYLAND_DISPLAY
 mkdir -p "$HOME" "$scratch/cwd"
 cd "$scratch/cwd"
 
-for p in kestrow zintra kestrow-headless zintra-demo sensor-sim kestrow-offline zintra-capture; do
+for p in kestrow zintra kestrow-headless zintra-headless sensor-sim kestrow-offline zintra-capture; do
   [[ $("$bin/$p" --version) =~ ^$p\ [0-9.]+$ ]] || fail "$p --version"
   [[ $("$bin/$p" --help) == *"Usage: $p"* ]] || fail "$p --help"
 done
@@ -208,19 +208,19 @@ ok "installed kestrow-offline over the recording"
 start_sim 8 wireless --sensor addr=0x1A,battery=85,period=20,samples=20 --sensor addr=0x2B,battery=60
 # The same program run from the build tree keeps its settings beside itself, as it always did.
 touch "$scratch/stamp"
-"$build/bin/zintra-demo" --com 8 --seconds 1 --screenshot "$scratch/tree.png" >"$scratch/tree.out" 2>&1 ||
-  { cat "$scratch/tree.out" >&2; fail "build tree's zintra-demo"; }
-[ "$build/bin/zintra-demo.ini" -nt "$scratch/stamp" ] || fail "the build tree's zintra-demo.ini was not written"
-[ ! -e "$XDG_CONFIG_HOME/orv/zintra-demo.ini" ] || fail "the build tree's zintra-demo wrote into XDG_CONFIG_HOME"
-ok "zintra-demo run from the build tree keeps its settings beside itself"
-"$bin/zintra-demo" --com 8 --seconds 3 --screenshot "$scratch/zintra.png" >"$scratch/zintra.out" 2>&1 ||
-  { cat "$scratch/zintra.out" >&2; fail "installed zintra-demo"; }
+"$build/bin/zintra-headless" --com 8 --seconds 1 --screenshot "$scratch/tree.png" >"$scratch/tree.out" 2>&1 ||
+  { cat "$scratch/tree.out" >&2; fail "build tree's zintra-headless"; }
+[ "$build/bin/zintra-headless.ini" -nt "$scratch/stamp" ] || fail "the build tree's zintra-headless.ini was not written"
+[ ! -e "$XDG_CONFIG_HOME/orv/zintra-headless.ini" ] || fail "the build tree's zintra-headless wrote into XDG_CONFIG_HOME"
+ok "zintra-headless run from the build tree keeps its settings beside itself"
+"$bin/zintra-headless" --com 8 --seconds 3 --screenshot "$scratch/zintra.png" >"$scratch/zintra.out" 2>&1 ||
+  { cat "$scratch/zintra.out" >&2; fail "installed zintra-headless"; }
 stop_sim
-grep -q "sensors listed: 2" "$scratch/zintra.out" || { cat "$scratch/zintra.out" >&2; fail "zintra-demo's list"; }
-ok "installed zintra-demo against the installed simulator"
+grep -q "sensors listed: 2" "$scratch/zintra.out" || { cat "$scratch/zintra.out" >&2; fail "zintra-headless's list"; }
+ok "installed zintra-headless against the installed simulator"
 
 grep -qi "^\[Com\]" "$XDG_CONFIG_HOME/orv/kestrow.ini" || fail "no kestrow.ini in XDG_CONFIG_HOME"
-[ -f "$XDG_CONFIG_HOME/orv/zintra-demo.ini" ] || fail "no zintra-demo.ini in XDG_CONFIG_HOME"
+[ -f "$XDG_CONFIG_HOME/orv/zintra-headless.ini" ] || fail "no zintra-headless.ini in XDG_CONFIG_HOME"
 ok "settings in the scratch XDG_CONFIG_HOME: $(cd "$XDG_CONFIG_HOME/orv" && ls -- *.ini | tr '\n' ' ')"
 [ -s "$HOME/.local/state/orv/KestrowDlg.txt" ] || fail "no debug file in the user's state folder"
 ok "debug file in the user's state folder ($(wc -l <"$HOME/.local/state/orv/KestrowDlg.txt") lines)"

@@ -58,7 +58,7 @@ class KestrowCoreTest : public ::testing::Test {
     CKestrowCore& Make() {
         core = std::make_unique<CKestrowCore>(
             KestrowParts{view, wave, port, prompts, KestrowPaths::In(dir.string())});
-        core->link().SetWait([this](unsigned ms) { clock.Advance(ms); });
+        core->Link().SetWait([this](unsigned ms) { clock.Advance(ms); });
         core->OnInitDialog();
         return *core;
     }

@@ -62,11 +62,11 @@ TEST(WaveSweep, SamplesAreDroppedWithoutWindowOrWhileFrozen) {
     EXPECT_EQ(d.all + d.areas.size() + d.strips.size(), 0u);
 
     s.OnCreate();
-    s.SetFrozen(1, d);
+    s.SetFrozen(true, d);
     s.AddSample(7, d);
     EXPECT_EQ(s.pointCount, 0);
     EXPECT_EQ(s.rateCounter, 0u);
-    s.SetFrozen(0, d);
+    s.SetFrozen(false, d);
     s.AddSample(7, d);
     EXPECT_EQ(s.pointCount, 1);
 }
@@ -253,11 +253,11 @@ TEST(WaveSweep, FrozenKeepsTheRateAndUnfreezingRestartsTheMeasurement) {
     WaveSweep s = Created(WaveLayout::Pulse);
     Recorder d;
     FeedOver(s, clock, 200, 1000, d);
-    s.SetFrozen(1, d);
+    s.SetFrozen(true, d);
     clock.Advance(3000);
     s.AddSample(1, d);
     EXPECT_EQ(s.sampleRate, 200u);
-    s.SetFrozen(0, d);
+    s.SetFrozen(false, d);
     s.AddSample(1, d);
     EXPECT_EQ(s.rateStart, clock.Now());
     EXPECT_EQ(s.sampleRate, 200u);

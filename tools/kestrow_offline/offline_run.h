@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pulse/analysis/gain_rules.h"
 #include "pulse/estimate/robust_rate.h"
 
 namespace orv {
@@ -17,12 +18,12 @@ inline constexpr int kOfflineRateHz = 200;
 inline constexpr int kOfflineGainLimit = 255;
 
 struct OfflineOptions {
-    int is16Bit = -1;        // -1: 16-bit when any sample is above 255
-    bool autoGain = true;    // the automatic adjustment box
-    bool autoStop = true;    // the automatic stop box
-    bool restart = false;    // after an automatic stop, start again as 开始采样 would
-    int gain = 3;            // the amplification the recording started with
-    int maxGain = 10;        // MAX_ZOOM
+    int is16Bit = -1;               // -1: 16-bit when any sample is above 255
+    bool autoGain = true;           // the automatic adjustment box
+    bool autoStop = true;           // the automatic stop box
+    bool restart = false;           // after an automatic stop, start again as 开始采样 would
+    int gain = 3;                   // the amplification the recording started with
+    int maxGain = kDefaultMaxGain;  // MAX_ZOOM
     bool keepBlocks = true;  // false: the result holds no blocks nor beats (text output only)
 };
 

@@ -5,11 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "pulse/link/command_link.h"
+
 namespace orv {
 namespace {
 
 constexpr std::uint8_t kSpace = 0x20;
-constexpr int kRates[] = {200, 250, 400, 500};
 
 bool TakesValue(std::uint8_t code) { return code == '4' || code == '5' || code == '7'; }
 bool IsCommand(std::uint8_t code) { return (code >= '1' && code <= '5') || code == '7'; }
@@ -108,7 +109,7 @@ void CPulseSensorSim::Answer(const PulseCommand& cmd, std::vector<std::uint8_t>&
             baseline_ = static_cast<std::int8_t>(cmd.value);
             break;
         case '7':
-            if (cmd.value < std::size(kRates)) rateHz_ = kRates[cmd.value];
+            if (cmd.value < kSampleRatesHz.size()) rateHz_ = kSampleRatesHz[cmd.value];
             break;
         default:
             break;

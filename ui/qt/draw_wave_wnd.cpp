@@ -123,7 +123,7 @@ void CDrawWaveWnd::SetSamples(const WaveSample* samples, int count) {
 
 void CDrawWaveWnd::Clear() { feed_.Clear(); }
 void CDrawWaveWnd::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
-void CDrawWaveWnd::SetFrozen(int flag) { AskFlush(feed_.SetFrozen(flag)); }
+void CDrawWaveWnd::SetFrozen(bool on) { AskFlush(feed_.SetFrozen(on)); }
 void CDrawWaveWnd::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
 void CDrawWaveWnd::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
 WaveSweep CDrawWaveWnd::Snapshot() const { return feed_.Snapshot(); }

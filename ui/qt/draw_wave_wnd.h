@@ -42,7 +42,7 @@ class CDrawWaveWnd : public QWidget {
     void SetSamples(const WaveSample* samples, int count);
     void Clear();
     void SetScale(float x, float y);
-    void SetFrozen(int flag);
+    void SetFrozen(bool on);
     void SetPulseRate(int value);
     void SetAmplitude(int value);
 

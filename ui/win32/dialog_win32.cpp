@@ -57,7 +57,7 @@ void InitCommonControlClasses() {
     InitCommonControlsEx(&icc);
 }
 
-void InitDemoDialog(HWND dlg) {
+void InitMainDialog(HWND dlg) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     wchar_t about[128] = {};
     if (LoadStringW(inst, kAboutStringId, about, 128) > 0) {
@@ -131,7 +131,7 @@ RECT ItemRect(HWND dlg, int id) {
     return r;
 }
 
-bool CDemoDialogWin32::Create() {
+bool CMainDialogWin32::Create() {
     dlg_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogId), nullptr,
                               &DlgProc, reinterpret_cast<LPARAM>(this));
     if (!dlg_) return false;
@@ -139,7 +139,7 @@ bool CDemoDialogWin32::Create() {
     return true;
 }
 
-bool CDemoDialogWin32::Pump(DWORD timeoutMs) {
+bool CMainDialogWin32::Pump(DWORD timeoutMs) {
     if (ended_) return false;
     HANDLE wake = WaitHandle();
     const DWORD r = MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, timeoutMs,
@@ -161,12 +161,12 @@ bool CDemoDialogWin32::Pump(DWORD timeoutMs) {
     return true;
 }
 
-INT_PTR CALLBACK CDemoDialogWin32::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK CMainDialogWin32::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrW(dlg, DWLP_USER, lp);
-        reinterpret_cast<CDemoDialogWin32*>(lp)->dlg_ = dlg;
+        reinterpret_cast<CMainDialogWin32*>(lp)->dlg_ = dlg;
     }
-    auto* self = reinterpret_cast<CDemoDialogWin32*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    auto* self = reinterpret_cast<CMainDialogWin32*>(GetWindowLongPtrW(dlg, DWLP_USER));
     if (!self) return FALSE;
     switch (msg) {
         case WM_SYSCOMMAND:
@@ -195,7 +195,7 @@ INT_PTR CALLBACK CDemoDialogWin32::DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM
     return self->Handle(msg, wp, lp);
 }
 
-void CDemoDialogWin32::PlaceOver(HWND child, int frameId, int inset) const {
+void CMainDialogWin32::PlaceOver(HWND child, int frameId, int inset) const {
     if (!child || IsIconic(dlg_)) return;
     const RECT r = ItemRect(dlg_, frameId);
     MoveWindow(child, r.left + inset, r.top + inset, r.right - r.left - 2 * inset,

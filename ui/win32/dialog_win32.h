@@ -1,5 +1,5 @@
 #pragma once
-// What both Win32 demo dialogs share: UTF-8 <-> UTF-16 text, combo items from the control
+// What both Win32 main dialogs share: UTF-8 <-> UTF-16 text, combo items from the control
 // tables, the About item of the system menu and the About box, the window icon and its painting
 // when minimised, static text colours, and the prompts (message boxes captioned with the
 // program's name, the save-file dialog). Dialog thread only.
@@ -16,10 +16,6 @@ namespace orv {
 inline constexpr UINT kAboutCommand = 16;  // system-menu command of the About item
 // kestrow's checkable robust-pulse-rate item (system-menu commands are multiples of 16).
 inline constexpr UINT kRobustRateCommand = 32;
-inline constexpr int kAboutDialogId = 100;
-inline constexpr int kAboutStringId = 101;
-inline constexpr int kMainDialogId = 102;
-inline constexpr int kIconId = 128;
 
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
@@ -34,9 +30,9 @@ void FillCombos(HWND dlg, std::span<const ControlEntry> controls);
 // the first dialog.
 void InitCommonControlClasses();
 
-// Start-up of a demo dialog: a separator and the About item (string 101) appended to the
-// system menu when that string is not empty, and icon 128 as big and small window icon.
-void InitDemoDialog(HWND dlg);
+// Start-up of a main dialog: a separator and the About item (string kAboutStringId) appended to the
+// system menu when that string is not empty, and icon kIconId as big and small window icon.
+void InitMainDialog(HWND dlg);
 // The About box (template 100), modal over owner.
 void ShowAboutBox(HWND owner);
 // WM_PAINT while minimised: the icon centred in the client area. Returns false when the
@@ -51,16 +47,16 @@ INT_PTR StaticColor(HDC dc, HWND control, std::span<const TextColour> colors);
 // control is missing.
 RECT ItemRect(HWND dlg, int id);
 
-// What both demo dialogs share as windows: template 102 created modeless, the message loop a
+// What both main dialogs share as windows: template 102 created modeless, the message loop a
 // driver without a user can run a round at a time, and the messages both answer alike (the
 // About item, the icon when minimised or dragged, static text colours, the close box). A
 // dialog answers the rest in Handle. Dialog thread only.
-class CDemoDialogWin32 {
+class CMainDialogWin32 {
   public:
     // A derived dialog destroys its window in its own destructor, while its handlers can run.
-    virtual ~CDemoDialogWin32() = default;
-    CDemoDialogWin32(const CDemoDialogWin32&) = delete;
-    CDemoDialogWin32& operator=(const CDemoDialogWin32&) = delete;
+    virtual ~CMainDialogWin32() = default;
+    CMainDialogWin32(const CMainDialogWin32&) = delete;
+    CMainDialogWin32& operator=(const CMainDialogWin32&) = delete;
 
     // Creates and shows the dialog; false when the template cannot be loaded.
     bool Create();
@@ -71,7 +67,7 @@ class CDemoDialogWin32 {
     HWND Hwnd() const { return dlg_; }
 
   protected:
-    explicit CDemoDialogWin32(std::span<const TextColour> colors) : colors_(colors) {}
+    explicit CMainDialogWin32(std::span<const TextColour> colors) : colors_(colors) {}
     // The dialog's own messages; FALSE for the default handling.
     virtual INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) = 0;
     // A handle the loop waits on beside the messages (null: none), and what its signal does.

@@ -18,11 +18,11 @@ RECT ToRect(const WaveRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; 
 
 }  // namespace
 
-void CDrawWaveWnd::Register() {
+void CDrawWaveWndWin32::Register() {
     static const bool done = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &CDrawWaveWnd::WndProc;
+        wc.lpfnWndProc = &CDrawWaveWndWin32::WndProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         wc.lpszClassName = kClassName;
@@ -32,20 +32,20 @@ void CDrawWaveWnd::Register() {
     (void)done;
 }
 
-CDrawWaveWnd::CDrawWaveWnd(WaveLayout layout) : feed_(layout) {
+CDrawWaveWndWin32::CDrawWaveWndWin32(WaveLayout layout) : feed_(layout) {
     picture_.wave.reserve(WaveSweep::kMaxPoints * 2);
     picture_.texts.reserve(kWaveTextSlots);
     picture_.levels.reserve(4);
 }
 
-CDrawWaveWnd::~CDrawWaveWnd() {
+CDrawWaveWndWin32::~CDrawWaveWndWin32() {
     if (hwnd_) DestroyWindow(hwnd_);
     for (HPEN pen : pens_)
         if (pen) DeleteObject(pen);
     if (font_) DeleteObject(font_);
 }
 
-bool CDrawWaveWnd::Create(HWND parent, const RECT& r, int id) {
+bool CDrawWaveWndWin32::Create(HWND parent, const RECT& r, int id) {
     Register();
     guiThread_ = GetCurrentThreadId();
     pens_ = {CreatePen(PS_SOLID, 1, Ref(kWaveWhite)), CreatePen(PS_SOLID, 1, Ref(kWaveRed)),
@@ -63,18 +63,18 @@ bool CDrawWaveWnd::Create(HWND parent, const RECT& r, int id) {
     return hwnd_ != nullptr;
 }
 
-LRESULT CALLBACK CDrawWaveWnd::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK CDrawWaveWndWin32::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
         auto* self =
-            static_cast<CDrawWaveWnd*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+            static_cast<CDrawWaveWndWin32*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->hwnd_ = hwnd;
     }
-    auto* self = reinterpret_cast<CDrawWaveWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<CDrawWaveWndWin32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT CDrawWaveWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CDrawWaveWndWin32::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CREATE:
             feed_.OnCreate();
@@ -110,7 +110,7 @@ LRESULT CDrawWaveWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-void CDrawWaveWnd::AskFlush(bool ask) {
+void CDrawWaveWndWin32::AskFlush(bool ask) {
     if (!ask || !hwnd_) return;
     if (GetCurrentThreadId() == guiThread_)
         ScheduleFlush();
@@ -118,7 +118,7 @@ void CDrawWaveWnd::AskFlush(bool ask) {
         PostMessageW(hwnd_, kFlushMessage, 0, 0);
 }
 
-void CDrawWaveWnd::ScheduleFlush() {
+void CDrawWaveWndWin32::ScheduleFlush() {
     if (timerArmed_) return;
     const int wait = pace_.WaitMs(RefreshPace::Clock::now());
     if (wait == 0) {
@@ -129,7 +129,7 @@ void CDrawWaveWnd::ScheduleFlush() {
     if (!timerArmed_) FlushPending();
 }
 
-void CDrawWaveWnd::FlushPending() {
+void CDrawWaveWndWin32::FlushPending() {
     const GatheredDamage now = feed_.TakeDamage();
     pace_.Flushed(RefreshPace::Clock::now());
     if (now.all) {
@@ -153,22 +153,22 @@ void CDrawWaveWnd::FlushPending() {
     }
 }
 
-void CDrawWaveWnd::AddSamples(const WaveSample* v, int count) {
+void CDrawWaveWndWin32::AddSamples(const WaveSample* v, int count) {
     AskFlush(feed_.AddSamples(v, count));
 }
 
-void CDrawWaveWnd::SetSamples(const WaveSample* samples, int count) {
+void CDrawWaveWndWin32::SetSamples(const WaveSample* samples, int count) {
     AskFlush(feed_.SetSamples(samples, count));
 }
 
-void CDrawWaveWnd::Clear() { feed_.Clear(); }
-void CDrawWaveWnd::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
-void CDrawWaveWnd::SetFrozen(int flag) { AskFlush(feed_.SetFrozen(flag)); }
-void CDrawWaveWnd::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
-void CDrawWaveWnd::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
-WaveSweep CDrawWaveWnd::Snapshot() const { return feed_.Snapshot(); }
+void CDrawWaveWndWin32::Clear() { feed_.Clear(); }
+void CDrawWaveWndWin32::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); }
+void CDrawWaveWndWin32::SetFrozen(bool on) { AskFlush(feed_.SetFrozen(on)); }
+void CDrawWaveWndWin32::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
+void CDrawWaveWndWin32::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
+WaveSweep CDrawWaveWndWin32::Snapshot() const { return feed_.Snapshot(); }
 
-HPEN CDrawWaveWnd::PenFor(WaveColor color) {
+HPEN CDrawWaveWndWin32::PenFor(WaveColor color) {
     if (color == kWaveRed) return pens_[1];
     if (color == kWaveBlue) return pens_[2];
     if (color == kWaveGreen) return pens_[3];
@@ -177,7 +177,7 @@ HPEN CDrawWaveWnd::PenFor(WaveColor color) {
 
 // GDI clips the drawing to the invalid region; lines and segments are only sent for the
 // columns of its bounding box, so a strip paint costs a few segments, not the whole wave.
-void CDrawWaveWnd::OnPaint() {
+void CDrawWaveWndWin32::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT client{};
@@ -214,7 +214,7 @@ void CDrawWaveWnd::OnPaint() {
     EndPaint(hwnd_, &ps);
 }
 
-void CDrawWaveWnd::DrawWave(HDC dc, const RECT& area) {
+void CDrawWaveWndWin32::DrawWave(HDC dc, const RECT& area) {
     const auto meets = [&area](int from, int to) {
         return to >= area.left - kSegmentMargin && from <= area.right + kSegmentMargin;
     };
@@ -238,7 +238,7 @@ void CDrawWaveWnd::DrawWave(HDC dc, const RECT& area) {
 }
 
 // One line at the top left of its rectangle, clipped to it, on the opaque black background.
-void CDrawWaveWnd::DrawText(HDC dc, const WaveText& text) {
+void CDrawWaveWndWin32::DrawText(HDC dc, const WaveText& text) {
     const int len =
         MultiByteToWideChar(CP_UTF8, 0, text.text.data(), static_cast<int>(text.text.size()),
                             textBuf_.data(), static_cast<int>(textBuf_.size()));

@@ -1,5 +1,5 @@
 #pragma once
-// CDrawWaveWnd for Windows: the live wave panel as a Win32 child window painted with GDI, over
+// CDrawWaveWndWin32 for Windows: the live wave panel as a Win32 child window painted with GDI, over
 // the same WaveSweep rules as the Qt view.
 //
 // Threads: the window lives on the dialog's thread, which alone paints, resizes and destroys
@@ -18,12 +18,12 @@
 
 namespace orv {
 
-class CDrawWaveWnd {
+class CDrawWaveWndWin32 {
   public:
-    explicit CDrawWaveWnd(WaveLayout layout);
-    ~CDrawWaveWnd();
-    CDrawWaveWnd(const CDrawWaveWnd&) = delete;
-    CDrawWaveWnd& operator=(const CDrawWaveWnd&) = delete;
+    explicit CDrawWaveWndWin32(WaveLayout layout);
+    ~CDrawWaveWndWin32();
+    CDrawWaveWndWin32(const CDrawWaveWndWin32&) = delete;
+    CDrawWaveWndWin32& operator=(const CDrawWaveWndWin32&) = delete;
 
     // Creates the visible child window id on rect (client coordinates of parent).
     bool Create(HWND parent, const RECT& rect, int id);
@@ -34,7 +34,7 @@ class CDrawWaveWnd {
     void SetSamples(const WaveSample* samples, int count);
     void Clear();
     void SetScale(float x, float y);
-    void SetFrozen(int flag);
+    void SetFrozen(bool on);
     void SetPulseRate(int value);
     void SetAmplitude(int value);
 

@@ -47,16 +47,16 @@ void CBrinComm::SetNotifyThread(std::uint32_t threadId) {
     if (reader_) reader_->SetNotifyThread(threadId);
 }
 
-int CBrinComm::OpenPort() {
+bool CBrinComm::OpenPort() {
     if (portNo_ == 0) {
         openError_ = Status::BadArgument("no port number");
-        return 0;
+        return false;
     }
     if (IsOpen()) ClosePort();
     const std::string device = ResolveComPort(portNo_);
     if (device.empty()) {
         openError_ = Status::BadArgument("COM" + std::to_string(portNo_) + " does not exist");
-        return 0;
+        return false;
     }
     // Exclusive use, reading and writing, character devices only.
     auto port = std::make_shared<CSerialLine>();
@@ -64,12 +64,12 @@ int CBrinComm::OpenPort() {
     if (Status st = port->Open(device); !st) {
         TraceF("open COM%d: %s\n", portNo_, st.message().c_str());
         openError_ = st;
-        return 0;
+        return false;
     }
     auto staging = std::make_shared<StagingRing>(stagingSize_);
     if (!staging->IsAllocated()) {
         openError_ = Status::FromErrno("staging ring", ENOMEM);
-        return 0;
+        return false;
     }
     port_ = std::move(port);
     staging_ = std::move(staging);
@@ -78,10 +78,10 @@ int CBrinComm::OpenPort() {
     if (!StartThreads()) {
         ReleaseAll();
         openError_ = Status::FromErrno("reader and writer threads", EAGAIN);
-        return 0;
+        return false;
     }
     openError_ = Status::Ok();
-    return 1;
+    return true;
 }
 
 // A setting the driver refuses leaves the line as it was; it does not fail the open.
@@ -119,8 +119,8 @@ void CBrinComm::StopThread(CWorkerThread& thread, const char* name) {
     if (!thread.WaitForEnd(kStopWaitMs)) TraceF("serial %s did not end in time; let go\n", name);
 }
 
-int CBrinComm::ClosePort() {
-    if (!IsOpen()) return 1;
+bool CBrinComm::ClosePort() {
+    if (!IsOpen()) return true;
     if (stopEvent_) stopEvent_->Set();
     // Each thread is waited for in turn; then pending output is discarded.
     if (reader_) StopThread(*reader_, "reader");
@@ -133,7 +133,7 @@ int CBrinComm::ClosePort() {
     port_.reset();
     Sleep(closePauseMs_);
     staging_.reset();
-    return 1;
+    return true;
 }
 
 void CBrinComm::ReleaseAll() {

@@ -42,11 +42,11 @@ class CBrinComm {
     // The pause after closing, 200 ms; tests that cycle the port shorten it.
     void SetClosePauseMs(unsigned ms) { closePauseMs_ = ms; }
 
-    // 1 when the port is open and the reader and writer run; 0 otherwise, with everything
-    // closed and released.
-    int OpenPort();
-    // Always 1.
-    int ClosePort();
+    // True when the port is open and the reader and writer run; false otherwise, with
+    // everything closed and released.
+    bool OpenPort();
+    // Always true.
+    bool ClosePort();
     bool IsOpen() const { return port_ != nullptr; }
     // Why the last OpenPort failed, for the user.
     const Status& OpenError() const { return openError_; }

@@ -110,9 +110,9 @@ void CCommMgr::SetPauseMs(unsigned ms) {
     port_.SetClosePauseMs(ms);
 }
 
-int CCommMgr::OpenComm(int port, int baud) {
-    if (port == 0) return 0;
-    if (port_.IsOpen() && port == currentPort_ && manager_) return 1;
+bool CCommMgr::OpenComm(int port, int baud) {
+    if (port == 0) return false;
+    if (port_.IsOpen() && port == currentPort_ && manager_) return true;
     // Another port, or a link left without its manager: close it whole, so that one manager
     // thread at most ever serves the port.
     if (port_.IsOpen()) CloseComm();
@@ -121,7 +121,7 @@ int CCommMgr::OpenComm(int port, int baud) {
     port_.SetPortNo(port);
     port_.SetCommParams(baud, 'n', 8, 1);
     port_.SetReadChunk(kReadChunk);
-    int result = port_.OpenPort();
+    bool result = port_.OpenPort();
     if (result) {
         auto manager =
             std::make_shared<CManagerThread>(*this, port, port_.Staging(), std::move(lingering_));
@@ -130,7 +130,7 @@ int CCommMgr::OpenComm(int port, int baud) {
             port_.SetNotifyThread(manager_->ThreadId());
         } else {
             lingering_ = manager->ReleasePredecessor();
-            result = 0;
+            result = false;
         }
     }
     Sleep(pauseMs_);

@@ -42,9 +42,9 @@ class CCommMgr {
     CCommMgr(const CCommMgr&) = delete;
     CCommMgr& operator=(const CCommMgr&) = delete;
 
-    // 1 when the link to COM port is open at baud, 0 otherwise. Opening another port while
-    // open closes the whole link first.
-    int OpenComm(int port, int baud);
+    // True when the link to COM port is open at baud, false otherwise. Opening another port
+    // while open closes the whole link first.
+    bool OpenComm(int port, int baud);
     // Closes the link; does nothing when closed.
     void CloseComm();
     bool IsOpen() const { return port_.IsOpen(); }

@@ -60,7 +60,7 @@ int VirtualKey(const QKeyEvent& e) {
 }  // namespace
 
 CZintraDlg::CZintraDlg(ZintraEnvironment env, QWidget* parent)
-    : CDemoDialog(kZintraAbout, parent),
+    : CMainDialog(kZintraAbout, parent),
       watchDevices_(env.watchDevices),
       core_(*this, *this, std::move(env)) {
     setFont(SongFont(kZintraFontPixels));
@@ -96,7 +96,7 @@ void CZintraDlg::BuildControls() {
     list.setIconSize(kSensorImageSize);
     // Drawn once: an item refreshed by a frame then gets the same icon, which the list takes as
     // no change.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kDeviceImageCount; ++i)
         icons_[static_cast<size_t>(i)] =
             QIcon(QPixmap::fromImage(SensorImage(static_cast<SensorPicture>(i))));
     list.setSpacing(2);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/device_monitor.h"
-#include "ui/qt/demo_dialog.h"
 #include "ui/qt/dialog_items.h"
+#include "ui/qt/main_dialog.h"
 #include "ui/qt/waitable_notifier.h"
 #include "zintra/zintra_core.h"
 #include "zintra/zintra_link.h"
@@ -26,12 +26,12 @@ namespace orv {
 
 class CDrawWaveWnd;
 
-class CZintraDlg : public CDemoDialog, private IZintraWindow, private IWaveSink {
+class CZintraDlg : public CMainDialog, private IZintraWindow, private IWaveSink {
   public:
     explicit CZintraDlg(ZintraEnvironment env, QWidget* parent = nullptr);
     ~CZintraDlg() override;
 
-    // Handlers, public so that a driver without a user (tests, the headless demo) can work the
+    // Handlers, public so that a driver without a user (tests, the headless driver) can work the
     // dialog through the same code paths as the widgets.
     void OnOpenClose() { core_.OnOpenClose(); }
     void FillPortList() { core_.FillPortList(); }
@@ -83,7 +83,8 @@ class CZintraDlg : public CDemoDialog, private IZintraWindow, private IWaveSink 
     void SetSamples(const WaveSample* samples, int n) override;
 
     CDialogItems items_;
-    std::array<QIcon, 3> icons_;  // the strip's sensor, faded sensor and other-sensor pictures
+    // The strip's sensor, faded sensor and other-sensor pictures.
+    std::array<QIcon, kDeviceImageCount> icons_;
     CDrawWaveWnd* wave_ = nullptr;
     bool watchDevices_ = true;
     CZintraCore core_;

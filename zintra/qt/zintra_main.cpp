@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
     orv::QuietUncausedQtWarnings();
     orv::SendPaintsOverTheXConnection();
-    if (const auto status = orv::PrepareDialogProgram("zintra", "zintra-demo")) return *status;
+    if (const auto status = orv::PrepareDialogProgram("zintra", "zintra-headless")) return *status;
     QApplication app(argc, argv);
     orv::UseQtCatalogueOfLanguage();
     QGuiApplication::setDesktopFileName("org.orv.zintra");

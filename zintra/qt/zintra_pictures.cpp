@@ -84,10 +84,11 @@ QImage SensorImage(SensorPicture which) {
 }
 
 QImage SensorImageStrip() {
-    QImage strip(kSensorImageSize.width() * 3, kSensorImageSize.height(), QImage::Format_RGB32);
+    QImage strip(kSensorImageSize.width() * kDeviceImageCount, kSensorImageSize.height(),
+                 QImage::Format_RGB32);
     strip.fill(Qt::white);
     QPainter p(&strip);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kDeviceImageCount; ++i)
         p.drawImage(i * kSensorImageSize.width(), 0, SensorImage(static_cast<SensorPicture>(i)));
     return strip;
 }

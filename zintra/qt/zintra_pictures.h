@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QSize>
 
+#include "zintra/device_list.h"
+
 namespace orv {
 
-inline constexpr QSize kSensorImageSize{72, 32};
+inline constexpr QSize kSensorImageSize{kDeviceImageWidth, kDeviceImageHeight};
 
 enum class SensorPicture { Sensor = 0, Faded = 1, OtherKind = 2 };
 

@@ -13,10 +13,6 @@ namespace {
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kReportsMessage = WM_APP + 10;  // the messages waiting may be shown now
 constexpr UINT kFlushMessage = WM_APP + 11;    // the strip has handled a key: show its choice
-// The strip's pictures, side by side in one bitmap on white, which the image list takes as clear.
-constexpr int kSensorImageWidth = 72;
-constexpr int kSensorImageHeight = 32;
-
 // The strip's key as the core takes it: the navigation keys are the virtual-key codes it knows;
 // Tab, Enter and Escape belong to the dialog (0); any other key is "any other key".
 int StripKey(WORD vk) {
@@ -28,7 +24,7 @@ int StripKey(WORD vk) {
 }  // namespace
 
 CZintraWin32Dlg::CZintraWin32Dlg(ZintraEnvironment env)
-    : CDemoDialogWin32(kZintraTextColours),
+    : CMainDialogWin32(kZintraTextColours),
       watchDevices_(env.watchDevices),
       core_(*this, *this, std::move(env)) {}
 
@@ -71,9 +67,12 @@ INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void CZintraWin32Dlg::OnInitDialog() {
-    InitDemoDialog(dlg_);
+    InitMainDialog(dlg_);
     FillCombos(dlg_, ZintraControls());
-    images_ = ImageList_Create(kSensorImageWidth, kSensorImageHeight, ILC_COLOR24 | ILC_MASK, 3, 0);
+    images_ = ImageList_Create(kDeviceImageWidth, kDeviceImageHeight, ILC_COLOR24 | ILC_MASK,
+                               kDeviceImageCount, 0);
+    // The strip's pictures, side by side in one bitmap on white, which the image list takes as
+    // clear.
     if (auto* strip = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
                                                       MAKEINTRESOURCEW(IDB_Z_SENSORS), IMAGE_BITMAP,
                                                       0, 0, LR_CREATEDIBSECTION))) {

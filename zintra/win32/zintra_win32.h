@@ -15,7 +15,7 @@
 
 namespace orv {
 
-class CZintraWin32Dlg : public CDemoDialogWin32, private IZintraWindow, private IWaveSink {
+class CZintraWin32Dlg : public CMainDialogWin32, private IZintraWindow, private IWaveSink {
   public:
     explicit CZintraWin32Dlg(ZintraEnvironment env);
     ~CZintraWin32Dlg() override;
@@ -23,7 +23,7 @@ class CZintraWin32Dlg : public CDemoDialogWin32, private IZintraWindow, private 
     CZintraWin32Dlg& operator=(const CZintraWin32Dlg&) = delete;
 
     CZintraCore& Core() { return core_; }
-    const CDrawWaveWnd& WaveView() const { return wave_; }
+    const CDrawWaveWndWin32& WaveView() const { return wave_; }
     // The strip's item count and the text of item row ("\n" between its lines).
     int StripCount() const;
     std::string StripText(int row) const;
@@ -60,7 +60,7 @@ class CZintraWin32Dlg : public CDemoDialogWin32, private IZintraWindow, private 
 
     HIMAGELIST images_ = nullptr;  // the strip's three sensor pictures
     bool watchDevices_ = true;
-    CDrawWaveWnd wave_{WaveLayout::Wireless};
+    CDrawWaveWndWin32 wave_{WaveLayout::Wireless};
     CZintraCore core_;
 };
 

@@ -67,12 +67,12 @@ class KestrowDlgTest : public ::testing::Test {
         dlg = std::make_unique<CKestrowDlg>(port, prompts,
                                             KestrowPaths::In(dir.path().toStdString()));
         dlg->StopTimer();
-        dlg->core().link().SetWait([this](unsigned ms) { clock.Advance(ms); });
+        dlg->Core().Link().SetWait([this](unsigned ms) { clock.Advance(ms); });
         if (show) dlg->show();
     }
     template <class T = QWidget>
     T* W(int id) {
-        return dynamic_cast<T*>(dlg->item(id));
+        return dynamic_cast<T*>(dlg->Item(id));
     }
     void Click(int id) { W<QAbstractButton>(id)->click(); }
     void Select(int id, int index) {
@@ -81,17 +81,17 @@ class KestrowDlgTest : public ::testing::Test {
     }
     void Receive(const Bytes& bytes) {
         port.Queue(bytes);
-        while (!port.incoming.empty()) dlg->core().OnCommEvent();
+        while (!port.incoming.empty()) dlg->Core().OnCommEvent();
     }
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock.Advance(50);
-            dlg->core().OnTimer();
+            dlg->Core().OnTimer();
         }
     }
     std::string Text(int id) { return dlg->ItemText(id); }
-    bool Enabled(int id) { return dlg->item(id)->isEnabled(); }
-    WaveSweep Wave() { return dlg->waveView()->Snapshot(); }
+    bool Enabled(int id) { return dlg->Item(id)->isEnabled(); }
+    WaveSweep Wave() { return dlg->WaveView()->Snapshot(); }
     // Opens COM3 and answers the serial-number request with the given fourth byte.
     void OpenWithSerial(std::uint8_t s3) {
         Click(IDC_OPEN);
@@ -111,12 +111,12 @@ class KestrowDlgTest : public ::testing::Test {
         CPulseWave wave(steady);
         size_t answered = port.sent.size();
         int n = 0;
-        while (n < seconds * 200 && dlg->core().Running()) {
+        while (n < seconds * 200 && dlg->Core().Running()) {
             Bytes bytes;
             for (; answered < port.sent.size(); ++answered)
                 bytes.insert(bytes.end(), {0x20, port.sent[answered][1]});
             bytes.push_back(
-                static_cast<std::uint8_t>(wave.Next(200, dlg->core().analysis().Gain, 0, false)));
+                static_cast<std::uint8_t>(wave.Next(200, dlg->Core().analysis().Gain, 0, false)));
             Receive(bytes);
             if (each) each(n);
             ++n;
@@ -135,7 +135,7 @@ class KestrowDlgTest : public ::testing::Test {
     void SetRobustFromMenu(bool on) {
         QMenu menu;
         dlg->FillSystemMenu(menu);
-        if (dlg->robustRateAction().isChecked() != on) dlg->robustRateAction().trigger();
+        if (dlg->RobustRateAction().isChecked() != on) dlg->RobustRateAction().trigger();
     }
 
     FakeClock clock{5000};
@@ -173,7 +173,7 @@ TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
         EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.title)) << c.lang;
         EXPECT_EQ(W<QPushButton>(IDC_START)->text(), QString::fromUtf8(c.start)) << c.lang;
         EXPECT_EQ(W<QPushButton>(IDC_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
-        EXPECT_EQ(dlg->robustRateAction().text(), QString::fromUtf8(c.robustItem)) << c.lang;
+        EXPECT_EQ(dlg->RobustRateAction().text(), QString::fromUtf8(c.robustItem)) << c.lang;
         Select(IDC_DEVICE, 1);
         EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.fingerTitle)) << c.lang;
         dlg.reset();
@@ -190,8 +190,8 @@ TEST_F(KestrowDlgTest, FirstStartWithoutSettingsFiles) {
     EXPECT_EQ(Text(IDC_INSTRUCTIONS), kInstructionsWrist);
     EXPECT_EQ(Text(IDC_PIC_CAPTION), kPicCaptionWrist);
     EXPECT_EQ(Text(IDC_GAIN), "3");
-    EXPECT_TRUE(dlg->item(IDC_WRIST_PIC)->isVisible());
-    EXPECT_FALSE(dlg->item(IDC_FINGER_PIC)->isVisible());
+    EXPECT_TRUE(dlg->Item(IDC_WRIST_PIC)->isVisible());
+    EXPECT_FALSE(dlg->Item(IDC_FINGER_PIC)->isVisible());
     for (int id : {IDC_PORT, IDC_BAUD, IDC_DEVICE, IDC_OPEN, IDC_EXIT})
         EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {IDC_SERIAL_BTN, IDC_AUTO_STOP, IDC_AUTO_GAIN, IDC_RATE, IDC_GAIN_SPIN,
@@ -200,7 +200,7 @@ TEST_F(KestrowDlgTest, FirstStartWithoutSettingsFiles) {
     // No filter library in the settings folder: the filter box stays off.
     EXPECT_FALSE(Enabled(IDC_FILTER));
     for (int id : {IDC_RATE, IDC_BASELINE, IDC_BASELINE_SPIN, IDC_SPIN_SPARE})
-        EXPECT_FALSE(dlg->item(id)->isVisible()) << id;
+        EXPECT_FALSE(dlg->Item(id)->isVisible()) << id;
     EXPECT_FALSE(std::filesystem::exists(dir.filePath("kestrow.ini").toStdString()));
 }
 
@@ -212,19 +212,19 @@ TEST_F(KestrowDlgTest, FilterBoxIsEnabledWhenTheLibraryIsBesideTheProgram) {
 
 TEST_F(KestrowDlgTest, WaveViewCoversThePlaceholderUntilASizeChangeInsetsIt) {
     Make(false);
-    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, WaveSweep::kMaxPoints)
+    EXPECT_EQ(dlg->WaveView()->Snapshot().capacity, WaveSweep::kMaxPoints)
         << "before the first show";
     dlg->show();
-    const QRect frame = dlg->item(IDC_WAVE_FRAME)->geometry();
-    EXPECT_EQ(dlg->waveView()->geometry(), frame);
-    EXPECT_EQ(dlg->waveView()->Snapshot().capacity, std::min(frame.width(), WaveSweep::kMaxPoints));
+    const QRect frame = dlg->Item(IDC_WAVE_FRAME)->geometry();
+    EXPECT_EQ(dlg->WaveView()->geometry(), frame);
+    EXPECT_EQ(dlg->WaveView()->Snapshot().capacity, std::min(frame.width(), WaveSweep::kMaxPoints));
     // A later size change (a restore from the minimised state sends one) insets it.
     QResizeEvent resized(dlg->size(), dlg->size());
     QCoreApplication::sendEvent(dlg.get(), &resized);
-    EXPECT_EQ(dlg->waveView()->geometry(), frame.adjusted(2, 2, -2, -2));
-    EXPECT_EQ(dlg->waveView()->Snapshot().capacity,
+    EXPECT_EQ(dlg->WaveView()->geometry(), frame.adjusted(2, 2, -2, -2));
+    EXPECT_EQ(dlg->WaveView()->Snapshot().capacity,
               std::min(frame.width() - 4, WaveSweep::kMaxPoints));
-    EXPECT_GE(dlg->waveView()->height(), 260) << "the full sample range fits";
+    EXPECT_GE(dlg->WaveView()->height(), 260) << "the full sample range fits";
     EXPECT_EQ(W<QLabel>(IDC_HINT)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(W<QLabel>(IDC_INSTRUCTIONS)->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));
@@ -234,8 +234,8 @@ TEST_F(KestrowDlgTest, DeviceKindChangeIsShownAndStored) {
     Make();
     Select(IDC_DEVICE, 1);
     EXPECT_EQ(GetPrivateProfileInt("dev", "num", -1, dir.filePath("kestrow.ini").toStdString()), 1);
-    EXPECT_TRUE(dlg->item(IDC_FINGER_PIC)->isVisible());
-    EXPECT_FALSE(dlg->item(IDC_WRIST_PIC)->isVisible());
+    EXPECT_TRUE(dlg->Item(IDC_FINGER_PIC)->isVisible());
+    EXPECT_FALSE(dlg->Item(IDC_WRIST_PIC)->isVisible());
     EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionFinger);
     EXPECT_EQ(Text(IDC_INSTRUCTIONS), kInstructionsFinger);
     EXPECT_EQ(Text(IDC_PIC_CAPTION), kPicCaptionFinger);
@@ -257,7 +257,7 @@ TEST_F(KestrowDlgTest, ParametersFileRaisesTheGainLimitButNotTheSpinRange) {
     WritePrivateProfileString("Parameters", "MAX_ZOOM", "20",
                               dir.filePath("kestrow.ini").toStdString());
     Make();
-    EXPECT_EQ(dlg->core().analysis().MaxGain, 20);
+    EXPECT_EQ(dlg->Core().analysis().MaxGain, 20);
     EXPECT_EQ(W<CUpDown>(IDC_GAIN_SPIN)->Upper(), 10)
         << "the range was set before the file was read";
 }
@@ -274,9 +274,9 @@ TEST_F(KestrowDlgTest, StoredValuesAtTheEdgesOfTheirRangesAreKept) {
     EXPECT_EQ(W<QComboBox>(IDC_PORT)->currentText(), "COM16");
     EXPECT_EQ(Text(IDC_BAUD), "115200");
     EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionFinger);
-    EXPECT_EQ(dlg->core().analysis().MaxGain, 255);
-    EXPECT_EQ(dlg->core().analysis().MaxBase, 16);
-    EXPECT_EQ(dlg->core().analysis().BaseAutoAdjust, -7);
+    EXPECT_EQ(dlg->Core().analysis().MaxGain, 255);
+    EXPECT_EQ(dlg->Core().analysis().MaxBase, 16);
+    EXPECT_EQ(dlg->Core().analysis().BaseAutoAdjust, -7);
 }
 
 // Settings files are outside input: a value that no control could have stored counts as absent.
@@ -323,10 +323,10 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         EXPECT_EQ(Text(IDC_BAUD), "9600") << what;
         EXPECT_EQ(W<QComboBox>(IDC_DEVICE)->currentIndex(), 0) << what;
         EXPECT_EQ(dlg->windowTitle().toStdString(), kCaptionWrist) << what;
-        EXPECT_EQ(dlg->core().analysis().MaxGain, 10) << what;
-        EXPECT_EQ(dlg->core().analysis().MaxBase, 0) << what;
-        EXPECT_EQ(dlg->core().analysis().BaseAutoAdjust, 0) << what;
-        EXPECT_FALSE(dlg->core().RobustRateChosen()) << what;
+        EXPECT_EQ(dlg->Core().analysis().MaxGain, 10) << what;
+        EXPECT_EQ(dlg->Core().analysis().MaxBase, 0) << what;
+        EXPECT_EQ(dlg->Core().analysis().BaseAutoAdjust, 0) << what;
+        EXPECT_FALSE(dlg->Core().RobustRateChosen()) << what;
         dlg.reset();
     }
 }
@@ -340,28 +340,28 @@ TEST_F(KestrowDlgTest, RobustRateMenuItemTogglesAndIsRemembered) {
     dlg->FillSystemMenu(menu);
     ASSERT_EQ(menu.actions().size(), 2);
     QAction* item = menu.actions()[1];
-    EXPECT_EQ(item, &dlg->robustRateAction());
+    EXPECT_EQ(item, &dlg->RobustRateAction());
     EXPECT_EQ(menu.actions()[0]->text().toStdString(), kKestrowAbout.menuText);
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(PrText(), "");
     item->trigger();
-    EXPECT_TRUE(dlg->core().RobustRateChosen());
+    EXPECT_TRUE(dlg->Core().RobustRateChosen());
     EXPECT_EQ(GetPrivateProfileInt("Display", "robust_rate", -1, ini), 1);
     EXPECT_EQ(PrText(), "PR: --") << "nothing measured, nothing trusted";
     dlg.reset();
     Make();
-    EXPECT_TRUE(dlg->core().RobustRateChosen());
+    EXPECT_TRUE(dlg->Core().RobustRateChosen());
     EXPECT_EQ(PrText(), "PR: --");
     SetRobustFromMenu(false);
     EXPECT_EQ(GetPrivateProfileInt("Display", "robust_rate", -1, ini), 0);
     EXPECT_EQ(PrText(), "");
     dlg.reset();
     Make();
-    EXPECT_FALSE(dlg->core().RobustRateChosen());
+    EXPECT_FALSE(dlg->Core().RobustRateChosen());
     QMenu again;
     dlg->FillSystemMenu(again);
-    EXPECT_FALSE(dlg->robustRateAction().isChecked());
+    EXPECT_FALSE(dlg->RobustRateAction().isChecked());
 }
 
 // On a steady 72 bpm wave: "--" from the start until the estimate trusts its window, then the
@@ -383,11 +383,11 @@ TEST_F(KestrowDlgTest, RobustRateShowsDashesUntilTrustedThenTheEstimate) {
     EXPECT_LT(firstRate, 10 * 200);
     EXPECT_EQ(PrText(), "PR: " + std::to_string(Wave().pulseRate));
     EXPECT_NEAR(Wave().pulseRate, 72, 1);
-    EXPECT_TRUE(dlg->core().pipeline().robustRate().Figure().confident);
-    EXPECT_NEAR(dlg->core().pulseRateChoice().AnalysisRate(), 72, 3);
+    EXPECT_TRUE(dlg->Core().pipeline().robustRate().Figure().confident);
+    EXPECT_NEAR(dlg->Core().pulseRateChoice().AnalysisRate(), 72, 3);
     // Switched off, the dialog's own figure is back at once.
     SetRobustFromMenu(false);
-    EXPECT_EQ(Wave().pulseRate, dlg->core().pulseRateChoice().AnalysisRate());
+    EXPECT_EQ(Wave().pulseRate, dlg->Core().pulseRateChoice().AnalysisRate());
 }
 
 // With the robust rate shown, the gain step, the quality check and the automatic stop do
@@ -404,7 +404,7 @@ TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
         dlg = std::make_unique<CKestrowDlg>(port, prompts,
                                             KestrowPaths::In(own.path().toStdString()));
         dlg->StopTimer();
-        dlg->core().link().SetWait([this](unsigned ms) { clock.Advance(ms); });
+        dlg->Core().Link().SetWait([this](unsigned ms) { clock.Advance(ms); });
         port.sent.clear();
         OpenWithSerial(0x12);
         if (robust) SetRobustFromMenu(true);
@@ -414,9 +414,9 @@ TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
         Run r;
         r.samples = PlaySensor(60);
         r.sent = port.sent;
-        r.analysisRate = dlg->core().pulseRateChoice().AnalysisRate();
-        r.gain = dlg->core().analysis().Gain;
-        dlg->core().OnOpenClose();
+        r.analysisRate = dlg->Core().pulseRateChoice().AnalysisRate();
+        r.gain = dlg->Core().analysis().Gain;
+        dlg->Core().OnOpenClose();
         dlg.reset();
         return r;
     };
@@ -494,7 +494,7 @@ TEST_F(KestrowDlgTest, ReplyWaitingUnreadWhenTheRetryIsDueIsTakenNotAskedAgain) 
     port.Queue({0x20, 0x32, 100, 101});
     Tick(10);
     EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x32}), 1);
-    EXPECT_EQ(dlg->core().decoder().pendingCmd, 0) << "the reply was taken";
+    EXPECT_EQ(dlg->Core().decoder().pendingCmd, 0) << "the reply was taken";
 }
 
 TEST_F(KestrowDlgTest, SerialNumberRepliesShowTheNumberAndSetTheScale) {
@@ -543,12 +543,12 @@ TEST_F(KestrowDlgTest, GainReplyResetsTheSampleRing) {
     OpenWithSerial(0x12);
     StartSampling();
     Receive(Bytes(300, 100));
-    EXPECT_EQ(dlg->core().pipeline().sampleRing().Count(), 300);
+    EXPECT_EQ(dlg->Core().pipeline().sampleRing().Count(), 300);
     W<CUpDown>(IDC_GAIN_SPIN)->onDelta(+1);
     EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x34, 4}));
     EXPECT_EQ(Text(IDC_GAIN), "4");
     Receive({0x20, 0x34});
-    EXPECT_EQ(dlg->core().pipeline().sampleRing().Count(), 0);
+    EXPECT_EQ(dlg->Core().pipeline().sampleRing().Count(), 0);
 }
 
 // A weak 8-bit wave: a triangle between 100 and 130, period 50.
@@ -582,7 +582,7 @@ TEST_F(KestrowDlgTest, FirstQualityCheckComesAtThe1720thSample) {
     EXPECT_EQ(Wave().frozen, 0);
     Receive({100});
     EXPECT_EQ(Wave().frozen, 1) << "the check shows the window it judged";
-    EXPECT_TRUE(dlg->core().Running()) << "a weak wave is not good enough to stop";
+    EXPECT_TRUE(dlg->Core().Running()) << "a weak wave is not good enough to stop";
 }
 
 TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
@@ -590,7 +590,7 @@ TEST_F(KestrowDlgTest, OneReceiveEventTakesEverythingWaiting) {
     OpenWithSerial(0x12);
     StartSampling();
     port.Queue(Bytes(5000, 100));  // more than one read of the receive buffer takes
-    dlg->core().OnCommEvent();
+    dlg->Core().OnCommEvent();
     EXPECT_TRUE(port.incoming.empty());
     EXPECT_EQ(Wave().pointCount, 5000 % Wave().capacity);
 }
@@ -633,43 +633,43 @@ TEST_F(KestrowDlgTest, SteadyStreamIsReadAtTheReadPaceInArrivalOrder) {
             if (!watched && now >= watchAgainAt) watched = true;
             if (watched && !port.incoming.empty()) {
                 longestWait = std::max<orv::Tick>(longestWait, now - oldestWaiting);
-                const int pause = dlg->core().OnCommEvent();
+                const int pause = dlg->Core().OnCommEvent();
                 ASSERT_GE(pause, 0);
                 const int late = c.lateMs[static_cast<size_t>(reads) % c.lateMs.size()];
                 ++reads;
                 watched = false;
                 watchAgainAt = now + static_cast<orv::Tick>(pause + late);
             }
-            if (ms % 50 == 0) dlg->core().OnTimer();
+            if (ms % 50 == 0) dlg->Core().OnTimer();
         }
         EXPECT_GE(Wave().sampleRate, 199u);
         EXPECT_LE(Wave().sampleRate, 201u);
         clock.Advance(CKestrowCore::kReadPaceMs + 3);  // the last pause ends
-        dlg->core().OnCommEvent();
+        dlg->Core().OnCommEvent();
         EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
         EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
         EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs + 3));
         EXPECT_EQ(Text(IDC_SERIAL), "11345678");
         EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), Bytes{0x20, 0x31}), 2)
             << "the reply came in time: no request repeated";
-        EXPECT_FALSE(dlg->core().TimerNeeded());
+        EXPECT_FALSE(dlg->Core().TimerNeeded());
         dlg.reset();
     }
 }
 
 TEST_F(KestrowDlgTest, TimerHasWorkOnlyWhileAReplyOrTheHintLineWaits) {
     Make();
-    EXPECT_FALSE(dlg->core().TimerNeeded());
+    EXPECT_FALSE(dlg->Core().TimerNeeded());
     Click(IDC_OPEN);
-    EXPECT_TRUE(dlg->core().TimerNeeded()) << "the serial-number request waits for its reply";
+    EXPECT_TRUE(dlg->Core().TimerNeeded()) << "the serial-number request waits for its reply";
     Receive({0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
-    EXPECT_FALSE(dlg->core().TimerNeeded());
+    EXPECT_FALSE(dlg->Core().TimerNeeded());
     StartSampling();
     Receive(Bytes(100, 100));
-    EXPECT_TRUE(dlg->core().TimerNeeded()) << "the start hint blinks";
+    EXPECT_TRUE(dlg->Core().TimerNeeded()) << "the start hint blinks";
     Tick(5 + 31);
     EXPECT_EQ(Text(IDC_HINT), kMonitoringHint);
-    EXPECT_FALSE(dlg->core().TimerNeeded()) << "sampling alone needs no timer";
+    EXPECT_FALSE(dlg->Core().TimerNeeded()) << "sampling alone needs no timer";
 }
 
 TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
@@ -684,7 +684,7 @@ TEST_F(KestrowDlgTest, ClosingWhileRunningSendsStopFirst) {
     EXPECT_EQ(port.sent.back(), (Bytes{0x20, 0x33}));
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_FALSE(port.open);
-    EXPECT_FALSE(dlg->core().recordFile().IsOpen());
+    EXPECT_FALSE(dlg->Core().recordFile().IsOpen());
 }
 
 TEST_F(KestrowDlgTest, FrameHasACloseBoxButNeitherMinimiseNorMaximise) {
@@ -717,7 +717,7 @@ TEST_F(KestrowDlgTest, RecordFileThatCannotBeCreatedIsReportedAndUnchecked) {
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordCreateFailed});
     EXPECT_FALSE(prompts.details[0].empty());
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_FALSE(dlg->core().recording());
+    EXPECT_FALSE(dlg->Core().recording());
 }
 
 TEST_F(KestrowDlgTest, CancelledSaveDialogLeavesTheBoxCheckedAndWritesNothing) {
@@ -726,7 +726,7 @@ TEST_F(KestrowDlgTest, CancelledSaveDialogLeavesTheBoxCheckedAndWritesNothing) {
     StartSampling();
     Click(IDC_RECORD);
     EXPECT_TRUE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_FALSE(dlg->core().recordFile().IsOpen());
+    EXPECT_FALSE(dlg->Core().recordFile().IsOpen());
     Click(IDC_RECORD);
     EXPECT_EQ(prompts.saveAsked, 1);
     EXPECT_TRUE(prompts.boxes.empty());
@@ -738,7 +738,7 @@ TEST_F(KestrowDlgTest, WriteFailureIsReportedOnceAndDecodingGoesOn) {
     OpenWithSerial(0x12);
     StartSampling();
     Click(IDC_RECORD);
-    ASSERT_TRUE(dlg->core().recordFile().IsOpen());
+    ASSERT_TRUE(dlg->Core().recordFile().IsOpen());
     Receive({10, 20, 30});
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
     EXPECT_EQ(Wave().pointCount, 3);
@@ -753,7 +753,7 @@ TEST_F(KestrowDlgTest, DeviceThatGoesAwayClosesThePort) {
     OpenWithSerial(0x12);
     StartSampling();
     port.hungUp = true;
-    dlg->core().OnCommEvent();
+    dlg->Core().OnCommEvent();
     EXPECT_FALSE(port.open);
     EXPECT_EQ(Text(IDC_OPEN), kTextOpen);
     EXPECT_FALSE(Enabled(IDC_STOP));
@@ -784,12 +784,12 @@ TEST_F(KestrowDlgTest, PulledAdapterEndsTheMeasurementOnTheHintLine) {
             ASSERT_EQ(Text(IDC_HINT), kMonitoringHint) << c.name;
         }
         port.hungUp = true;
-        dlg->core().OnCommEvent();
+        dlg->Core().OnCommEvent();
         port.hungUp = false;
         EXPECT_EQ(Text(IDC_HINT), c.hintAfter) << c.name;
         Tick(100);
         EXPECT_EQ(Text(IDC_HINT), c.hintAfter) << c.name;
-        EXPECT_TRUE(dlg->item(IDC_HINT)->isVisible()) << c.name;
+        EXPECT_TRUE(dlg->Item(IDC_HINT)->isVisible()) << c.name;
         dlg.reset();
     }
 }
@@ -802,8 +802,8 @@ TEST_F(KestrowDlgTest, PulledAdapterEndsTheRecordingAsStopDoes) {
     Click(IDC_RECORD);
     Receive({10, 20});
     port.hungUp = true;
-    dlg->core().OnCommEvent();
-    EXPECT_FALSE(dlg->core().recordFile().IsOpen());
+    dlg->Core().OnCommEvent();
+    EXPECT_FALSE(dlg->Core().recordFile().IsOpen());
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
     EXPECT_EQ(ReadAll(*prompts.savePath), "10 \r\n20 \r\n");
     Tick();

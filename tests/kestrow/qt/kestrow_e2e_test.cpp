@@ -16,9 +16,9 @@
 #include "platform/port_map.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tests/ui/qt/qt_app.h"
-#include "tools/kestrow_demo/demo_driver.h"
-#include "tools/kestrow_demo/qt_demo_dialog.h"
-#include "tools/kestrow_demo/wait_for.h"
+#include "tools/kestrow_headless/headless_driver.h"
+#include "tools/kestrow_headless/qt_headless_dialog.h"
+#include "tools/kestrow_headless/wait_for.h"
 
 namespace orv {
 namespace {
@@ -89,14 +89,14 @@ TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
 
     SavePrompts prompts;
     prompts.path = root + "/rec.txt";
-    DemoResult r;
+    HeadlessResult r;
     {
         CSerialCommPort serial;
         CWatchedPort port(serial);
         CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
         dlg.show();
-        CQtDemoDialog view(dlg);
-        r = RunDemo(view, port, DemoPlan{3, true, 90000, GetParam().robust});
+        CQtHeadlessDialog view(dlg);
+        r = RunHeadless(view, port, HeadlessPlan{3, true, 90000, GetParam().robust});
         dlg.EndDialog();
     }
     sim.Stop();

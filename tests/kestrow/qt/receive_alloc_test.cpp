@@ -61,14 +61,14 @@ TEST(ReceiveAllocations, KestrowReceivingSamplesAllocatesNothingPerSample) {
     dlg.show();
     const auto receive = [&](const Bytes& bytes) {
         port.Queue(bytes);
-        while (!port.incoming.empty()) dlg.core().OnCommEvent();
+        while (!port.incoming.empty()) dlg.Core().OnCommEvent();
     };
-    dlg.core().OnOpenClose();
+    dlg.Core().OnOpenClose();
     receive({0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
-    dlg.core().OnStart();
+    dlg.Core().OnStart();
     receive({0x20, 0x32});
     QCoreApplication::processEvents();
-    ASSERT_TRUE(dlg.core().Running());
+    ASSERT_TRUE(dlg.Core().Running());
 
     // Five bytes per receive event, a pulse-like wave; the gain step runs every 430 samples.
     Bytes wave;
@@ -78,10 +78,10 @@ TEST(ReceiveAllocations, KestrowReceivingSamplesAllocatesNothingPerSample) {
     receive(Bytes(wave.begin() + 5, wave.begin() + 10));
     port.incoming.assign(wave.begin(), wave.end());
     const long before = test::allocations.load();
-    while (!port.incoming.empty()) dlg.core().OnCommEvent();
+    while (!port.incoming.empty()) dlg.Core().OnCommEvent();
     const long during = test::allocations.load() - before;
     EXPECT_EQ(during, 0) << "for " << wave.size() << " samples";
-    EXPECT_GT(dlg.waveView()->Snapshot().pointCount, 0);
+    EXPECT_GT(dlg.WaveView()->Snapshot().pointCount, 0);
     dlg.EndDialog();
 }
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/ui/qt/scoped_language.h"
 #include "tests/ui/qt/qt_app.h"
+#include "tests/ui/qt/scoped_language.h"
 
 namespace orv {
 namespace {
@@ -33,7 +33,8 @@ QtOwnTexts ShownTexts() {
         if (label->objectName() == QLatin1String("lookInLabel")) lookIn = label->text();
     QString cancel;
     for (QPushButton* b : files.findChildren<QPushButton*>())
-        if (b->text().contains(QLatin1String("Cancel")) || b->text().contains(QStringLiteral("取消")))
+        if (b->text().contains(QLatin1String("Cancel")) ||
+            b->text().contains(QStringLiteral("取消")))
             cancel = b->text();
     return {box.button(QMessageBox::Yes)->text(), cancel, lookIn};
 }
@@ -50,8 +51,10 @@ TEST(DialogProgram, QtsOwnDialogsSpeakTheLanguageOfTheProgramsTexts) {
         ASSERT_TRUE(UseQtCatalogueOfLanguage()) << c.lang;
         const QtOwnTexts t = ShownTexts();
         if (c.chinese) {
-            EXPECT_TRUE(t.yes.contains(QStringLiteral("是"))) << c.lang << ": " << t.yes.toStdString();
-            EXPECT_TRUE(t.cancel.contains(QStringLiteral("取消"))) << c.lang << ": " << t.cancel.toStdString();
+            EXPECT_TRUE(t.yes.contains(QStringLiteral("是")))
+                << c.lang << ": " << t.yes.toStdString();
+            EXPECT_TRUE(t.cancel.contains(QStringLiteral("取消")))
+                << c.lang << ": " << t.cancel.toStdString();
             EXPECT_FALSE(t.lookIn.contains(QLatin1String("Look in"))) << c.lang;
         } else {
             EXPECT_EQ(t.yes, QStringLiteral("&Yes")) << c.lang;

@@ -155,7 +155,7 @@ TEST_F(WaveViewTest, SetSamplesKeepsOnlyWhatFitsAcrossTheWindow) {
 
 TEST_F(WaveViewTest, FrozenViewDrawsGreenLineAtLowestOfSamplesOneOnward) {
     CDrawWaveWnd& view = Make(WaveLayout::Pulse, 800, 300);
-    view.SetFrozen(1);
+    view.SetFrozen(true);
     const std::vector<WaveSample> window{5, 100, 60, 80};
     view.SetSamples(window.data(), 4);
     QImage image = Render();
@@ -170,7 +170,7 @@ TEST_F(WaveViewTest, FrozenViewDrawsGreenLineAtLowestOfSamplesOneOnward) {
 
     view.SetSamples(window.data(), 1);  // no sample 1: the line lies above the panel
     EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 300), kGreen), 0);
-    view.SetFrozen(0);
+    view.SetFrozen(false);
     view.SetSamples(window.data(), 4);
     EXPECT_EQ(Count(Render(), QRect(0, 0, 800, 300), kGreen), 0);
 }

@@ -3,7 +3,7 @@
 # pseudo-terminal mapped to a Wine COM port:
 # - kestrow-headless.exe works the kestrow dialog as a user would: it shows 72 bpm, stops by
 #   itself, records, and its hint line and gain follow the sensor; a screenshot is saved;
-# - zintra-demo.exe works the zintra dialog against a receiver with four sensors: it lists them,
+# - zintra-headless.exe works the zintra dialog against a receiver with four sensors: it lists them,
 #   shows the chosen one's wave and figures, writes both logs, and tells once of the link that
 #   ends when the simulator does (a pulled adapter); a screenshot is saved;
 # - the installer installs silently into a scratch prefix, the installed programs answer
@@ -117,9 +117,9 @@ else
   sim=${pids[-1]}
   work=$scratch/zintra
   mkdir -p "$work"
-  cp "$win/bin/zintra-demo.exe" "$win/bin/orv-portable" "$work/"
+  cp "$win/bin/zintra-headless.exe" "$win/bin/orv-portable" "$work/"
   [ -f "$win/bin/OrvFilter.dll" ] && cp "$win/bin/OrvFilter.dll" "$work/"
-  wine explorer /desktop=orv,1024x768 "$work/zintra-demo.exe" --com 8 --seconds 8 \
+  wine explorer /desktop=orv,1024x768 "$work/zintra-headless.exe" --com 8 --seconds 8 \
     --data-log 'C:\data.txt' --protocol-log 'C:\pro.txt' --wait-lost 20 \
     >"$scratch/zintra.out" 2>"$scratch/zintra.err" &
   run=$!
@@ -132,7 +132,7 @@ else
   screenshot "$shots/zintra-wine.png"
   # The simulator ends: its pseudo-terminal goes, as a pulled adapter's port does.
   kill "$sim" 2>/dev/null || true
-  wait "$run" || { cat "$scratch/zintra.out" "$scratch/zintra.err" >&2; fail "zintra-demo.exe failed"; }
+  wait "$run" || { cat "$scratch/zintra.out" "$scratch/zintra.err" >&2; fail "zintra-headless.exe failed"; }
   sed -i 's/\r$//' "$scratch/zintra.out" "$scratch/zintra.err"
   cat "$scratch/zintra.out" "$scratch/zintra.err"
   grep -q '^sensors listed: 4$' "$scratch/zintra.out" || fail "zintra did not list the four sensors"
@@ -140,7 +140,7 @@ else
     grep -q "^  传感器_$addr \[[0-9]*%\]$" "$scratch/zintra.out" || fail "sensor $addr not listed live"
   done
   ok "zintra lists its four sensors with their batteries"
-  # The demo clicked the strip's second icon: its sensor is shown, with the simulator's figures.
+  # zintra-headless clicked the strip's second icon: its sensor is shown, with the simulator's figures.
   second=$(sed -n 's/^  传感器_\([0-9A-F][0-9A-F]\) .*/\1/p' "$scratch/zintra.out" | sed -n 2p)
   declare -A gains=([1A]=3 [2B]=5 [3C]=3 [4D]=2) batteries=([1A]=85 [2B]=60 [3C]=42 [4D]=18)
   shown="^shown: 采样波形\\[传感器_$second\\]  address $((16#${second:-0}))  interval [0-9][0-9]* ms  rate .*"

@@ -129,7 +129,7 @@ class CommMgrTest : public ::testing::Test {
         ASSERT_FALSE(pty.name.empty());
         map.Register(3, pty);
     }
-    void OpenAndSettle(int port = 3) { ASSERT_EQ(mgr.OpenComm(port, 115200), 1); }
+    void OpenAndSettle(int port = 3) { ASSERT_TRUE(mgr.OpenComm(port, 115200)); }
 };
 
 TEST_F(CommMgrTest, SplitFrameIsDeliveredOnceOnTheManagerThread) {
@@ -168,8 +168,8 @@ TEST_F(CommMgrTest, UnfinishedFrameIsCarriedOverCloseAndReopen) {
 }
 
 TEST_F(CommMgrTest, OpenCommRefusesPortZeroAndKeepsOneManagerPerLink) {
-    EXPECT_EQ(mgr.OpenComm(0, 115200), 0);
-    EXPECT_EQ(mgr.OpenComm(250, 115200), 0);
+    EXPECT_FALSE(mgr.OpenComm(0, 115200));
+    EXPECT_FALSE(mgr.OpenComm(250, 115200));
     EXPECT_FALSE(mgr.IsOpen());
     mgr.CloseComm();  // closed: nothing happens
     EXPECT_FALSE(mgr.IsOpen());
@@ -181,12 +181,12 @@ TEST_F(CommMgrTest, OpenCommRefusesPortZeroAndKeepsOneManagerPerLink) {
     OpenAndSettle();
     const int threadsOpen = test::CountEntries("task");
     EXPECT_EQ(threadsOpen, threadsBefore + 3);  // reader, writer, manager
-    EXPECT_EQ(mgr.OpenComm(3, 9600), 1);        // already open: nothing changes
+    EXPECT_TRUE(mgr.OpenComm(3, 9600));         // already open: nothing changes
     EXPECT_EQ(test::CountEntries("task"), threadsOpen);
 
     test::Pty other;
     map.Register(4, other);
-    EXPECT_EQ(mgr.OpenComm(4, 115200), 1);  // the first link is closed whole
+    EXPECT_TRUE(mgr.OpenComm(4, 115200));  // the first link is closed whole
     EXPECT_TRUE(WaitFor([&] { return test::CountEntries("task") == threadsOpen; }));
     const Bytes a = MakeFrame(4, 3, 4);
     other.Send(a);
@@ -204,7 +204,7 @@ TEST_F(CommMgrTest, HundredOpenCloseCyclesLeakNoDescriptorsOrThreads) {
     const int fds = test::CountEntries("fd");
     const int threads = test::SettledThreadCount();
     for (int cycle = 0; cycle < 100; ++cycle) {
-        ASSERT_EQ(mgr.OpenComm(3, 115200), 1) << cycle;
+        ASSERT_TRUE(mgr.OpenComm(3, 115200)) << cycle;
         pty.Send(MakeFrame(1, 2, static_cast<std::uint32_t>(cycle)));
         ASSERT_TRUE(mgr.WaitFrames(static_cast<size_t>(cycle) + 1)) << cycle;
         mgr.CloseComm();
@@ -277,7 +277,7 @@ TEST_F(CommMgrTest, FarEndClosingIsReportedOnceOnTheManagerThreadAndTheLinkReope
 TEST_F(CommMgrTest, ClosingTheLinkIsNeverReportedAsALoss) {
     mgr.SetPauseMs(0);
     for (int cycle = 0; cycle < 20; ++cycle) {
-        ASSERT_EQ(mgr.OpenComm(3, 115200), 1) << cycle;
+        ASSERT_TRUE(mgr.OpenComm(3, 115200)) << cycle;
         pty.Send(MakeFrame(1, 2, static_cast<std::uint32_t>(cycle)));
         mgr.CloseComm();
     }

@@ -52,27 +52,27 @@ class BrinCommTest : public ::testing::Test {
 
 TEST_F(BrinCommTest, OpenRefusesPortZeroMissingPortsAndNonDevicesThenOpens) {
     port.SetPortNo(0);
-    EXPECT_EQ(port.OpenPort(), 0);
+    EXPECT_FALSE(port.OpenPort());
     port.SetPortNo(250);  // neither a link nor /dev/ttyS249
-    EXPECT_EQ(port.OpenPort(), 0);
+    EXPECT_FALSE(port.OpenPort());
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.BytesReceived(), 0u);
 
     port.SetPortNo(3);
     port.SetCommParams(115200, 'n', 8, 1);
-    ASSERT_EQ(port.OpenPort(), 1);
+    ASSERT_TRUE(port.OpenPort());
     EXPECT_TRUE(port.IsOpen());
     EXPECT_NE(port.WriterThreadId(), 0u);
     // Opening again closes first; the exclusive lock would refuse a second open otherwise.
-    EXPECT_EQ(port.OpenPort(), 1);
+    EXPECT_TRUE(port.OpenPort());
     CBrinComm other;
     other.SetPortNo(3);
-    EXPECT_EQ(other.OpenPort(), 0);
+    EXPECT_FALSE(other.OpenPort());
     EXPECT_FALSE(other.IsOpen());
 
-    EXPECT_EQ(port.ClosePort(), 1);
+    EXPECT_TRUE(port.ClosePort());
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(port.ClosePort(), 1);
+    EXPECT_TRUE(port.ClosePort());
     EXPECT_EQ(port.WriterThreadId(), 0u);
 }
 
@@ -82,14 +82,14 @@ TEST_F(BrinCommTest, RegularFileIsNotAPort) {
     std::filesystem::create_symlink(file,
                                     std::string(::getenv("XDG_CONFIG_HOME")) + "/orv/ports/COM5");
     port.SetPortNo(5);
-    EXPECT_EQ(port.OpenPort(), 0);
+    EXPECT_FALSE(port.OpenPort());
     EXPECT_FALSE(port.IsOpen());
 }
 
 TEST_F(BrinCommTest, ChunksAreStoredThenAnnouncedAndReadChunkAppliesToTheNextRead) {
     port.SetPortNo(3);
     port.SetReadChunk(36);
-    ASSERT_EQ(port.OpenPort(), 1);
+    ASSERT_TRUE(port.OpenPort());
     // Nothing is announced before a notify thread is set; the bytes are stored all the same.
     pty.Send(Sequence(5));
     ASSERT_TRUE(WaitFor([&] { return port.BytesReceived() == 5; }));
@@ -123,7 +123,7 @@ TEST_F(BrinCommTest, ChunksAreStoredThenAnnouncedAndReadChunkAppliesToTheNextRea
 
 TEST_F(BrinCommTest, WriterSendsEveryBlockWholeAndInOrder) {
     port.SetPortNo(3);
-    ASSERT_EQ(port.OpenPort(), 1);
+    ASSERT_TRUE(port.OpenPort());
     // Larger than the pseudo-terminal takes at once, so the block goes out in several writes.
     const Bytes big = Sequence(20000, 7);
     const Bytes small = Sequence(10, 1);
@@ -148,7 +148,7 @@ TEST_F(BrinCommTest, WriterSendsEveryBlockWholeAndInOrder) {
 
 TEST_F(BrinCommTest, ReaderThatEndsOnItsOwnTellsANotifyThreadNamedOnlyAfterwards) {
     port.SetPortNo(3);
-    ASSERT_EQ(port.OpenPort(), 1);
+    ASSERT_TRUE(port.OpenPort());
     const int threads = test::CountEntries("task");
     pty.CloseFar();
     ASSERT_TRUE(WaitFor([&] { return test::CountEntries("task") == threads - 1; }));

@@ -1,5 +1,5 @@
 #pragma once
-// What the demo driver needs of a kestrow dialog, whatever draws it: the user's clicks and
+// What the headless driver needs of a kestrow dialog, whatever draws it: the user's clicks and
 // selections, the controls' texts and states, the core and the wave view's state, and a wait
 // that keeps the dialog's events flowing. The Qt and the Win32 dialogs each have a binding.
 // Dialog thread only.
@@ -11,9 +11,9 @@
 
 namespace orv {
 
-class IDemoDialog {
+class IHeadlessDialog {
   public:
-    virtual ~IDemoDialog() = default;
+    virtual ~IHeadlessDialog() = default;
     // The user picks entry index of list id.
     virtual void Select(int id, int index) = 0;
     // The user clicks button or check box id (nothing when it is disabled).

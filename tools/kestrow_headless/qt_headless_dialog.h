@@ -1,18 +1,18 @@
 #pragma once
-// The demo driver's view of the Qt kestrow dialog. GUI thread only.
+// The headless driver's view of the Qt kestrow dialog. GUI thread only.
 #include "kestrow/qt/kestrow_dlg.h"
-#include "tools/kestrow_demo/demo_dialog.h"
+#include "tools/kestrow_headless/headless_dialog.h"
 
 namespace orv {
 
-class CQtDemoDialog : public IDemoDialog {
+class CQtHeadlessDialog : public IHeadlessDialog {
   public:
-    explicit CQtDemoDialog(CKestrowDlg& dlg) : dlg_(dlg) {}
+    explicit CQtHeadlessDialog(CKestrowDlg& dlg) : dlg_(dlg) {}
     void Select(int id, int index) override;
     void Click(int id) override;
     bool IsChecked(int id) const override;
     std::string ItemText(int id) const override { return dlg_.ItemText(id); }
-    CKestrowCore& Core() override { return dlg_.core(); }
+    CKestrowCore& Core() override { return dlg_.Core(); }
     WaveSweep WaveSnapshot() const override;
     bool WaitFor(const std::function<bool()>& done, int timeoutMs) override;
 

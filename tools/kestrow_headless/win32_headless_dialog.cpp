@@ -1,4 +1,4 @@
-#include "tools/kestrow_demo/win32_demo_dialog.h"
+#include "tools/kestrow_headless/win32_headless_dialog.h"
 
 #include <algorithm>
 
@@ -6,25 +6,25 @@
 
 namespace orv {
 
-void CWin32DemoDialog::Select(int id, int index) {
+void CWin32HeadlessDialog::Select(int id, int index) {
     HWND dlg = dlg_.Hwnd();
     HWND list = GetDlgItem(dlg, id);
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
-void CWin32DemoDialog::Click(int id) {
+void CWin32HeadlessDialog::Click(int id) {
     HWND item = GetDlgItem(dlg_.Hwnd(), id);
     if (item && IsWindowEnabled(item)) SendMessageW(item, BM_CLICK, 0, 0);
 }
 
-bool CWin32DemoDialog::IsChecked(int id) const {
+bool CWin32HeadlessDialog::IsChecked(int id) const {
     return IsDlgButtonChecked(dlg_.Hwnd(), id) == BST_CHECKED;
 }
 
-std::string CWin32DemoDialog::ItemText(int id) const { return GetItemText(dlg_.Hwnd(), id); }
+std::string CWin32HeadlessDialog::ItemText(int id) const { return GetItemText(dlg_.Hwnd(), id); }
 
-bool CWin32DemoDialog::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+bool CWin32HeadlessDialog::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     while (!done()) {
         const ULONGLONG now = GetTickCount64();

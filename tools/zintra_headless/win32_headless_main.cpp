@@ -1,4 +1,4 @@
-// zintra-demo for Windows: shows the zintra dialog and works it without a user against a
+// zintra-headless for Windows: shows the zintra dialog and works it without a user against a
 // receiver (or sensor-sim wireless) on COM N: opens the port through the open button, ticks the
 // log boxes when asked, lets the strip fill, clicks the second sensor, prints what the dialog
 // lists and, when asked, waits for the link to end on its own (a pulled adapter), keeping the
@@ -13,7 +13,7 @@
 
 #include "platform/command_line.h"
 #include "platform/console.h"
-#include "tools/zintra_demo_report.h"
+#include "tools/zintra_headless/headless_report.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
 #include "zintra/win32/zintra_win32.h"
@@ -22,7 +22,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zintra-demo [--com N] [--seconds S] [--data-log FILE] [--protocol-log FILE]\n"
+    "usage: zintra-headless [--com N] [--seconds S] [--data-log FILE] [--protocol-log FILE]\n"
     "                   [--wait-lost S]\n"
     "Shows the zintra dialog and works it without a user against a receiver (or sensor-sim\n"
     "wireless) on COM N: opens the port, lets the sensor strip fill, shows the second sensor and\n"
@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "  --wait-lost S        then wait up to S seconds for the link to end on its own\n"
     "  -h, --help           this text\n"
     "  --version            the version\n"
-    "Settings: zintra-demo.ini in zintra's settings folder.\n";
+    "Settings: zintra-headless.ini in zintra's settings folder.\n";
 
 struct Options {
     int com = 4;
@@ -68,7 +68,7 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
 
 // Message boxes become lines on stderr, nobody being there to press OK; the save dialogs are
 // answered with the files given, in the order asked.
-class DemoPrompts : public orv::IPrompts {
+class HeadlessPrompts : public orv::IPrompts {
   public:
     void MessageBox(const std::string& text) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
@@ -119,7 +119,7 @@ void ClickStripItem(HWND dlg, int row) {
 
 int main(int argc, char** argv) {
     orv::UseParentConsole();
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-demo", kUsage))
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-headless", kUsage))
         return *status;
     Options o;
     if (!Parse(orv::Utf8Arguments(argc, argv), o)) {
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     orv::InitCommonControlClasses();
-    DemoPrompts prompts;
-    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-demo.ini");
+    HeadlessPrompts prompts;
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-headless.ini");
     // The ports the system lists, and the one named here: a simulator's port is a link the
     // system's serial-port map does not know.
     const std::string name = "COM" + std::to_string(o.com);
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     };
     orv::CZintraWin32Dlg dlg(std::move(env));
     if (!dlg.Create()) {
-        std::fputs("zintra-demo: the dialog could not be created\n", stderr);
+        std::fputs("zintra-headless: the dialog could not be created\n", stderr);
         return 1;
     }
     HWND hwnd = dlg.Hwnd();
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     SendDlgItemMessageW(hwnd, orv::IDC_Z_PORT, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     Click(hwnd, orv::IDC_Z_OPEN);
     if (!dlg.Core().IsOpen()) {
-        std::fprintf(stderr, "zintra-demo: %s could not be opened\n", name.c_str());
+        std::fprintf(stderr, "zintra-headless: %s could not be opened\n", name.c_str());
         DestroyWindow(hwnd);
         return 1;
     }
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     RunUntil(
         dlg, [] { return false; }, o.seconds * 1000 / 2);
 
-    orv::ZintraDemoShown shown;
+    orv::ZintraHeadlessShown shown;
     for (int i = 0; i < dlg.StripCount(); ++i) shown.items.push_back(dlg.StripText(i));
     shown.caption = orv::GetItemText(hwnd, orv::IDC_Z_WAVE_GROUP);
     shown.addr = orv::GetItemText(hwnd, orv::IDC_Z_ADDR);
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     shown.rate = orv::GetItemText(hwnd, orv::IDC_Z_RATE);
     shown.gain = orv::GetItemText(hwnd, orv::IDC_Z_GAIN);
     shown.battery = orv::GetItemText(hwnd, orv::IDC_Z_BATTERY);
-    orv::PrintZintraDemoShown(shown);
+    orv::PrintZintraHeadlessShown(shown);
     const orv::WaveSweep wave = dlg.WaveView().Snapshot();
     std::printf("wave samples held: %d\n", wave.pointCount);
     std::fflush(stdout);

@@ -1,4 +1,4 @@
-#include "tools/kestrow_demo/demo_driver.h"
+#include "tools/kestrow_headless/headless_driver.h"
 
 #include <cstdio>
 
@@ -8,11 +8,11 @@
 namespace orv {
 namespace {
 
-void Check(IDemoDialog& dlg, int id) {
+void Check(IHeadlessDialog& dlg, int id) {
     if (!dlg.IsChecked(id)) dlg.Click(id);
 }
 
-DemoResult Fail(DemoResult r, std::string what) {
+HeadlessResult Fail(HeadlessResult r, std::string what) {
     r.error = std::move(what);
     return r;
 }
@@ -34,8 +34,9 @@ std::string PrText(int shown) {
 
 }  // namespace
 
-DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& plan) {
-    DemoResult r;
+HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port,
+                           const HeadlessPlan& plan) {
+    HeadlessResult r;
     dlg.Select(IDC_PORT, plan.com - 1);
     dlg.Click(IDC_OPEN);
     if (!port.IsOpen()) return Fail(r, "COM" + std::to_string(plan.com) + " did not open");
@@ -69,7 +70,7 @@ DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& p
     return r;
 }
 
-void PrintDemoResult(const DemoResult& r, const std::string& hintLine) {
+void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine) {
     std::printf("serial number: %s\n", r.serial.c_str());
     std::printf("pulse rate:    %d\n", r.pulseRate);
     std::printf("amplitude:     %d\n", r.amplitude);

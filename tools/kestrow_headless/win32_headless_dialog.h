@@ -1,14 +1,14 @@
 #pragma once
-// The demo driver's view of the Win32 kestrow dialog: clicks and selections go through the
+// The headless driver's view of the Win32 kestrow dialog: clicks and selections go through the
 // controls' own messages, so the dialog's handlers run as for a user. Dialog thread only.
 #include "kestrow/win32/kestrow_win32.h"
-#include "tools/kestrow_demo/demo_dialog.h"
+#include "tools/kestrow_headless/headless_dialog.h"
 
 namespace orv {
 
-class CWin32DemoDialog : public IDemoDialog {
+class CWin32HeadlessDialog : public IHeadlessDialog {
   public:
-    explicit CWin32DemoDialog(CKestrowWin32Dlg& dlg) : dlg_(dlg) {}
+    explicit CWin32HeadlessDialog(CKestrowWin32Dlg& dlg) : dlg_(dlg) {}
     void Select(int id, int index) override;
     void Click(int id) override;
     bool IsChecked(int id) const override;

@@ -1,4 +1,4 @@
-#include "ui/qt/demo_dialog.h"
+#include "ui/qt/main_dialog.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -29,17 +29,17 @@ CAboutDlg::CAboutDlg(const AboutInfo& info, const QIcon& icon, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-CDemoDialog::CDemoDialog(const AboutInfo& about, QWidget* parent)
+CMainDialog::CMainDialog(const AboutInfo& about, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       about_(about) {}
 
-void CDemoDialog::ShowAbout() {
+void CMainDialog::ShowAbout() {
     CAboutDlg about(about_, windowIcon(), this);
     about.exec();
 }
 
-void CDemoDialog::keyPressEvent(QKeyEvent* event) {
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -51,12 +51,12 @@ void CDemoDialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void CDemoDialog::FillSystemMenu(QMenu& menu) {
+void CMainDialog::FillSystemMenu(QMenu& menu) {
     menu.addAction(QString::fromUtf8(Tr(about_.menuText)), this, [this] { ShowAbout(); });
     AddMenuItems(menu);
 }
 
-void CDemoDialog::contextMenuEvent(QContextMenuEvent* event) {
+void CMainDialog::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     FillSystemMenu(menu);
     menu.exec(event->globalPos());

@@ -1,11 +1,11 @@
-#include "tools/zintra_demo_report.h"
+#include "tools/zintra_headless/headless_report.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace orv {
 
-void PrintZintraDemoShown(const ZintraDemoShown& s) {
+void PrintZintraHeadlessShown(const ZintraHeadlessShown& s) {
     std::printf("sensors listed: %zu\n", s.items.size());
     for (std::string item : s.items) {
         std::replace(item.begin(), item.end(), '\n', ' ');

@@ -1,4 +1,4 @@
-// zintra-demo: works the zintra dialog without a user, for demos on machines without a display.
+// zintra-headless: works the zintra dialog without a user, for demos on machines without a display.
 // It opens the given COM port through the dialog's own open button handler, lets the sensor
 // strip fill, shows one sensor, saves a screenshot and prints what the dialog lists.
 #include <QApplication>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/command_line.h"
-#include "tools/zintra_demo_report.h"
+#include "tools/zintra_headless/headless_report.h"
 #include "ui/qt/qt_prompts.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zintra-demo [--com N] [--seconds S] [--screenshot FILE]\n"
+    "Usage: zintra-headless [--com N] [--seconds S] [--screenshot FILE]\n"
     "Works the zintra dialog without a user against a receiver (or sensor-sim wireless) on COM N:\n"
     "opens the port, lets the sensor strip fill, shows one sensor, saves a screenshot and prints\n"
     "what the dialog lists.\n"
@@ -33,8 +33,8 @@ constexpr const char* kUsage =
     "  --screenshot FILE  where to save the screenshot (default zintra.png)\n"
     "  -h, --help         this text\n"
     "  --version          the version\n"
-    "Settings: zintra-demo.ini in zintra's settings folder. Runs offscreen unless QT_QPA_PLATFORM\n"
-    "says otherwise.\n";
+    "Settings: zintra-headless.ini in zintra's settings folder. Runs offscreen unless\n"
+    "QT_QPA_PLATFORM says otherwise.\n";
 
 // Message boxes become lines on stderr: nobody is there to press OK.
 class PrintPrompts : public orv::IPrompts {
@@ -63,7 +63,7 @@ std::string Text(orv::CZintraDlg& dlg, int id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-demo", kUsage))
+    if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra-headless", kUsage))
         return *status;
     int com = 4;
     int seconds = 6;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orv::InstallQtTraceSink();
     PrintPrompts prompts;
-    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-demo.ini");
+    orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-headless.ini");
     orv::CZintraDlg dlg(std::move(env));
     dlg.show();
     RunFor(200);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
     RunFor(seconds * 1000 / 2);
 
-    orv::ZintraDemoShown shown;
+    orv::ZintraHeadlessShown shown;
     for (int i = 0; i < list.count(); ++i)
         shown.items.push_back(list.item(i)->text().toStdString());
     shown.caption = static_cast<QGroupBox*>(dlg.Item(orv::IDC_Z_WAVE_GROUP))->title().toStdString();
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     shown.rate = Text(dlg, orv::IDC_Z_RATE);
     shown.gain = Text(dlg, orv::IDC_Z_GAIN);
     shown.battery = Text(dlg, orv::IDC_Z_BATTERY);
-    orv::PrintZintraDemoShown(shown);
+    orv::PrintZintraHeadlessShown(shown);
     const bool saved = dlg.grab().save(QString::fromStdString(shot));
     std::printf("screenshot: %s%s\n", shot.c_str(), saved ? "" : " (could not be written)");
     dlg.OnOpenClose();

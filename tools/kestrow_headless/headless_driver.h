@@ -2,16 +2,16 @@
 // Works the kestrow dialog through its own handlers, as a user would: choose the port, open it,
 // wait for the serial number, switch automatic gain and stop on, start, and wait until the
 // dialog stops by itself. Reads both pulse rates: the dialog's own and the robust estimate. Used
-// by the headless demos (Qt and Win32) and the end-to-end test. Dialog thread only.
+// by kestrow-headless (Qt and Win32) and the end-to-end test. Dialog thread only.
 #include <string>
 
 #include "pulse/estimate/robust_rate.h"
-#include "tools/kestrow_demo/demo_dialog.h"
-#include "tools/kestrow_demo/watched_port.h"
+#include "tools/kestrow_headless/headless_dialog.h"
+#include "tools/kestrow_headless/watched_port.h"
 
 namespace orv {
 
-struct DemoResult {
+struct HeadlessResult {
     bool ok = false;
     std::string error;      // what did not happen in time
     std::string serial;     // the serial-number field (IDC_SERIAL)
@@ -23,7 +23,7 @@ struct DemoResult {
     int gain = 0;           // the amplification at the end
 };
 
-struct DemoPlan {
+struct HeadlessPlan {
     int com = 3;
     bool record =
         false;  // start recording before sampling (the save dialog's answer is the caller's)
@@ -32,10 +32,11 @@ struct DemoPlan {
 };
 
 // Runs the plan on dlg, whose port is port.
-DemoResult RunDemo(IDemoDialog& dlg, const CWatchedPort& port, const DemoPlan& plan);
+HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port,
+                           const HeadlessPlan& plan);
 
 // Prints what the dialog showed, one figure a line, on stdout: six lines as they always were, then
 // the robust rate with its confidence and the PR text.
-void PrintDemoResult(const DemoResult& r, const std::string& hintLine);
+void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine);
 
 }  // namespace orv

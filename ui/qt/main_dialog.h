@@ -1,5 +1,5 @@
 #pragma once
-// What the two demo dialogs share: Enter and Escape never close them, and their About box is
+// What the two main dialogs share: Enter and Escape never close them, and their About box is
 // reached through the dialog's context menu (the window manager's system menu takes no items
 // from Qt). GUI thread only.
 #include <QDialog>
@@ -17,13 +17,13 @@ class CAboutDlg : public QDialog {
     CAboutDlg(const AboutInfo& info, const QIcon& icon, QWidget* parent = nullptr);
 };
 
-class CDemoDialog : public QDialog {
+class CMainDialog : public QDialog {
   public:
-    CDemoDialog(const AboutInfo& about, QWidget* parent);
+    CMainDialog(const AboutInfo& about, QWidget* parent);
     void ShowAbout();
     // The items of the dialog's system menu: About, then the program's own.
     void FillSystemMenu(QMenu& menu);
-    // Only the exit button and the close box end a demo dialog.
+    // Only the exit button and the close box end a main dialog.
     void accept() override {}
     void reject() override {}
 

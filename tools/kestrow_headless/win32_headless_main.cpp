@@ -10,9 +10,9 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "pulse/link/serial_comm_port.h"
-#include "tools/kestrow_demo/console_prompts.h"
-#include "tools/kestrow_demo/demo_driver.h"
-#include "tools/kestrow_demo/win32_demo_dialog.h"
+#include "tools/kestrow_headless/console_prompts.h"
+#include "tools/kestrow_headless/headless_driver.h"
+#include "tools/kestrow_headless/win32_headless_dialog.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
 
@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "  --version       the version\n";
 
 struct Options {
-    orv::DemoPlan plan;
+    orv::HeadlessPlan plan;
     std::string record;
     int holdMs = 0;
 };
@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
         std::fputs("kestrow-headless: the dialog could not be created\n", stderr);
         return 1;
     }
-    orv::CWin32DemoDialog view(dlg);
-    const orv::DemoResult r = orv::RunDemo(view, port, o.plan);
-    orv::PrintDemoResult(r, view.ItemText(orv::IDC_HINT));
+    orv::CWin32HeadlessDialog view(dlg);
+    const orv::HeadlessResult r = orv::RunHeadless(view, port, o.plan);
+    orv::PrintHeadlessResult(r, view.ItemText(orv::IDC_HINT));
     std::fflush(stdout);
     view.WaitFor([] { return false; }, o.holdMs);
     DestroyWindow(dlg.Hwnd());

@@ -11,9 +11,9 @@
 #include "kestrow/qt/kestrow_dlg.h"
 #include "platform/command_line.h"
 #include "pulse/link/serial_comm_port.h"
-#include "tools/kestrow_demo/console_prompts.h"
-#include "tools/kestrow_demo/demo_driver.h"
-#include "tools/kestrow_demo/qt_demo_dialog.h"
+#include "tools/kestrow_headless/console_prompts.h"
+#include "tools/kestrow_headless/headless_driver.h"
+#include "tools/kestrow_headless/qt_headless_dialog.h"
 #include "ui/qt/draw_wave_wnd.h"
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
@@ -46,7 +46,7 @@ QImage Screenshot(orv::CKestrowDlg& dlg, bool withMenu) {
     QMenu menu(&dlg);
     dlg.FillSystemMenu(menu);
     menu.adjustSize();
-    const QPoint at = dlg.waveView()->geometry().topLeft() + QPoint(150, 40);
+    const QPoint at = dlg.WaveView()->geometry().topLeft() + QPoint(150, 40);
     QPainter painter(&shot);
     painter.drawPixmap(at * shot.devicePixelRatio(), menu.grab());
     return shot;
@@ -76,16 +76,16 @@ int main(int argc, char** argv) {
     orv::CConsolePrompts prompts(cli.value("record").toStdString());
     orv::CKestrowDlg dlg(port, prompts, orv::KestrowPaths::ForRunningProgram());
     dlg.show();
-    orv::DemoPlan plan;
+    orv::HeadlessPlan plan;
     plan.com = cli.value("com").toInt();
     plan.record = cli.isSet("record");
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
     plan.robust = cli.isSet("robust");
-    orv::CQtDemoDialog view(dlg);
-    const orv::DemoResult r = orv::RunDemo(view, port, plan);
+    orv::CQtHeadlessDialog view(dlg);
+    const orv::HeadlessResult r = orv::RunHeadless(view, port, plan);
     const QString png = cli.value("png");
     const bool saved = Screenshot(dlg, cli.isSet("show-menu")).save(png);
-    orv::PrintDemoResult(r, dlg.ItemText(orv::IDC_HINT));
+    orv::PrintHeadlessResult(r, dlg.ItemText(orv::IDC_HINT));
     std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
                 saved ? "" : " (could not be saved)");
     dlg.EndDialog();
