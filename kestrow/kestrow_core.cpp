@@ -259,6 +259,10 @@ void CKestrowCore::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (pipeline_.Running()) OnStop();
+    if (recording_) EndRecording();
+    // The samples already handed to the recording's writer reach the file before the program
+    // ends; a file that takes longer (a stalled pipe) is given up.
+    recordFile_.Finish(kRecordFinishMs);
     pipeline_.SetWaveFilter(nullptr);
     filter_.Release();
     port_.Close();

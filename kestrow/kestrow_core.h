@@ -51,6 +51,8 @@ class CKestrowCore : private IReceiveOutput,
     static constexpr int kReadPaceMs = 33;
     // The dialog's timer: command retries, the hint line's blinking, waiting reports.
     static constexpr int kTickMs = 50;
+    // How long the end of the program waits for the recording's last samples to be written.
+    static constexpr int kRecordFinishMs = 2000;
 
     explicit CKestrowCore(KestrowParts parts);
     ~CKestrowCore() override;
@@ -105,6 +107,7 @@ class CKestrowCore : private IReceiveOutput,
     const CPulseRateChoice& pulseRateChoice() const { return choice_; }
     const CReceivePipeline& pipeline() const { return pipeline_; }
     const CRecordFile& recordFile() const { return recordFile_; }
+    CRecordFile& recordFile() { return recordFile_; }
     bool recording() const { return recording_; }
 
   private:

@@ -29,20 +29,20 @@ CRecordFile::Outcome CRecordFile::CreateNew(IPrompts& prompts) {
     return error_ ? Outcome::Opened : Outcome::Failed;
 }
 
-Status CRecordFile::Open(const std::string& path) {
-    Status st = file_.Open(path);
-    if (st) path_ = path;
-    return st;
-}
+Status CRecordFile::Open(const std::string& path) { return writer_.Open(path); }
 
 bool CRecordFile::WriteSample(int sample) {
-    if (!file_.IsOpen()) return true;
+    if (!writer_.IsOpen()) return true;
     char line[24];
     const int n = std::snprintf(line, sizeof line, "%d \r\n", sample);
-    Status st = file_.Write(line, static_cast<size_t>(n));
-    if (st) return true;
-    error_ = Status::FromErrno("write " + path_, st.error());
-    Close();
+    if (writer_.Write(std::string_view(line, static_cast<size_t>(n)))) return true;
+    error_ = writer_.LastError();
+    return false;
+}
+
+bool CRecordFile::CheckWriter() {
+    if (writer_.CheckWriters()) return true;
+    error_ = writer_.LastError();
     return false;
 }
 

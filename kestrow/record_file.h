@@ -1,10 +1,12 @@
 #pragma once
-// Recording of decoded samples: one "%d \r\n" line per sample, written at once, unbuffered.
+// Recording of decoded samples: one "%d \r\n" line per sample, handed to a writer thread of the
+// recording's own, so the GUI thread never waits for the disk or for a pipe's reader. A write
+// that failed, or a file that could not keep up, closes the recording and is told once.
 // Used on the GUI thread only.
 #include <ctime>
 #include <string>
 
-#include "platform/out_file.h"
+#include "platform/line_writer.h"
 #include "platform/prompts.h"
 #include "platform/status.h"
 #include "platform/texts.h"
@@ -22,6 +24,9 @@ class CRecordFile {
   public:
     enum class Outcome { Opened, Cancelled, Failed };
 
+    // A quarter of an hour of samples at the fastest rate may wait for a slow file.
+    static constexpr std::size_t kBufferBytes = 4 << 20;
+
     CRecordFile() = default;
     CRecordFile(const CRecordFile&) = delete;
     CRecordFile& operator=(const CRecordFile&) = delete;
@@ -29,19 +34,26 @@ class CRecordFile {
     // Asks for a new file (default name from the local time now) and creates it, emptying an
     // existing one. On Failed, error() says why.
     Outcome CreateNew(IPrompts& prompts);
-    // Creates path for writing, emptied, locked against other programs while open.
+    // Creates path for writing, emptied, locked against other programs while open. Never
+    // waits: a FIFO that nobody reads is refused.
     Status Open(const std::string& path);
-    // Writes one line when open. A failed write closes the file and returns false once, so the
-    // caller can tell the user; decoding goes on regardless.
+    // Hands one line to the writer when open. A failed write (or one the writer could not keep
+    // up with) closes the file and returns false once, so the caller can tell the user;
+    // decoding goes on regardless.
     bool WriteSample(int sample);
-    void Close() { file_.Close(); }
-    bool IsOpen() const { return file_.IsOpen(); }
-    const std::string& Path() const { return path_; }
+    // Fails as WriteSample would when the writer failed meanwhile (no sample may follow).
+    bool CheckWriter();
+    // Takes no more samples; those handed over are still written.
+    void Close() { writer_.Close(); }
+    // Waits up to timeoutMs for the samples handed over to reach the file: at the end of the
+    // program, so none is lost.
+    bool Finish(int timeoutMs) { return writer_.WaitForWrites(timeoutMs); }
+    bool IsOpen() const { return writer_.IsOpen(); }
+    const std::string& Path() const { return writer_.Path(); }
     const Status& error() const { return error_; }
 
   private:
-    COutFile file_;
-    std::string path_;
+    CLineWriter writer_{kBufferBytes, "samples"};
     Status error_;
 };
 

@@ -2,10 +2,9 @@
 // The data and protocol logs of the wireless demo: text files the user chooses, one line per
 // write, "\r\n" line ends, no header and no time stamps.
 //
-// Lines are written by a writer thread of the log's own, fed through a bounded buffer: whoever
-// hands a line over never waits for the disk, and a slow disk or pipe costs nothing but buffer
-// room. A log whose writer failed (full disk, removed medium), or whose buffer overflowed
-// because the file could not keep up, closes itself and says why once.
+// Lines are written by a writer thread of the log's own (CLineWriter): whoever hands a line over
+// never waits for the disk, and a log whose writer failed or could not keep up closes itself and
+// says why once.
 //
 // Not thread-safe: CZintraModel serialises writes (manager thread) with Toggle/Close (dialog
 // thread) under its lock. The save prompt is never shown under that lock, and no call here
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_writer.h"
 #include "platform/local_time.h"
 #include "platform/out_file.h"
 #include "platform/prompts.h"
@@ -37,9 +37,8 @@ class CLogFile {
     // Bytes of lines that may wait for the writer: at 115200 baud, half a minute of frames.
     static constexpr std::size_t kDefaultBuffer = 1 << 20;
 
+    // Closing the log does not wait: lines already handed over are still written.
     explicit CLogFile(std::size_t bufferBytes = kDefaultBuffer);
-    // Closes the log without waiting: lines already handed over are still written.
-    ~CLogFile();
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
 
@@ -58,7 +57,7 @@ class CLogFile {
     void Attach(COutFile file, std::string path);
     // Takes no more lines; the writer writes those handed over and then closes the file.
     void Close();
-    bool IsOpen() const { return writer_ != nullptr; }
+    bool IsOpen() const { return writer_.IsOpen(); }
 
     // Each hands one whole line to the writer when the log is open, nothing otherwise; the
     // writer writes it with a single write. false means the log failed: its writer could not
@@ -67,30 +66,22 @@ class CLogFile {
     // itself; LastError says why. The lines still waiting are then dropped and counted.
     bool WriteFrame(const std::uint8_t* bytes, int count);
     bool WriteSamples(const std::uint32_t* values, int count);
-    const Status& LastError() const { return lastError_; }
+    const Status& LastError() const { return writer_.LastError(); }
     // Fails the log, as a write would, when a writer (of this file or of one closed before)
     // failed meanwhile; false then, with LastError set. For a periodic check, so a failure is
     // told even when no further line comes.
-    bool CheckWriters();
+    bool CheckWriters() { return writer_.CheckWriters(); }
     // Waits up to timeoutMs (negative: no limit) until every line handed over has been
     // written or dropped and every closed file is closed. Never on a GUI thread.
-    bool WaitForWrites(int timeoutMs);
+    bool WaitForWrites(int timeoutMs) { return writer_.WaitForWrites(timeoutMs); }
 
     // Line formats: "F0 C0 05\r\n" (hex bytes, single spaces) and "16,32\r\n" (decimal values).
     static void FormatFrameLine(const std::uint8_t* bytes, int count, std::string& out);
     static void FormatSampleLine(const std::uint32_t* values, int count, std::string& out);
 
   private:
-    struct Writer;
-    bool WriteLine();
-    // The log failed for why: closed, its waiting lines dropped.
-    bool Fail(Status why);
-
-    std::size_t bufferBytes_;
-    std::shared_ptr<Writer> writer_;                // of the open file
-    std::vector<std::shared_ptr<Writer>> retired_;  // closed, possibly still writing
-    std::string line_;                              // reused, so steady logging allocates nothing
-    Status lastError_;
+    CLineWriter writer_;
+    std::string line_;  // reused, so steady logging allocates nothing
 };
 
 }  // namespace orv

@@ -56,6 +56,7 @@ TEST_F(RecordFileTest, SamplesBecomeLinesWithSpaceCrLf) {
     EXPECT_TRUE(prompts.asked.overwritePrompt);
     for (int s : {12, 300, 7}) EXPECT_TRUE(rec.WriteSample(s));
     rec.Close();
+    ASSERT_TRUE(rec.Finish(5000));  // the writer thread writes what it was given
     EXPECT_EQ(Slurp(*prompts.answer), "12 \r\n300 \r\n7 \r\n");
 }
 
@@ -75,6 +76,7 @@ TEST_F(RecordFileTest, ExistingFileIsEmptiedAndAHeldFileIsRefused) {
     EXPECT_EQ(Slurp(path), "");
     a.WriteSample(1);
     EXPECT_FALSE(b.Open(path));  // in use by the first recording: left intact
+    ASSERT_TRUE(a.Finish(5000));
     EXPECT_EQ(Slurp(path), "1 \r\n");
 }
 
@@ -92,9 +94,14 @@ TEST_F(RecordFileTest, UncreatableFileFailsWithAReason) {
 TEST_F(RecordFileTest, FullDiskClosesTheFileAndReportsOnce) {
     CRecordFile rec;
     ASSERT_TRUE(rec.Open("/dev/full"));
-    EXPECT_FALSE(rec.WriteSample(42));
+    EXPECT_TRUE(rec.WriteSample(42));  // handed to the writer, which finds the disk full
+    ASSERT_TRUE(rec.Finish(5000));
+    EXPECT_FALSE(rec.WriteSample(43));
+    EXPECT_NE(rec.error().message().find("No space left"), std::string::npos)
+        << rec.error().message();
     EXPECT_FALSE(rec.IsOpen());
-    EXPECT_TRUE(rec.WriteSample(43));  // closed now: nothing more to report
+    EXPECT_TRUE(rec.WriteSample(44));  // closed now: nothing more to report
+    EXPECT_TRUE(rec.CheckWriter());
 }
 
 TEST_F(RecordFileTest, FullDiskLeavesOnlyWholeLines) {
@@ -103,10 +110,9 @@ TEST_F(RecordFileTest, FullDiskLeavesOnlyWholeLines) {
     const int code = testing::RunWithFileSizeLimit(100, [&] {
         CRecordFile rec;
         if (!rec.Open(path)) return 1;
-        for (int s = 100; s < 200; ++s) {
-            if (!rec.WriteSample(s)) return rec.IsOpen() ? 2 : 0;
-        }
-        return 3;
+        for (int s = 100; s < 200; ++s) rec.WriteSample(s);
+        if (!rec.Finish(5000)) return 2;
+        return rec.CheckWriter() ? 3 : 0;
     });
     ASSERT_EQ(code, 0);
     std::string expected;

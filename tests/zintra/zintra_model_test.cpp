@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <optional>
 
@@ -340,6 +344,23 @@ TEST_F(ZintraModelTest, FullDiskClosesTheLogAndTellsTheDialogOnce) {
     EXPECT_EQ(view.Calls("LogFailed").back().addr, kProtocolLog);
     EXPECT_FALSE(model.IsLogOpen(kProtocolLog));
 }
+
+#ifndef _WIN32
+// A log saved into a FIFO that nobody reads is told at once: the dialog's thread never waits for
+// a reader to come.
+TEST_F(ZintraModelTest, LogIntoAPipeNobodyReadsIsToldAtOnce) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Made());
+    const std::string fifo = dir.File("p.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    AnswerPrompt answer(fifo);
+    EXPECT_FALSE(model.ToggleLog(kProtocolLog, answer));
+    ASSERT_EQ(view.Calls("LogFailed").size(), 1u);
+    EXPECT_EQ(view.Calls("LogFailed")[0].addr, kProtocolLog);
+    EXPECT_EQ(view.Calls("LogFailed")[0].image, ENXIO);
+    EXPECT_FALSE(model.IsLogOpen(kProtocolLog));
+}
+#endif
 
 TEST_F(ZintraModelTest, ToggleClosesAnOpenLogAndCancelKeepsItClosed) {
     AnswerPrompt cancel(std::nullopt);

@@ -1,7 +1,10 @@
 // The kestrow dialog on the offscreen platform, with a fake port, fake prompts and a fake clock.
 #include "kestrow/qt/kestrow_dlg.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +16,7 @@
 #include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +65,11 @@ std::string ReadAll(const std::string& path) {
 
 class KestrowDlgTest : public ::testing::Test {
   protected:
+    // The recording as its file holds it, once the writer thread has written what it was given.
+    std::string Recorded() {
+        EXPECT_TRUE(dlg->Core().recordFile().Finish(5000));
+        return ReadAll(*prompts.savePath);
+    }
     KestrowDlgTest() : scoped(clock) { App(); }
 
     void Make(bool show = true) {
@@ -522,7 +531,7 @@ TEST_F(KestrowDlgTest, SixteenBitRecordingAndSpikeFilter) {
     Click(IDC_RECORD);
     TraceCapture trace;
     Receive({12, 0, 0x2C, 0x01, 7, 0});
-    EXPECT_EQ(ReadAll(*prompts.savePath), "12 \r\n300 \r\n7 \r\n");
+    EXPECT_EQ(Recorded(), "12 \r\n300 \r\n7 \r\n");
     EXPECT_EQ(Wave().pointCount, 0) << "the 300 is dropped, the 12 waits for its neighbours";
     const auto lines = trace.Lines();
     EXPECT_NE(
@@ -646,7 +655,7 @@ TEST_F(KestrowDlgTest, SteadyStreamIsReadAtTheReadPaceInArrivalOrder) {
         EXPECT_LE(Wave().sampleRate, 201u);
         clock.Advance(CKestrowCore::kReadPaceMs + 3);  // the last pause ends
         dlg->Core().OnCommEvent();
-        EXPECT_EQ(ReadAll(*prompts.savePath), expected) << "every sample, in arrival order";
+        EXPECT_EQ(Recorded(), expected) << "every sample, in arrival order";
         EXPECT_LE(reads, kRunMs / CKestrowCore::kReadPaceMs + 1);
         EXPECT_LE(longestWait, static_cast<orv::Tick>(CKestrowCore::kReadPaceMs + 3));
         EXPECT_EQ(Text(IDC_SERIAL), "11345678");
@@ -740,12 +749,52 @@ TEST_F(KestrowDlgTest, WriteFailureIsReportedOnceAndDecodingGoesOn) {
     Click(IDC_RECORD);
     ASSERT_TRUE(dlg->Core().recordFile().IsOpen());
     Receive({10, 20, 30});
+    // The writer thread meets the full disk; the next sample hears of it.
+    ASSERT_TRUE(dlg->Core().recordFile().Finish(5000));
+    Receive({40});
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_EQ(Wave().pointCount, 3);
+    EXPECT_EQ(Wave().pointCount, 4);
     EXPECT_TRUE(prompts.boxes.empty()) << "no message box in the middle of decoding";
     Tick();
     Tick();
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordWriteFailed});
+}
+
+// A recording into a FIFO: a reader that never comes is told at once, one that stops reading
+// never holds up the dialog, one that leaves ends the recording with a word, never the program.
+TEST_F(KestrowDlgTest, RecordingIntoAPipeNeverHoldsUpTheDialog) {
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // as the program's start does
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("r.fifo").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Make();
+    prompts.savePath = fifo;
+    OpenWithSerial(0x12);
+    StartSampling();
+
+    Click(IDC_RECORD);  // nobody reads the pipe yet
+    EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    ASSERT_EQ(prompts.boxes, std::vector<std::string>{kMsgRecordCreateFailed});
+    EXPECT_NE(prompts.details[0].find("nobody reads this pipe"), std::string::npos)
+        << prompts.details[0];
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    Click(IDC_RECORD);
+    ASSERT_TRUE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    // The reader reads nothing: far more samples than the pipe holds still reach the wave.
+    for (int chunk = 0; chunk < 40; ++chunk) Receive(Bytes(1000, 100));
+    EXPECT_TRUE(W<QCheckBox>(IDC_RECORD)->isChecked());
+
+    ::close(reader);  // the reader leaves
+    ASSERT_TRUE(dlg->Core().recordFile().Finish(5000));
+    Receive({100});
+    EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
+    Tick(2);
+    ASSERT_EQ(prompts.boxes.size(), 2u);
+    EXPECT_EQ(prompts.boxes[1], kMsgRecordWriteFailed);
+    EXPECT_NE(prompts.details[1].find("Broken pipe"), std::string::npos) << prompts.details[1];
+    std::signal(SIGPIPE, previous);
 }
 
 TEST_F(KestrowDlgTest, DeviceThatGoesAwayClosesThePort) {
@@ -805,7 +854,7 @@ TEST_F(KestrowDlgTest, PulledAdapterEndsTheRecordingAsStopDoes) {
     dlg->Core().OnCommEvent();
     EXPECT_FALSE(dlg->Core().recordFile().IsOpen());
     EXPECT_FALSE(W<QCheckBox>(IDC_RECORD)->isChecked());
-    EXPECT_EQ(ReadAll(*prompts.savePath), "10 \r\n20 \r\n");
+    EXPECT_EQ(Recorded(), "10 \r\n20 \r\n");
     Tick();
     EXPECT_EQ(prompts.boxes, std::vector<std::string>{kMsgPortGone});
 }
