@@ -101,7 +101,7 @@ cmake --preset default >/tmp/build.log 2>&1 &&
 step "the default build, warnings as errors"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/default -L unit -j2 --output-on-failure >/tmp/ctest.log 2>&1 ||
   { tail -40 /tmp/ctest.log; echo "FAILED: the unit tests"; exit 1; }
-step "the unit tests ($(grep -o "[0-9]* tests passed.*" /tmp/ctest.log))"
+step "the unit tests ($(grep -o "[0-9]*% tests passed.*" /tmp/ctest.log))"
 # What a newcomer sees, so a warning a program prints is shown here too.
 scripts/run.sh 2>&1 | tee /tmp/run.log
 grep -q "^pulse rate" /tmp/run.log || { echo "FAILED: kestrow showed no pulse rate"; exit 1; }
@@ -114,8 +114,15 @@ fi
 cp "$deb" "$root/tmp/"
 name=$(basename "$deb")
 in_root '
-dpkg-query -W -f "\${Package}\n" | sort >/tmp/before
 apt-get update -qq
+# The init and what it recommends, as every installed system has them: Debian 13 marks
+# systemd-sysv Protected, so once a Recommends pulled it in apt would never remove it again.
+apt-get install -y -qq systemd-sysv >/tmp/init.log 2>&1 || { tail -20 /tmp/init.log; exit 1; }
+# All of the fresh system counts as chosen, as debootstrap'"'"'s own packages do, so that autoremove
+# weighs only what the package pulled in: on Debian 13 the fresh system'"'"'s own Recommends and
+# Suggests (apt'"'"'s ca-certificates, systemd'"'"'s libidn2-0) would otherwise keep some of that.
+apt-mark showauto | xargs -r apt-mark manual >/dev/null
+dpkg-query -W -f "\${Package}\n" | sort >/tmp/before
 apt-get install -y -qq "./tmp/'"$name"'" >/tmp/install.log 2>&1 || { tail -20 /tmp/install.log; exit 1; }
 echo "ok: apt install ./'"$name"' ($(dpkg-query -W -f "\${Package}\n" | sort | comm -13 /tmp/before - | wc -l) packages)"
 dpkg -L orv | sort >/tmp/files
@@ -144,7 +151,8 @@ left=$(while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done </tmp
 dpkg-query -W -f "\${Status}\n" orv 2>/dev/null | grep -q "not-installed" || ! dpkg-query -W orv >/dev/null 2>&1 ||
   { echo "FAILED: dpkg still lists orv: $(dpkg-query -W -f "\${Status}" orv)"; exit 1; }
 echo "ok: apt remove left none of the package'"'"'s $(wc -l </tmp/files) paths, not its private folder and no dpkg record"
-apt-get autoremove -y -qq --purge >/dev/null 2>&1
+apt-get autoremove -y -qq --purge -o APT::AutoRemove::RecommendsImportant=false \
+  -o APT::AutoRemove::SuggestsImportant=false >/dev/null 2>&1
 dpkg-query -W -f "\${Package}\n" | sort | diff /tmp/before - >/tmp/diff || { cat /tmp/diff; echo "FAILED: packages left"; exit 1; }
 echo "ok: apt autoremove --purge brought back the fresh system'"'"'s package list"
 '
