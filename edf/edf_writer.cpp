@@ -74,7 +74,7 @@ Status CEdfWriter::WriteRecord(const std::vector<const int*>& signals) {
 Status CEdfWriter::Annotate(long long onsetMicroseconds, const std::string& text) {
     if (handle_ < 0) return Fail("not open:");
 #if ORV_EDF_ANNOTATION_HR
-    // libedf 1.24 on counts the onset in microseconds; the 100-microsecond form is deprecated.
+    // The newer call takes the onset in microseconds; the one in 100 microseconds is deprecated.
     if (edfwrite_annotation_utf8_hr(handle_, onsetMicroseconds, -1, text.c_str()) != 0)
 #else
     if (edfwrite_annotation_utf8(handle_, onsetMicroseconds / 100, -1, text.c_str()) != 0)
