@@ -131,9 +131,9 @@ bool CLineWriter::Write(std::string_view line) {
     if (w.pending.size() + w.inFlight + line.size() > w.capacity) {
         const std::size_t notWritten = w.ends.size() + 1;
         lock.unlock();
-        return Fail(Status::FromErrno("write " + w.path + " (could not keep up: " +
-                                          std::to_string(notWritten) + " " + unit_ +
-                                          " not written)",
+        return Fail(Status::FromErrno("write " + w.path +
+                                          " (could not keep up: " + std::to_string(notWritten) +
+                                          " " + unit_ + " not written)",
                                       ENOBUFS));
     }
     const bool wake = w.pending.empty();

@@ -1,13 +1,13 @@
 // The start's locale choice: the plain C locale gets a UTF-8 character type before Qt looks, so
 // Qt has nothing to switch or warn about; a locale the user chose is left as it is.
+#include "ui/qt/qt_quiet.h"
+
 #include <gtest/gtest.h>
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
-
-#include "ui/qt/qt_quiet.h"
 
 namespace {
 
