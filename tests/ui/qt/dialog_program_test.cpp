@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -92,6 +93,8 @@ TEST(DialogProgram, StartWithoutADisplayIsToldAndNamesTheHeadlessDriver) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(told.find("kestrow: no display"), std::string::npos) << told;
     EXPECT_NE(told.find("kestrow-headless"), std::string::npos) << told;
+    // A recording or log into a pipe whose reader left must fail its write, not end the program.
+    EXPECT_EQ(std::signal(SIGPIPE, SIG_DFL), SIG_IGN);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         setenv(name, name[0] == 'Q' ? "offscreen" : ":0", 1);
         EXPECT_EQ(PrepareDialogProgram("kestrow", "kestrow-headless"), std::nullopt) << name;
