@@ -181,6 +181,8 @@ int Talk(CSerialLine& line, bool untilHangUp) {
 // A wait for the next byte is pending on a line most of the time; the system writes into the
 // line's memory when that wait ends. Freed memory is taken up at once by blocks of the sizes
 // such a line uses and a known pattern, which must still be there a while after the close.
+// The first rounds close a quiet line, its wait armed by the closing thread itself; the others
+// read on another thread first, which arms the wait there.
 int Reopen(const std::string& port) {
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
@@ -189,7 +191,15 @@ int Reopen(const std::string& port) {
             std::printf("open: %s\n", st.message().c_str());
             return 1;
         }
-        std::thread reader([&line] {
+        if (round < kRounds / 2) {
+            std::uint8_t buf[64];
+            if (line.Read(buf, sizeof buf).state != ReadResult::State::Empty) {
+                std::printf("round %d: a quiet sensor sent something\n", round);
+                return 1;
+            }
+        }
+        std::thread reader([&line, round] {
+            if (round < kRounds / 2) return;
             static_cast<void>(line.Write(kStart, sizeof kStart));
             ReadFor(line, 20, 2000, false);
             // Read until nothing waits, as a reader does before it waits: that arms the wait.

@@ -52,11 +52,13 @@ expect() {
 rm -f "$prefix/dosdevices/com9"
 expect "a missing port is refused" wine_run "$probe" missing COM9
 
-start_sim
-expect "open, write the start command, read samples" wine_run "$probe" talk COM7
-expect "a close leaves no pending wait behind to write into freed memory" \
-  wine_run "$probe" reopen COM7
-kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
+# Each from a simulator that has sent nothing yet.
+for check in "open, write the start command, read samples:talk" \
+  "a close leaves no pending wait behind to write into freed memory:reopen"; do
+  start_sim
+  expect "${check%:*}" wine_run "$probe" "${check##*:}" COM7
+  kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
+done
 
 # Runs the probe in the given mode and ends the simulator once the probe prints cue.
 hang_up_after() {
