@@ -1,11 +1,15 @@
 // The serial line on a Windows COM port: overlapped I/O, reads that return at once with what has
-// arrived, and a pending WaitCommEvent whose event is the line's Input() waitable.
+// arrived, and a pending one-byte read whose event is the line's Input() waitable.
 //
-// Wine differs from Windows here, and both are handled: a pending WaitCommEvent may complete with
-// ERROR_OPERATION_ABORTED and an empty mask when bytes arrive (taken as a wake-up: ClearCommError
-// says how much waits); EscapeCommFunction fails on a pseudo-terminal (ignored, as on Linux).
+// The wait is a read rather than WaitCommEvent because a read sleeps until a byte comes on
+// Windows and under Wine alike: Wine's WaitCommEvent gives up when the port has no modem lines (a
+// pseudo-terminal), so a wait on it wakes every few milliseconds with nothing to read, while its
+// read waits in the server's poll of the device. EscapeCommFunction fails on a pseudo-terminal
+// (ignored, as on Linux).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/serial_line.h"
 #include "platform/win32_api.h"
@@ -13,15 +17,20 @@
 
 namespace orv {
 
+// With all read timeouts zero a read waits until it has all its bytes: the wait asks for one, the
+// line's own reads ask only for what ClearCommError counts as queued and so return at once.
 struct CSerialLine::Win32Port {
     HANDLE port = INVALID_HANDLE_VALUE;
     HANDLE inputEvent = nullptr;  // manual reset; set while input may wait or the line hung up
     HANDLE readEvent = nullptr;
     HANDLE writeEvent = nullptr;
     OVERLAPPED waitOv{};
-    DWORD waitMask = 0;
+    std::uint8_t waitByte = 0;  // where the wait puts the byte it waited for
     bool waitPending = false;
+    bool held = false;  // waitByte came and is the next byte to hand out
     bool hungUp = false;
+    // The reader's state, which a purge from another thread (the writer's) also changes.
+    std::mutex reading;
 
     ~Win32Port() {
         if (port != INVALID_HANDLE_VALUE) {
@@ -32,13 +41,11 @@ struct CSerialLine::Win32Port {
             if (h) ::CloseHandle(h);
     }
 
-    // A pending WaitCommEvent writes its mask and status into this block when it ends, whichever
-    // thread armed it, and may end only after the handle is closed (Wine ends it from a thread of
-    // its own). So it is ended before the block goes: a new mask ends a pending wait at once.
-    // False when it did not end in time.
+    // A pending wait writes its byte and status into this block when it ends, whichever thread
+    // armed it, and may end only after the handle is closed. So it is cancelled and ended before
+    // the block goes. False when it did not end in time.
     bool EndWait() {
         if (!waitPending) return true;
-        ::SetCommMask(port, 0);
         ::CancelIoEx(port, &waitOv);
         if (::WaitForSingleObject(inputEvent, kWaitEndMs) != WAIT_OBJECT_0) return false;
         DWORD unused = 0;
@@ -48,38 +55,49 @@ struct CSerialLine::Win32Port {
     }
     static constexpr DWORD kWaitEndMs = 2000;
 
-    // Starts the wait for the next byte unless one is pending; a wait that completes at once
-    // leaves the input event set.
+    // Starts the wait for the next byte unless one is pending or a byte is held; a wait that
+    // completes at once leaves the byte held and the input event set.
     void ArmWait() {
-        if (waitPending || hungUp) return;
+        if (waitPending || held || hungUp) return;
         ::ResetEvent(inputEvent);
         waitOv = OVERLAPPED{};
         waitOv.hEvent = inputEvent;
-        waitMask = 0;
-        if (::WaitCommEvent(port, &waitMask, &waitOv)) {
-            ::SetEvent(inputEvent);
+        DWORD got = 0;
+        if (::ReadFile(port, &waitByte, 1, &got, &waitOv)) {
+            Took(got);
         } else if (::GetLastError() == ERROR_IO_PENDING) {
             waitPending = true;
         } else {
             // The port refuses to wait: the device is gone. Readers see the hang-up.
             hungUp = true;
-            ::SetEvent(inputEvent);
         }
+        if (!waitPending) ::SetEvent(inputEvent);
     }
 
-    // Takes a completed wait, if any; true when it completed.
+    // Takes a completed wait, if any; false while it is still pending.
     bool CollectWait() {
         if (!waitPending) return true;
         if (::WaitForSingleObject(inputEvent, 0) != WAIT_OBJECT_0) return false;
-        DWORD unused = 0;
-        if (!::GetOverlappedResult(port, &waitOv, &unused, FALSE)) {
+        DWORD got = 0;
+        if (::GetOverlappedResult(port, &waitOv, &got, FALSE)) {
+            Took(got);
+        } else {
             const DWORD err = ::GetLastError();
             if (err == ERROR_IO_INCOMPLETE) return false;
-            // Wine ends the wait with ERROR_OPERATION_ABORTED when bytes arrive: a wake-up.
+            // Cancelled (the thread that armed it ended): the next read arms a new one. Any other
+            // end of a read that waits for as long as it takes means the device went away.
             if (err != ERROR_OPERATION_ABORTED) hungUp = true;
         }
         waitPending = false;
         return true;
+    }
+
+    // A read that waits for its byte ends without one only when the device is gone.
+    void Took(DWORD got) {
+        if (got == 1)
+            held = true;
+        else
+            hungUp = true;
     }
 };
 
@@ -146,13 +164,10 @@ Status CSerialLine::Open(const std::string& device) {
         return StatusFromWin32("events for " + device, ::GetLastError());
     if (!::SetupComm(w->port, inQueue_, outQueue_))
         return StatusFromWin32("queues of " + device, ::GetLastError());
-    // Reads return at once with what has arrived; writes wait as long as they need.
+    // Reads and writes wait until they are done (see Win32Port).
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
     if (!::SetCommTimeouts(w->port, &timeouts))
         return StatusFromWin32("timeouts of " + device, ::GetLastError());
-    if (!::SetCommMask(w->port, EV_RXCHAR))
-        return StatusFromWin32("events of " + device, ::GetLastError());
     win_ = std::move(w);
     device_ = device;
     if (Status st = Configure(LineSettings{}); !st) {
@@ -207,10 +222,17 @@ Status CSerialLine::SetModemLines(bool dtr, bool rts) {
 
 void CSerialLine::Purge(Direction which) {
     if (!win_) return;
-    DWORD flags = 0;
-    if (which != Direction::Output) flags |= PURGE_RXCLEAR;
-    if (which != Direction::Input) flags |= PURGE_TXCLEAR;
-    ::PurgeComm(win_->port, flags);
+    Win32Port& w = *win_;
+    if (which == Direction::Output) {
+        ::PurgeComm(w.port, PURGE_TXCLEAR);
+        return;
+    }
+    const std::lock_guard lock(w.reading);
+    ::PurgeComm(w.port, which == Direction::Input ? PURGE_RXCLEAR : PURGE_RXCLEAR | PURGE_TXCLEAR);
+    // The byte the wait took came before the purge too. The wait is armed again by the next
+    // read, on the reader's thread: one armed here would end with this thread.
+    w.CollectWait();
+    w.held = false;
 }
 
 void CSerialLine::Close() {
@@ -223,55 +245,66 @@ void CSerialLine::Close() {
 
 size_t CSerialLine::BytesWaiting() const {
     if (!win_) return 0;
+    Win32Port& w = *win_;
+    const std::lock_guard lock(w.reading);
+    // A wait that has ended holds a byte that is waiting too.
+    w.CollectWait();
     DWORD errors = 0;
     COMSTAT st{};
-    return ::ClearCommError(win_->port, &errors, &st) ? st.cbInQue : 0;
+    const size_t queued = ::ClearCommError(w.port, &errors, &st) ? st.cbInQue : 0;
+    return queued + (w.held ? 1 : 0);
 }
 
 ReadResult CSerialLine::Read(std::uint8_t* buf, size_t n) {
     if (!win_) return {ReadResult::State::Error, 0, EBADF};
     Win32Port& w = *win_;
-    if (!w.CollectWait()) return {};  // nothing has arrived since the last read
+    const std::lock_guard lock(w.reading);
+    if (!w.CollectWait() || n == 0) return {};  // nothing has arrived since the last read
+    size_t got = 0;
+    if (w.held) {
+        buf[got++] = w.waitByte;
+        w.held = false;
+    }
     DWORD errors = 0;
     COMSTAT st{};
     if (w.hungUp || !::ClearCommError(w.port, &errors, &st)) {
+        // The byte that came before is handed out first; the hang-up stays for the next read.
         w.hungUp = true;
         ::SetEvent(w.inputEvent);
+        if (got > 0) return {ReadResult::State::Data, got, 0};
         return {ReadResult::State::HangUp, 0, 0};
     }
-    if (st.cbInQue == 0 || n == 0) {
-        w.ArmWait();
-        return {};
-    }
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(n, st.cbInQue));
-    OVERLAPPED ov{};
-    ov.hEvent = w.readEvent;
-    DWORD got = 0;
-    if (!::ReadFile(w.port, buf, want, &got, &ov)) {
-        DWORD err = ::GetLastError();
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, st.cbInQue));
+    if (want > 0) {
+        OVERLAPPED ov{};
+        ov.hEvent = w.readEvent;
+        DWORD more = 0;
+        DWORD err = ::ReadFile(w.port, buf + got, want, &more, &ov) ? 0 : ::GetLastError();
         if (err == ERROR_IO_PENDING) {
-            // The bytes are there: the read completes at once (the timeouts return what waits).
-            if (::GetOverlappedResult(w.port, &ov, &got, TRUE))
-                err = 0;
-            else
-                err = ::GetLastError();
+            // The bytes are queued, so the read completes at once; were a driver to keep it
+            // pending, it is ended here with what it took, as Read never blocks.
+            if (!HasOverlappedIoCompleted(&ov)) ::CancelIoEx(w.port, &ov);
+            err = ::GetOverlappedResult(w.port, &ov, &more, TRUE) ? 0 : ::GetLastError();
+            if (err == ERROR_OPERATION_ABORTED) err = 0;
         }
-        // Wine may end a read that met its timeout with ERROR_TIMEOUT and the bytes it got.
-        if (err != 0 && err != ERROR_TIMEOUT) {
-            if (IsGoneError(err)) {
-                w.hungUp = true;
-                ::SetEvent(w.inputEvent);
-                return {ReadResult::State::HangUp, 0, 0};
-            }
+        if (err != 0 && IsGoneError(err)) w.hungUp = true;
+        if (err != 0 && got == 0) {
+            ::SetEvent(w.inputEvent);
+            if (w.hungUp) return {ReadResult::State::HangUp, 0, 0};
             return {ReadResult::State::Error, 0, static_cast<int>(err)};
         }
+        got += more;
     }
     if (got == 0) {
         w.ArmWait();
+        if (w.hungUp) return {ReadResult::State::HangUp, 0, 0};
         return {};
     }
-    // More may be waiting: the event stays set until a read finds the queue empty.
-    ::SetEvent(w.inputEvent);
+    // Input() stays set while more waits; once all is taken, the wait for the next byte starts.
+    if (want < st.cbInQue || w.hungUp)
+        ::SetEvent(w.inputEvent);
+    else
+        w.ArmWait();
     return {ReadResult::State::Data, got, 0};
 }
 
