@@ -37,11 +37,14 @@ unemulated+='|ZintraCaptureMqtt[.]'
 needs_programs='ZintraDlgThreads.SimulatorEndingMidStream'
 echo "-- tests under qemu"
 echo "skipped, not emulated or real-time: tests matching $unemulated"
+# Many cases wait on the simulator's real time more than they use the emulated processor: twice
+# as many run as there are cores.
+jobs=$(($(nproc) * 2))
 if ((binfmt_ok)); then
-  ctest --test-dir "$arm" --output-on-failure -j "$(nproc)" -E "$unemulated"
+  ctest --test-dir "$arm" --output-on-failure -j "$jobs" -E "$unemulated"
 else
   echo "skipped, no binfmt_misc: label e2e and $needs_programs"
-  ctest --test-dir "$arm" --output-on-failure -j "$(nproc)" -LE e2e -E "$unemulated|$needs_programs"
+  ctest --test-dir "$arm" --output-on-failure -j "$jobs" -LE e2e -E "$unemulated|$needs_programs"
 fi
 
 echo "-- kestrow-offline on arm64 and amd64 over the same recordings"
