@@ -7,9 +7,7 @@
 #include "platform/trace.h"
 #include "pulse/link/serial_comm_port.h"
 #include "ui/qt/dialog_program.h"
-#include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
-#include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_trace.h"
 
 namespace {
@@ -29,8 +27,6 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
-    orv::QuietUncausedQtWarnings();
-    orv::SendPaintsOverTheXConnection();
     if (const auto status = orv::PrepareDialogProgram("kestrow", "kestrow-headless"))
         return *status;
     QApplication app(argc, argv);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "platform/texts.h"
+#include "ui/qt/paint_transfer.h"
+#include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
 
 namespace orv {
@@ -22,6 +24,8 @@ const char* Env(const char* name) {
 }  // namespace
 
 std::optional<int> PrepareDialogProgram(const char* program, const char* headless) {
+    QuietUncausedQtWarnings();
+    SendPaintsOverTheXConnection();
     UseLanguageOfEnvironment();
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);

@@ -4,7 +4,8 @@
 
 namespace orv {
 
-// Before the QApplication: the language of the environment and the programs' own catalogue, a
+// Before the QApplication: Qt kept quiet about what the user did not cause, paints sent over
+// the X connection, the language of the environment and the programs' own catalogue, a
 // pipe whose reader left failing a write instead of ending the program, and, where there is no
 // display to open a window on, a word to the user (Qt would abort) naming the headless driver
 // that works the same dialog without one. Returns the exit status when the program must not go

@@ -4,9 +4,7 @@
 #include "platform/command_line.h"
 #include "platform/program_path.h"
 #include "ui/qt/dialog_program.h"
-#include "ui/qt/paint_transfer.h"
 #include "ui/qt/qt_prompts.h"
-#include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_trace.h"
 #include "zintra/qt/zintra_dlg.h"
 #include "zintra/zintra_layout.h"
@@ -28,8 +26,6 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
-    orv::QuietUncausedQtWarnings();
-    orv::SendPaintsOverTheXConnection();
     if (const auto status = orv::PrepareDialogProgram("zintra", "zintra-headless")) return *status;
     QApplication app(argc, argv);
     orv::UseQtCatalogueOfLanguage();
