@@ -52,7 +52,8 @@ void CArtefactRule::Finish() {
 }
 
 void CArtefactRule::Release(std::int64_t upToBeat) {
-    for (; handed_ < upToBeat; ++handed_) sink_.OnBeat(pending_[static_cast<size_t>(handed_ % kPending)]);
+    for (; handed_ < upToBeat; ++handed_)
+        sink_.OnBeat(pending_[static_cast<size_t>(handed_ % kPending)]);
 }
 
 double CArtefactRule::Median(std::int64_t j) const {
@@ -97,7 +98,11 @@ void CArtefactRule::Judge(std::int64_t j) {
     const double s12 = s11 > 0 ? std::max(d(j - 1), d(j + 1)) : std::min(d(j - 1), d(j + 1));
     const double s22 = s11 >= 0 ? std::min(d(j + 1), d(j + 2)) : std::max(d(j + 1), d(j + 2));
     const bool big = std::abs(s11) > 1;
-    if (big && ((s11 > 1 && s12 < -kC1 * s11 - kC2) || (s11 < -1 && s12 > -kC1 * s11 + kC2))) {
+    // |mRR| of the interval before, judged last.
+    const double before = mRRCount_ >= 2 ? mRR_[static_cast<size_t>((mRRCount_ - 2) % kWindow)] : 0;
+    const bool offMedian = std::max(std::abs(mRR), before) > th2;
+    if (big && offMedian &&
+        ((s11 > 1 && s12 < -kC1 * s11 - kC2) || (s11 < -1 && s12 > -kC1 * s11 + kC2))) {
         // The change that breaks the pattern ends the interval after the odd beat: the one
         // before is the other side of that beat.
         Mark(j, BeatFlag::Ectopic, true);
@@ -106,8 +111,8 @@ void CArtefactRule::Judge(std::int64_t j) {
     }
     // The change pattern of a long or short interval counts only when the interval also lies
     // off the median by a threshold: breathing swings with noise on them make the pattern alone.
-    const bool longShort = big && std::abs(mRR) > th2 &&
-                           ((s11 > 1 && s22 < -1) || (s11 < -1 && s22 > 1));
+    const bool longShort =
+        big && std::abs(mRR) > th2 && ((s11 > 1 && s22 < -1) || (s11 < -1 && s22 > 1));
     if (!longShort && std::abs(mRR) <= kMedianLimit * th2) return;
     if (At(j).ms > med) {
         Mark(j, BeatFlag::Missed, false);

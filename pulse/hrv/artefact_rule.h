@@ -9,8 +9,9 @@
 // Three changes from the paper: the thresholds come from the 91 values up to the newest interval
 // rather than centred on the judged one, so that it runs live with a verdict five beats late;
 // neither threshold goes below 20 ms, so a very steady rhythm does not turn timing noise into
-// artefacts; and a long or short change pattern needs the interval itself off the median by a
-// threshold, as breathing swings with noise on them make the pattern alone.
+// artefacts; and a change pattern (ectopic, long or short) counts only when the interval, or for
+// an ectopic beat the one before it, also lies off the median by a threshold: beat-to-beat noise
+// of a pulse wave's timing (and breathing swings with noise on them) make the pattern alone.
 // Intervals across a dropout, clipped or flat stretch keep that flag and stay out of the rule.
 // Fixed memory, nothing allocated; one thread.
 #include <array>
@@ -34,18 +35,16 @@ class CArtefactRule {
     void Finish();
 
   private:
-    static constexpr int kSeries = 128;   // intervals the rule looks back over (91 + 11 + spare)
-    static constexpr int kWindow = 91;    // values a threshold is drawn from
+    static constexpr int kSeries = 128;    // intervals the rule looks back over (91 + 11 + spare)
+    static constexpr int kWindow = 91;     // values a threshold is drawn from
     static constexpr int kPending = 1024;  // beats held for their verdict
     struct Interval {
         double ms = 0;
-        double dRR = 0;          // change from the interval before; 0 for the first
+        double dRR = 0;         // change from the interval before; 0 for the first
         std::int64_t beat = 0;  // its beat's number among all beats
     };
     const Interval& At(std::int64_t j) const { return series_[static_cast<size_t>(j % kSeries)]; }
-    HrvBeat& BeatOf(std::int64_t j) {
-        return pending_[static_cast<size_t>(At(j).beat % kPending)];
-    }
+    HrvBeat& BeatOf(std::int64_t j) { return pending_[static_cast<size_t>(At(j).beat % kPending)]; }
     void Judge(std::int64_t j);
     double Median(std::int64_t j) const;
     double DThreshold() const;
@@ -54,8 +53,8 @@ class CArtefactRule {
 
     IBeatSink& sink_;
     std::array<Interval, kSeries> series_{};
-    std::int64_t entered_ = 0;  // intervals in the series so far
-    std::int64_t judged_ = 0;   // of them, judged
+    std::int64_t entered_ = 0;           // intervals in the series so far
+    std::int64_t judged_ = 0;            // of them, judged
     std::array<double, kWindow> mRR_{};  // |mRR| of the last judged intervals
     std::int64_t mRRCount_ = 0;
     std::array<HrvBeat, kPending> pending_{};

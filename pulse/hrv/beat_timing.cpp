@@ -21,10 +21,14 @@ int SpanOf(double seconds, int rateHz) {
 // Dropout outweighs flat, flat outweighs clipped.
 int Severity(BeatFlag f) {
     switch (f) {
-        case BeatFlag::Dropout: return 3;
-        case BeatFlag::Flat: return 2;
-        case BeatFlag::Clipped: return 1;
-        default: return 0;
+        case BeatFlag::Dropout:
+            return 3;
+        case BeatFlag::Flat:
+            return 2;
+        case BeatFlag::Clipped:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -70,8 +74,7 @@ double CBeatTimer::Refine(std::int64_t top) const {
     // The wave is known for indexes up to count_ - 2 (the median holds one back) and as far back
     // as the ring reaches.
     const std::int64_t newest = count_ - 2 - smooth_ - fit_;
-    const std::int64_t oldest =
-        std::max<std::int64_t>(0, count_ - kRing) + smooth_ + fit_ + 1;
+    const std::int64_t oldest = std::max<std::int64_t>(0, count_ - kRing) + smooth_ + fit_ + 1;
     const std::int64_t from = std::max(oldest + 1, top - before_);
     const std::int64_t to = std::min(newest - 1, top + after_);
     std::int64_t best = -1;
@@ -108,8 +111,7 @@ void CBeatTimer::TrackRun(int sample) {
     else if (length >= flatRun_)
         flag = runValue_ == 0 ? BeatFlag::Dropout : BeatFlag::Flat;
     if (flag != BeatFlag::Normal) {
-        stretches_[static_cast<size_t>(stretchCount_ % kStretches)] = {runFirst_, count_ - 1,
-                                                                       flag};
+        stretches_[static_cast<size_t>(stretchCount_ % kStretches)] = {runFirst_, count_ - 1, flag};
         ++stretchCount_;
     }
     runValue_ = sample;

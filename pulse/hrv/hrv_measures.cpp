@@ -61,10 +61,10 @@ HrvFigures HrvOf(const HrvBeat* beats, int n, double startS, double endS) {
     HrvFigures r;
     r.startS = startS;
     r.endS = endS;
-    const HrvBeat* first = std::lower_bound(
-        beats, beats + n, startS, [](const HrvBeat& b, double t) { return b.timeS < t; });
-    const HrvBeat* last = std::lower_bound(
-        first, beats + n, endS, [](const HrvBeat& b, double t) { return b.timeS < t; });
+    const HrvBeat* first = std::lower_bound(beats, beats + n, startS,
+                                            [](const HrvBeat& b, double t) { return b.timeS < t; });
+    const HrvBeat* last = std::lower_bound(first, beats + n, endS,
+                                           [](const HrvBeat& b, double t) { return b.timeS < t; });
     double sum = 0, dSum = 0, dSquares = 0;
     int over50 = 0;
     for (const HrvBeat* b = first; b != last; ++b) {

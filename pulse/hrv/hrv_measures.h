@@ -30,7 +30,7 @@ struct HrvFigures {
     bool trusted = false;
     double meanNnMs = 0, meanHrBpm = 0, sdnnMs = 0, rmssdMs = 0, pnn50Pct = 0;
     double sd1Ms = 0, sd2Ms = 0;
-    bool spectral = false;  // trusted and long enough for LF and HF
+    bool spectral = false;    // trusted and long enough for LF and HF
     int spectralWindows = 0;  // stretches the band powers are the mean of (1 for one stretch)
     double lfMs2 = 0, hfMs2 = 0, lfHf = 0;
 };

@@ -32,9 +32,10 @@ constexpr const char* kUsage =
     "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
     "sample per line, 0 to 65535) and prints, per 430-sample block, the amplitude,\n"
     "the pulse rate shown and the gain step taken, every quality verdict, and beside\n"
-    "them the robust pulse-rate estimate of the 1720-sample analysis window. The file\n"
-    "is read as a stream: memory stays small whatever its size (--plot keeps the\n"
-    "samples it draws).\n"
+    "them the robust pulse-rate estimate of the 1720-sample analysis window; then the\n"
+    "beat list's counts and the heart-rate variability of the samples used. The file\n"
+    "is read as a stream: memory stays small whatever its size (--plot, --hrv-plot\n"
+    "and --edf keep the samples or beats they draw).\n"
     "\n"
     "Options:\n"
     "  --8bit           take the samples as an 8-bit sensor's\n"
@@ -56,7 +57,24 @@ constexpr const char* kUsage =
     "  --edf FILE.edf   the whole recording as EDF+: the wave in sensor units at\n"
     "                   200 Hz, each beat found as an annotation, the robust rate and\n"
     "                   its confidence once a second; the start time from the record\n"
-    "                   file's name (kestrow's YYYYMMDDhhmmss) when it has one\n"
+    "                   file's name (kestrow's YYYYMMDDhhmmss) when it has one; every\n"
+    "                   flagged interval of the beat list as \"flagged FLAG\" at its beat\n"
+    "  --beats FILE.csv the beat list: time_s,interval_ms,flag, one row per beat, the\n"
+    "                   time that of the wave's own peak to a fraction of a sample;\n"
+    "                   flag normal, dropout, clipped, flat, ectopic, missed or extra\n"
+    "  --rr FILE.txt    the normal-to-normal intervals, one in ms per line\n"
+    "  --hrv FILE.csv   heart-rate variability per window (--hrv-window): mean NN,\n"
+    "                   mean HR, SDNN, RMSSD, pNN50, SD1, SD2, from two minutes on LF,\n"
+    "                   HF and LF/HF, with the intervals used and the share flagged;\n"
+    "                   \"--\" where over a fifth of the intervals are flagged\n"
+    "  --hrv-window S   the window of --hrv in whole seconds, 10 to 600 (default 60;\n"
+    "                   300 is the standard short-term length)\n"
+    "  --hrv-plot FILE.png\n"
+    "                   the tachogram (every interval, the flagged ones marked) and\n"
+    "                   the Poincare plot of the normal intervals\n"
+    "  --rate N         the sensor's samples per second for the beat list and HRV,\n"
+    "                   50 to 760 (default 200); the dialog's own figures always count\n"
+    "                   200 a second, as the dialog does\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
@@ -91,7 +109,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);
     const int n = static_cast<int>(args.size());
     orv::OfflineOptions options;
-    std::string path, csvPath, plotPath, edfPath;
+    std::string path, csvPath, plotPath, edfPath, beatsPath, hrvPath, rrPath, hrvPlotPath;
+    int hrvWindow = static_cast<int>(orv::kHrvDefaultWindowS);
     orv::PlotRange range;
     bool gainGiven = false;
     for (int i = 1; i < n; ++i) {
@@ -118,6 +137,22 @@ int main(int argc, char** argv) {
                              ")");
         } else if (arg == "--edf" && i + 1 < n) {
             edfPath = args[++i];
+        } else if (arg == "--beats" && i + 1 < n) {
+            beatsPath = args[++i];
+        } else if (arg == "--hrv" && i + 1 < n) {
+            hrvPath = args[++i];
+        } else if (arg == "--rr" && i + 1 < n) {
+            rrPath = args[++i];
+        } else if (arg == "--hrv-plot" && i + 1 < n) {
+            hrvPlotPath = args[++i];
+        } else if (arg == "--hrv-window" && i + 1 < n) {
+            if (!ParseIntIn(args[++i].c_str(), 10, 600, hrvWindow))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
+                             " for --hrv-window (10 to 600 seconds)");
+        } else if (arg == "--rate" && i + 1 < n) {
+            if (!ParseIntIn(args[++i].c_str(), 50, 760, options.hrv.rateHz))
+                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
+                             " for --rate (50 to 760 samples a second)");
         } else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
             (arg == "--csv" ? csvPath : plotPath) = args[++i];
         else if (arg == "--plot-range" && i + 1 < n) {
@@ -128,8 +163,10 @@ int main(int argc, char** argv) {
                              " for --plot-range (FROM:TO seconds, FROM below TO)");
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
-        else if (i + 1 == n && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
-                                arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
+        else if (i + 1 == n &&
+                 (arg == "--gain" || arg == "--max-gain" || arg == "--csv" || arg == "--plot" ||
+                  arg == "--plot-range" || arg == "--edf" || arg == "--beats" || arg == "--hrv" ||
+                  arg == "--rr" || arg == "--hrv-plot" || arg == "--hrv-window" || arg == "--rate"))
             return Usage(arg + " needs a value");
         else
             return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
@@ -145,6 +182,8 @@ int main(int argc, char** argv) {
         options.gain = options.maxGain;  // the dialog clamps its gain into the new range
     }
     options.keepBlocks = !csvPath.empty() || !plotPath.empty();
+    options.hrv.windowS = hrvWindow;
+    options.hrv.keepBeats = !plotPath.empty() || !edfPath.empty() || !hrvPlotPath.empty();
     // The file is read twice, keeping no sample: once for what the run must know first (and to
     // refuse a bad file before anything is printed), once to run.
     orv::SampleFacts facts;
@@ -158,6 +197,24 @@ int main(int argc, char** argv) {
         std::cerr << "kestrow-offline: " << error << "\n";
         return 1;
     }
+    // The beat list's files are written as the beats come: each is opened before the run.
+    std::ofstream beatsFile, hrvFile, rrFile;
+    const struct {
+        const std::string& path;
+        std::ofstream& file;
+        std::ostream*& into;
+    } streamed[] = {{beatsPath, beatsFile, options.hrv.beats},
+                    {hrvPath, hrvFile, options.hrv.windows},
+                    {rrPath, rrFile, options.hrv.rr}};
+    for (const auto& o : streamed) {
+        if (o.path.empty()) continue;
+        o.file.open(orv::FsPath(o.path), std::ios::binary);
+        if (!o.file) {
+            std::cerr << "kestrow-offline: cannot write " << o.path << "\n";
+            return 1;
+        }
+        o.into = &o.file;
+    }
     orv::CSampleReader reader(in, path);
     const orv::OfflineResult result = orv::RunOffline(
         [&reader](int& s) { return reader.Next(s) == orv::CSampleReader::Result::Sample; }, facts,
@@ -167,6 +224,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
+    for (const auto& o : streamed) {
+        if (o.path.empty()) continue;
+        o.file.close();
+        if (!o.file) {
+            std::cerr << "kestrow-offline: cannot write " << o.path << "\n";
+            status = 1;
+        }
+    }
     if (!csvPath.empty()) {
         std::ofstream csv(orv::FsPath(csvPath), std::ios::binary);
         if (csv) orv::WriteCsv(result, csv);
@@ -183,15 +248,16 @@ int main(int argc, char** argv) {
         if (!orv::ReadSampleFile(path, samples, error)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
-        } else if (const orv::Status st = orv::WriteOfflineEdf(edfPath, samples, result.is16Bit,
-                                                               orv::StartFromRecordName(path));
+        } else if (const orv::Status st = orv::WriteOfflineEdf(
+                       edfPath, samples, result.is16Bit, orv::StartFromRecordName(path),
+                       {&result.hrv.kept, options.hrv.rateHz});
                    !st) {
             std::cerr << "kestrow-offline: " << st.message() << "\n";
             status = 1;
         }
     }
 #endif
-    if (!plotPath.empty()) {
+    if (!plotPath.empty() || !hrvPlotPath.empty()) {
 #ifndef _WIN32
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -199,8 +265,12 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
 #endif
         std::vector<int> samples;
-        if (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
-            !orv::WritePlot(samples, result, path, plotPath, error, range)) {
+        if (!plotPath.empty() && (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
+                                  !orv::WritePlot(samples, result, path, plotPath, error, range))) {
+            std::cerr << "kestrow-offline: " << error << "\n";
+            status = 1;
+        }
+        if (!hrvPlotPath.empty() && !orv::WriteHrvPlot(result.hrv, path, hrvPlotPath, error)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }

@@ -50,7 +50,8 @@ TEST(ArtefactRule, FlagsEachKindOfArtefactAndNothingElse) {
         std::vector<BeatFlag> flags;
     };
     const Case cases[] = {
-        {"a premature beat and its compensatory pause", {510, 1190},
+        {"a premature beat and its compensatory pause",
+         {510, 1190},
          {BeatFlag::Ectopic, BeatFlag::Ectopic}},
         {"a missed beat: twice the usual interval", {1700}, {BeatFlag::Missed}},
         {"an extra beat splitting an interval", {330, 520}, {BeatFlag::Extra, BeatFlag::Extra}},

@@ -100,9 +100,10 @@ TEST(BeatList, PlacesBeatsCloseToTheWavesOwnPeak) {
         const auto beats = List(wave.samples, c.look.rateHz, c.look.top);
         const Placement p = Place(truth, Times(beats), 2.0, 178.0);
         const Placement band = Place(truth, DetectorTimes(wave.samples, c.look.rateHz), 2.0, 178.0);
-        std::printf("%s: %zu beats, %+.1f ms +- %.2f ms from the true peaks (band-passed peaks "
-                    "%+.1f ms +- %.2f ms)\n",
-                    c.what, beats.size(), p.biasMs, p.spreadMs, band.biasMs, band.spreadMs);
+        std::printf(
+            "%s: %zu beats, %+.1f ms +- %.2f ms from the true peaks (band-passed peaks "
+            "%+.1f ms +- %.2f ms)\n",
+            c.what, beats.size(), p.biasMs, p.spreadMs, band.biasMs, band.spreadMs);
         EXPECT_EQ(p.unmatched, 0) << c.what;
         // The peak of a steep rise and a slow fall: its top leans towards the fall, the
         // band-passed peak lies much further on.
@@ -150,10 +151,11 @@ TEST(BeatList, EveryMinutesHrvMatchesTheTruth) {
         const WindowScore s = Score(List(wave.samples), TruthList(truth), seconds);
         const WindowScore band =
             Score(TruthList(DetectorTimes(wave.samples, 200)), TruthList(truth), seconds);
-        std::printf("%s: %d of %d windows shown; within 5 ms: RMSSD %d (worst %.1f ms), SDNN %d, "
-                    "mean NN %d; band-passed peaks: RMSSD %d (worst %.1f ms)\n",
-                    c.what, s.shown, s.windows, s.rmssd5, s.worstRmssdMs, s.sdnn5, s.meanNn5,
-                    band.rmssd5, band.worstRmssdMs);
+        std::printf(
+            "%s: %d of %d windows shown; within 5 ms: RMSSD %d (worst %.1f ms), SDNN %d, "
+            "mean NN %d; band-passed peaks: RMSSD %d (worst %.1f ms)\n",
+            c.what, s.shown, s.windows, s.rmssd5, s.worstRmssdMs, s.sdnn5, s.meanNn5, band.rmssd5,
+            band.worstRmssdMs);
         EXPECT_EQ(s.shown, s.windows) << c.what;
         EXPECT_EQ(s.rmssd5, s.shown) << c.what;
         EXPECT_EQ(s.sdnn5, s.shown) << c.what;
@@ -176,8 +178,8 @@ TEST(BeatList, FlagsEveryIntervalAnArtefactSpoils) {
     for (const Case& c : cases) {
         auto truth = RestingBeats(120, 850, 30, 25, 12, 4);
         // The artefact starts at 60 s, at the beat k there.
-        const auto k = static_cast<size_t>(
-            std::lower_bound(truth.begin(), truth.end(), 60.0) - truth.begin());
+        const auto k =
+            static_cast<size_t>(std::lower_bound(truth.begin(), truth.end(), 60.0) - truth.begin());
         // The stretch the artefact spoils: between the beats around an odd beat, or the
         // stretch of bad signal.
         double fromS = truth[k - 1], toS = truth[k + 1];

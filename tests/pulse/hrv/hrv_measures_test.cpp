@@ -67,8 +67,8 @@ TEST(HrvMeasures, FlaggedIntervalIsLeftOutAndBreaksTheSuccessiveDifferences) {
 TEST(HrvMeasures, StretchWithTooFewTrustedIntervalsGivesNoFigure) {
     struct Case {
         const char* what;
-        int flagged;       // of 12 intervals
-        double windowS;    // over a stretch this long
+        int flagged;     // of 12 intervals
+        double windowS;  // over a stretch this long
         bool trusted;
     };
     const Case cases[] = {
@@ -79,9 +79,11 @@ TEST(HrvMeasures, StretchWithTooFewTrustedIntervalsGivesNoFigure) {
     for (const Case& c : cases) {
         const std::vector<double> ms(12, 800);
         std::vector<BeatFlag> flags(12, BeatFlag::Normal);
-        for (int i = 0; i < c.flagged; ++i) flags[static_cast<size_t>(3 * i + 1)] = BeatFlag::Ectopic;
+        for (int i = 0; i < c.flagged; ++i)
+            flags[static_cast<size_t>(3 * i + 1)] = BeatFlag::Ectopic;
         const auto beats = Beats(ms, flags);
-        const HrvFigures r = HrvOf(beats.data(), static_cast<int>(beats.size()), 1.0, 1.0 + c.windowS);
+        const HrvFigures r =
+            HrvOf(beats.data(), static_cast<int>(beats.size()), 1.0, 1.0 + c.windowS);
         EXPECT_EQ(r.trusted, c.trusted) << c.what;
         if (!r.trusted) {
             EXPECT_EQ(r.rmssdMs, 0) << c.what;

@@ -27,9 +27,9 @@ inline double BeatShape(double t, double echoHeight = 0.25) {
 
 struct Look {
     int rateHz = 200;
-    int top = 255;           // the highest sample
-    double amplitude = 60;   // peak to peak
-    double noise = 1.0;      // Gaussian, standard deviation in sample units
+    int top = 255;          // the highest sample
+    double amplitude = 60;  // peak to peak
+    double noise = 1.0;     // Gaussian, standard deviation in sample units
     // With breathing (0.25 Hz) the baseline wanders by this share of the amplitude and the
     // amplitude swings by the next; the dicrotic wave varies beat to beat by the third.
     double breathWander = 0.3, swing = 0.15, echoSpread = 0.5;
@@ -38,7 +38,8 @@ struct Look {
 
 // Beats at times peaksS (seconds), drawn for seconds around the middle of 0..look.top, each at
 // its own height and with its own dicrotic wave, over a slow baseline wander as well.
-inline SyntheticPulse Draw(const std::vector<double>& peaksS, double seconds, const Look& look = {}) {
+inline SyntheticPulse Draw(const std::vector<double>& peaksS, double seconds,
+                           const Look& look = {}) {
     const int rateHz = look.rateHz, top = look.top;
     const double amplitude = look.amplitude, noise = look.noise;
     SyntheticPulse p;
@@ -63,7 +64,8 @@ inline SyntheticPulse Draw(const std::vector<double>& peaksS, double seconds, co
             v += height[k] * BeatShape(t - peaksS[k], echo[k]);
         const double wander = amplitude * (0.1 * std::sin(kTwoPi * t / 23.0) +
                                            look.breathWander * std::sin(kTwoPi * 0.25 * t + 0.7));
-        const double x = (top + 1) / 2.0 - amplitude / 2 + amplitude * v + wander + noise * n01(rng);
+        const double x =
+            (top + 1) / 2.0 - amplitude / 2 + amplitude * v + wander + noise * n01(rng);
         p.samples[static_cast<size_t>(i)] = std::clamp(static_cast<int>(std::lround(x)), 0, top);
     }
     return p;
@@ -80,7 +82,8 @@ inline std::vector<double> RestingBeats(double seconds, double meanMs = 850, dou
     for (double t = firstS; t < seconds;) {
         times.push_back(t);
         const double ms = meanMs + rsaMs * std::sin(2 * std::numbers::pi * 0.25 * t) +
-                          lfMs * std::sin(2 * std::numbers::pi * 0.1 * t + 1.0) + noiseMs * n01(rng);
+                          lfMs * std::sin(2 * std::numbers::pi * 0.1 * t + 1.0) +
+                          noiseMs * n01(rng);
         t += ms / 1000.0;
     }
     return times;
