@@ -62,14 +62,13 @@ void WriteHrvHeader(std::ostream& out) {
 
 void WriteHrvRow(const HrvFigures& f, std::ostream& out) {
     const bool t = f.trusted, s = f.spectral;
-    out << Fixed(f.startS, 1) << ',' << Fixed(f.endS, 1) << ',' << f.intervals << ',' << f.nn
-        << ',' << f.successive << ',' << Fixed(100 * f.flaggedShare, 1) << ','
-        << Fixed(100 * f.coveredShare, 1) << ',' << (t ? 1 : 0) << ','
-        << Measure(t, f.meanNnMs, 1) << ',' << Measure(t, f.meanHrBpm, 1) << ','
-        << Measure(t, f.sdnnMs, 1) << ',' << Measure(t, f.rmssdMs, 1) << ','
-        << Measure(t, f.pnn50Pct, 1) << ',' << Measure(t, f.sd1Ms, 1) << ','
-        << Measure(t, f.sd2Ms, 1) << ',' << Measure(s, f.lfMs2, 0) << ','
-        << Measure(s, f.hfMs2, 0) << ',' << Measure(s, f.lfHf, 2) << '\n';
+    out << Fixed(f.startS, 1) << ',' << Fixed(f.endS, 1) << ',' << f.intervals << ',' << f.nn << ','
+        << f.successive << ',' << Fixed(100 * f.flaggedShare, 1) << ','
+        << Fixed(100 * f.coveredShare, 1) << ',' << (t ? 1 : 0) << ',' << Measure(t, f.meanNnMs, 1)
+        << ',' << Measure(t, f.meanHrBpm, 1) << ',' << Measure(t, f.sdnnMs, 1) << ','
+        << Measure(t, f.rmssdMs, 1) << ',' << Measure(t, f.pnn50Pct, 1) << ','
+        << Measure(t, f.sd1Ms, 1) << ',' << Measure(t, f.sd2Ms, 1) << ',' << Measure(s, f.lfMs2, 0)
+        << ',' << Measure(s, f.hfMs2, 0) << ',' << Measure(s, f.lfHf, 2) << '\n';
 }
 
 void WriteHrvSummary(const OfflineHrvResult& r, std::ostream& out) {
@@ -92,10 +91,9 @@ void WriteHrvSummary(const OfflineHrvResult& r, std::ostream& out) {
     out << "hrv of the whole recording";
     if (!t) out << " (under 80 % of the intervals normal: no figures)";
     out << ": mean NN " << Measure(t, f.meanNnMs, 1) << " ms, mean HR "
-        << Measure(t, f.meanHrBpm, 1) << " bpm, SDNN " << Measure(t, f.sdnnMs, 1)
-        << " ms, RMSSD " << Measure(t, f.rmssdMs, 1) << " ms, pNN50 " << Measure(t, f.pnn50Pct, 1)
-        << " %, SD1 " << Measure(t, f.sd1Ms, 1) << " ms, SD2 " << Measure(t, f.sd2Ms, 1)
-        << " ms\n";
+        << Measure(t, f.meanHrBpm, 1) << " bpm, SDNN " << Measure(t, f.sdnnMs, 1) << " ms, RMSSD "
+        << Measure(t, f.rmssdMs, 1) << " ms, pNN50 " << Measure(t, f.pnn50Pct, 1) << " %, SD1 "
+        << Measure(t, f.sd1Ms, 1) << " ms, SD2 " << Measure(t, f.sd2Ms, 1) << " ms\n";
     out << "hrv bands";
     if (f.spectral)
         out << " (mean of " << f.spectralWindows << " trusted five-minute windows)";

@@ -16,12 +16,12 @@ namespace orv {
 inline constexpr int kFlagKinds = 7;
 
 struct OfflineHrvOptions {
-    int rateHz = 200;                    // the sensor's sample rate: beat times are index / rate
+    int rateHz = 200;                     // the sensor's sample rate: beat times are index / rate
     double windowS = kHrvDefaultWindowS;  // --hrv-window
-    std::ostream* beats = nullptr;       // --beats: time_s,interval_ms,flag
-    std::ostream* windows = nullptr;     // --hrv: one row per window
-    std::ostream* rr = nullptr;          // --rr: one normal interval in ms per line
-    bool keepBeats = false;              // every beat kept in the result, for a picture or EDF+
+    std::ostream* beats = nullptr;        // --beats: time_s,interval_ms,flag
+    std::ostream* windows = nullptr;      // --hrv: one row per window
+    std::ostream* rr = nullptr;           // --rr: one normal interval in ms per line
+    bool keepBeats = false;               // every beat kept in the result, for a picture or EDF+
 };
 
 struct OfflineHrvResult {

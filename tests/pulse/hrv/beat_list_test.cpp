@@ -98,17 +98,20 @@ TEST(BeatList, PlacesBeatsCloseToTheWavesOwnPeak) {
         const auto truth = RestingBeats(180);
         const auto wave = Draw(truth, 180, c.look);
         const auto beats = List(wave.samples, c.look.rateHz, c.look.top);
-        const Placement p = Place(truth, Times(beats), 2.0, 178.0);
-        const Placement band = Place(truth, DetectorTimes(wave.samples, c.look.rateHz), 2.0, 178.0);
+        const Placement p = Place(wave.wavePeaksS, Times(beats), 2.0, 178.0);
+        const Placement band =
+            Place(wave.wavePeaksS, DetectorTimes(wave.samples, c.look.rateHz), 2.0, 178.0);
         std::printf(
-            "%s: %zu beats, %+.1f ms +- %.2f ms from the true peaks (band-passed peaks "
+            "%s: %zu beats, %+.1f ms +- %.2f ms from the wave's peaks (band-passed peaks "
             "%+.1f ms +- %.2f ms)\n",
             c.what, beats.size(), p.biasMs, p.spreadMs, band.biasMs, band.spreadMs);
         EXPECT_EQ(p.unmatched, 0) << c.what;
-        // The peak of a steep rise and a slow fall: its top leans towards the fall, the
-        // band-passed peak lies much further on.
+        // Against the wave's own peak: a steady lag (the top of a steep rise and a slow fall,
+        // smoothed, leans towards the fall), half the band-passed peak's; and, what intervals
+        // feel, less than half its spread beat to beat.
         EXPECT_LT(std::abs(p.biasMs), 0.6 * band.biasMs) << c.what;
-        EXPECT_LT(p.spreadMs, 3.0) << c.what;
+        EXPECT_LT(p.spreadMs, 2.0) << c.what;
+        EXPECT_LT(p.spreadMs, 0.5 * band.spreadMs) << c.what;
         const auto flagged = std::count_if(beats.begin() + 2, beats.end(),
                                            [](const HrvBeat& b) { return !b.IsNn(); });
         EXPECT_LE(flagged, 2) << c.what;
@@ -215,6 +218,76 @@ TEST(BeatList, FlagsEveryIntervalAnArtefactSpoils) {
         // on these waves); never many.
         EXPECT_LE(flaggedElsewhere, 2) << c.what;
     }
+}
+
+// Half an hour with the artefacts of a real recording: an ectopic beat every 45 beats, a beat
+// without a pulse every 200, three dropouts and two clipped stretches. The truth is every beat
+// the heart made, the intervals around its ectopic beats excluded.
+TEST(BeatList, HrvOfARecordingWithArtefactsMatchesTheTruth) {
+    const double seconds = 1800;
+    const auto heart = RestingBeats(seconds, 850, 30, 25, 8, 21);
+    auto drawn = heart;
+    auto truth = TruthList(heart);
+    std::vector<bool> pulse(heart.size(), true);
+    for (size_t k = 45; k + 1 < heart.size(); k += 45) {
+        drawn[k] = heart[k - 1] + 0.6 * (heart[k] - heart[k - 1]);
+        truth[k] = {drawn[k], 1000 * (drawn[k] - heart[k - 1]), BeatFlag::Ectopic};
+        truth[k + 1] = {heart[k + 1], 1000 * (heart[k + 1] - drawn[k]), BeatFlag::Ectopic};
+    }
+    for (size_t k = 110; k < heart.size(); k += 200) pulse[k] = false;
+    std::vector<double> shown;
+    for (size_t k = 0; k < drawn.size(); ++k)
+        if (pulse[k]) shown.push_back(drawn[k]);
+    auto wave = Draw(shown, seconds);
+    const std::pair<double, double> dropouts[] = {{300, 303}, {900, 905}, {1500, 1502}};
+    for (const auto& [from, to] : dropouts) test::Hold(wave, from, to, 0);
+    test::Clip(wave, 600, 610, 120);
+    test::Clip(wave, 1200, 1205, 120);
+    const auto found = List(wave.samples);
+
+    // Beats: every pulse drawn outside the bad stretches, found within 50 ms, and no more.
+    const auto bad = [&](double t) {
+        for (const auto& [from, to] : dropouts)
+            if (t > from - 1 && t < to + 1) return true;
+        return (t > 599 && t < 611) || (t > 1199 && t < 1206);
+    };
+    int pulses = 0, hit = 0, spurious = 0;
+    const auto times = Times(found);
+    for (double t : shown) {
+        if (bad(t) || t < 2 || t > seconds - 1) continue;
+        ++pulses;
+        const auto it = std::lower_bound(times.begin(), times.end(), t - 0.05);
+        hit += it != times.end() && *it < t + 0.05;
+    }
+    for (double t : times) {
+        if (bad(t) || t < 2 || t > seconds - 1) continue;
+        const auto it = std::lower_bound(shown.begin(), shown.end(), t - 0.05);
+        spurious += !(it != shown.end() && *it < t + 0.05);
+    }
+    const WindowScore s = Score(found, truth, seconds);
+    CHrvSummary all, reference;
+    for (const HrvBeat& b : found) all.OnBeat(b);
+    for (const HrvBeat& b : truth) reference.OnBeat(b);
+    const HrvFigures f = all.Figures(seconds), t = reference.Figures(seconds);
+    std::printf(
+        "beats: sensitivity %.2f %%, positive predictive value %.2f %% (%d pulses)\n"
+        "60-s windows: %d of %d shown; within 5 ms: RMSSD %d, SDNN %d, mean NN %d\n"
+        "whole recording: SDNN %.1f ms (truth %.1f), RMSSD %.1f ms (truth %.1f), "
+        "mean NN %.1f ms (truth %.1f)\n",
+        100.0 * hit / pulses, 100.0 * (hit) / (hit + spurious), pulses, s.shown, s.windows,
+        s.rmssd5, s.sdnn5, s.meanNn5, f.sdnnMs, t.sdnnMs, f.rmssdMs, t.rmssdMs, f.meanNnMs,
+        t.meanNnMs);
+    EXPECT_GE(hit, 0.99 * pulses);
+    EXPECT_LE(spurious, 0.01 * hit);
+    // Of the windows shown, the goals for real recordings; a window may lose its figures to the
+    // 10-s clipped stretch (its normal intervals then cover too little of it), no other.
+    EXPECT_GE(s.shown, s.windows - 1);
+    EXPECT_GE(s.rmssd5, 0.9 * s.shown);
+    EXPECT_GE(s.sdnn5, 0.95 * s.shown);
+    EXPECT_GE(s.meanNn5, 0.98 * s.shown);
+    ASSERT_TRUE(f.trusted);
+    EXPECT_NEAR(f.sdnnMs, t.sdnnMs, 10);
+    EXPECT_NEAR(f.rmssdMs, t.rmssdMs, 5);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace orv::test {
 
 struct SyntheticPulse {
     std::vector<int> samples;
-    std::vector<double> peaksS;  // the true peak of every beat drawn, seconds
+    std::vector<double> peaksS;  // the peak of every beat's own shape, seconds
+    // Where the wave drawn, without its noise, is highest around each beat: the peak moved a
+    // little by the baseline's slope, where one reading the wave would mark the beat.
+    std::vector<double> wavePeaksS;
 };
 
 // A beat's shape around its peak at 0, 1 at the peak: rising in about 60 ms, falling over about
@@ -53,19 +56,30 @@ inline SyntheticPulse Draw(const std::vector<double>& peaksS, double seconds,
         echo[k] = 0.25 * (1 + look.echoSpread * (2 * u01(rng) - 1));
         height[k] = 1 + look.swing * std::sin(kTwoPi * 0.25 * peaksS[k]);
     }
-    const auto n = static_cast<std::int64_t>(seconds * rateHz);
-    p.samples.resize(static_cast<size_t>(n));
     size_t next = 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / rateHz;
+    // The wave without noise at t; beats before `next` are past.
+    const auto clean = [&](double t) {
         while (next < peaksS.size() && peaksS[next] < t - 1.0) ++next;
         double v = 0;
         for (size_t k = next; k < peaksS.size() && peaksS[k] < t + 0.5; ++k)
             v += height[k] * BeatShape(t - peaksS[k], echo[k]);
         const double wander = amplitude * (0.1 * std::sin(kTwoPi * t / 23.0) +
                                            look.breathWander * std::sin(kTwoPi * 0.25 * t + 0.7));
-        const double x =
-            (top + 1) / 2.0 - amplitude / 2 + amplitude * v + wander + noise * n01(rng);
+        return (top + 1) / 2.0 - amplitude / 2 + amplitude * v + wander;
+    };
+    for (double peak : peaksS) {
+        double best = peak, bestValue = -1e9;
+        for (double t = peak - 0.06; t <= peak + 0.06; t += 1e-4) {
+            const double v = clean(t);
+            if (v > bestValue) best = t, bestValue = v;
+        }
+        p.wavePeaksS.push_back(best);
+    }
+    next = 0;
+    const auto n = static_cast<std::int64_t>(seconds * rateHz);
+    p.samples.resize(static_cast<size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double x = clean(static_cast<double>(i) / rateHz) + noise * n01(rng);
         p.samples[static_cast<size_t>(i)] = std::clamp(static_cast<int>(std::lround(x)), 0, top);
     }
     return p;

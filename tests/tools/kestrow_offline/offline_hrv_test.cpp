@@ -128,8 +128,9 @@ TEST(OfflineHrv, TextOutputEndsWithTheBeatsAndTheWholeRecordingsFigures) {
     ASSERT_TRUE(f.trusted);
     EXPECT_NEAR(f.meanNnMs, 850, 10);
     // The bands come from the trusted five-minute windows: none in 200 s.
-    EXPECT_EQ(lines.back(), "hrv bands (no trusted five-minute window): LF -- ms2, HF -- ms2, "
-                            "LF/HF --");
+    EXPECT_EQ(lines.back(),
+              "hrv bands (no trusted five-minute window): LF -- ms2, HF -- ms2, "
+              "LF/HF --");
 }
 
 }  // namespace
