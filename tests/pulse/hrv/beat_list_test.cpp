@@ -20,13 +20,13 @@ namespace {
 using test::Draw;
 using test::RestingBeats;
 
-struct Collect : IBeatSink {
+struct Listed : IBeatSink {
     std::vector<HrvBeat> got;
     void OnBeat(const HrvBeat& b) override { got.push_back(b); }
 };
 
 std::vector<HrvBeat> List(const std::vector<int>& samples, int rateHz = 200, int top = 255) {
-    Collect out;
+    Listed out;
     CBeatList list(rateHz, top, out);
     list.Add(samples.data(), static_cast<int>(samples.size()));
     list.Finish();
