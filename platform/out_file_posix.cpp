@@ -19,8 +19,7 @@ COutFile& COutFile::operator=(COutFile&& other) noexcept {
     return *this;
 }
 
-Status COutFile::Open(const std::string& path) {
-    Close();
+Status COutFile::OpenNow(const std::string& path) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads waits until someone opens it.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0 && errno == ENXIO)
