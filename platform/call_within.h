@@ -14,8 +14,7 @@
 namespace orv {
 
 template <class Work>
-auto CallWithin(std::chrono::milliseconds wait, Work work)
-    -> std::optional<decltype(work())> {
+auto CallWithin(std::chrono::milliseconds wait, Work work) -> std::optional<decltype(work())> {
     using Result = decltype(work());
     struct Shared {
         std::mutex mutex;

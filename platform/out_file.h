@@ -21,7 +21,8 @@ class COutFile {
     COutFile& operator=(const COutFile&) = delete;
 
     // Creates path or empties an existing file, and takes an exclusive lock on it so that no
-    // other holder of the lock (another log, another program) writes to it meanwhile.
+    // other holder of the lock (another log, another program) writes to it meanwhile. Devices
+    // (/dev/null, a terminal) are neither locked nor emptied.
     // The lock is taken before the file is emptied, so a refused open leaves it untouched.
     // Never waits: a FIFO that nobody has open for reading is refused ("nobody reads this pipe"),
     // and so is a file whose folder does not answer within kOpenWait (a stalled network mount).
