@@ -314,10 +314,11 @@ time, the shape stretched to the interval; they replace --drift and --jitter onl
                      height, and the next after a full compensatory pause
   --missed-every N   every N-th beat has no pulse
   --dropout-every S  every S seconds the sensor shows 0 for --dropout-len seconds
-  --dropout-len S
+  --dropout-len S    length of each dropout, shorter than --dropout-every
   --dropout-flat     dropouts hold the last sample instead of falling to 0
   --clip-every S     every S seconds the wave's middle moves to the top of the range for
-  --clip-len S       --clip-len seconds: the upper half of every pulse is held there
+                     --clip-len seconds: the upper half of every pulse is held there
+  --clip-len S       length of each clipped stretch, shorter than --clip-every
 
 wireless mode: the USB receiver of the wireless sensors
   --sensor SPEC      addr=A,battery=B,gain=G,period=MS,samples=N,silent-after=MS

@@ -145,5 +145,12 @@ TEST_F(SimTruthTest, IntervalListIsPlayedAndABadOneRefusedBeforeAnythingIsWritte
     EXPECT_FALSE(std::filesystem::exists(truth));
 }
 
+TEST_F(SimTruthTest, ATruthFileThatCannotBeWrittenFailsTheRun) {
+    const std::string rec = (dir_ / "rec.txt").string(), err = (dir_ / "err.txt").string();
+    EXPECT_EQ(
+        RunProgram(ORV_SENSOR_SIM, {"pulse", "--write", rec, "--beats-out", "/dev/full"}, err), 1);
+    EXPECT_EQ(Text("err.txt"), "sensor-sim: cannot write /dev/full: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace orv
