@@ -8,7 +8,6 @@
 namespace orv {
 namespace {
 
-constexpr double kDriftPeriodS = 90.0;
 constexpr double kEctopicShare = 0.65;  // of the interval it interrupts
 constexpr double kEctopicHeight = 0.6;  // a premature beat fills the artery less
 

@@ -64,6 +64,9 @@ const char* TruthHeader();
 // "12.3450,812.5,normal\n"; the first beat's interval is left empty.
 std::string FormatTruthRow(const TruthRow& row);
 
+// The period of the rate's slow swing (--drift).
+constexpr double kDriftPeriodS = 90.0;
+
 // The rate the intervals follow when neither model nor list is given.
 struct RateTiming {
     double bpm = 72.0;

@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCleanEcho = 0.25;
-constexpr double kDriftPeriodS = 90.0;
 constexpr double kSlowWanderPeriodS = 37.0;
 constexpr double kRestBeatS = 60.0 / 72.0;  // the beat the shape's timing is drawn for
 

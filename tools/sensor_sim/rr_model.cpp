@@ -8,14 +8,14 @@
 namespace orv {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kTurn = 2.0 * std::numbers::pi;
 constexpr double kLfHz = 0.1;
 constexpr double kVlfHz = 0.02;
 constexpr double kFastNoiseShare = 0.25;  // of the fast part's variance
 constexpr double kMaxSdnnShare = 0.2;     // of the mean interval
 constexpr double kMinBpm = 20.0;          // the 0.1 Hz sine stays under half a turn a beat
 
-double Step(double hz, double meanMs) { return kTwoPi * hz * meanMs / 1000.0; }
+double Step(double hz, double meanMs) { return kTurn * hz * meanMs / 1000.0; }
 
 // Mean squared successive difference per unit of variance: 2 (1 - cos step) for a sine, 2 for
 // white noise.
@@ -85,18 +85,18 @@ bool SolveRrModel(double bpm, double sdnnMs, double rmssdMs, double breathsPerMi
 CRrModel::CRrModel(const RrModelParts& parts, std::uint32_t seed) : parts_(parts), rng_(seed) {
     // The slow sines start a quarter turn from the breathing one: when the breathing is as slow
     // as one of them, the two stay orthogonal and their variances still add.
-    std::uniform_real_distribution<double> phase(0.0, kTwoPi);
+    std::uniform_real_distribution<double> phase(0.0, kTurn);
     rsaPhase_ = phase(rng_);
-    lfPhase_ = vlfPhase_ = std::fmod(rsaPhase_ + std::numbers::pi / 2.0, kTwoPi);
+    lfPhase_ = vlfPhase_ = std::fmod(rsaPhase_ + std::numbers::pi / 2.0, kTurn);
 }
 
 double CRrModel::NextMs() {
     const double ms = parts_.meanMs + parts_.rsaMs * std::sin(rsaPhase_) +
                       parts_.lfMs * std::sin(lfPhase_) + parts_.vlfMs * std::sin(vlfPhase_) +
                       parts_.noiseMs * noise_(rng_);
-    rsaPhase_ = std::fmod(rsaPhase_ + parts_.rsaStep, kTwoPi);
-    lfPhase_ = std::fmod(lfPhase_ + parts_.lfStep, kTwoPi);
-    vlfPhase_ = std::fmod(vlfPhase_ + parts_.vlfStep, kTwoPi);
+    rsaPhase_ = std::fmod(rsaPhase_ + parts_.rsaStep, kTurn);
+    lfPhase_ = std::fmod(lfPhase_ + parts_.lfStep, kTurn);
+    vlfPhase_ = std::fmod(vlfPhase_ + parts_.vlfStep, kTurn);
     // A guard only: with SDNN at most a fifth of the mean this is about five deviations away.
     return std::max(ms, 0.3 * parts_.meanMs);
 }
