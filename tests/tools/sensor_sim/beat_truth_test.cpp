@@ -159,6 +159,20 @@ TEST(TimedWave, TrueIntervalsCarryTheModelsFiguresAndTheBeatsPassInOrder) {
     EXPECT_LE(beats.back().timeS, 1800.0 - 1.0 / kRate) << "no beat after the last sample";
 }
 
+TEST(TimedWave, TheSeedRepeatsARunAndAnotherSeedChangesIt) {
+    const auto times = [](std::uint32_t seed) {
+        WaveSettings w = Quiet();
+        w.seed = seed;
+        w.real = WaveRealism::Typical();
+        w.beats.model = Solved(72, 50, 40);
+        std::vector<double> t;
+        for (const TruthRow& r : Play(w, 60).Beats()) t.push_back(r.timeS);
+        return t;
+    };
+    EXPECT_EQ(times(5), times(5));
+    EXPECT_NE(times(5), times(6));
+}
+
 TEST(TimedWave, TrueBeatsSitOnTheWavesPeaksAndEveryPeakIsABeat) {
     struct Case {
         const char* name;
