@@ -57,7 +57,7 @@ struct Score {
     int pulses = 0, hit = 0, found = 0, spurious = 0;
     int cleanWindows = 0, shown = 0, rmssd5 = 0, sdnn5 = 0, meanNn5 = 0;
     int truthNotNormal = 0, leftOut = 0;  // intervals the truth calls not normal; of them, flagged
-    int spoilt = 0, spoiltFlagged = 0;  // found intervals over a missed beat or a bad stretch
+    int spoilt = 0, spoiltFlagged = 0;    // found intervals over a missed beat or a bad stretch
     HrvFigures whole, truthWhole;
 };
 
@@ -88,9 +88,9 @@ Score Compare(const Truth& truth, const std::vector<HrvBeat>& found) {
     for (const HrvBeat& b : found) {
         if (!b.HasInterval()) continue;
         const double from = b.timeS - b.intervalMs / 1000 + kMatchS, to = b.timeS - kMatchS;
-        const bool overStretch = std::any_of(
-            truth.stretches.begin(), truth.stretches.end(),
-            [&](const auto& st) { return st.first < to && st.second > from; });
+        const bool overStretch =
+            std::any_of(truth.stretches.begin(), truth.stretches.end(),
+                        [&](const auto& st) { return st.first < to && st.second > from; });
         const bool overMissed =
             std::any_of(truth.beats.begin(), truth.beats.end(), [&](const HrvBeat& t) {
                 return t.timeS > from && t.timeS < to && !Near(truth.pulses, t.timeS);
