@@ -273,7 +273,7 @@ second_figures() {
       v = $4 / 10; n++; if (v > worst) worst = v; if (v > 2 * med) over++
       win[FILENAME] += v; secs[FILENAME]++ }
     END { lo = -1; for (f in win) { w = win[f] / secs[f]; if (lo < 0 || w < lo) lo = w; if (w > hi) hi = w }
-          printf "%.1f %.0f %.0f %.2f %.2f", med, worst, n ? 100 * over / n : 0, lo, hi }' "$timelines"/*
+          printf "%.1f %.1f %.0f %.2f %.2f", med, worst, n ? 100 * over / n : 0, lo, hi }' "$timelines"/*
 }
 
 # The goal's two figures for a program and whether it meets them: windows within twice the
@@ -351,7 +351,7 @@ scenario() {
   awk -v n="$name" -v a="${col[1]}" -v x="${col[2]}" -v c="${col[3]}" -v cx="${col[4]}" \
     -v wa="${col[5]}" -v wc="${col[6]}" -v aw="${app_s[1]}" -v ao="${app_s[2]}" \
     -v cw="${cute_s[1]}" -v co="${cute_s[2]}" 'BEGIN {
-    printf "%-44s %6.2f %% [worst s %3.0f %%, %2.0f %% of s > 2x] (X %5.2f %%) %6.0f wake-ups/s   cutecom %6.2f %% [worst s %3.0f %%, %2.0f %% of s > 2x] (X %5.2f %%) %6.0f wake-ups/s   ratio CPU %.2f, wake-ups %.2f\n",
+    printf "%-44s %6.2f %% [worst s %4.1f %%, %2.0f %% of s > 2x] (X %5.2f %%) %6.0f wake-ups/s   cutecom %6.2f %% [worst s %4.1f %%, %2.0f %% of s > 2x] (X %5.2f %%) %6.0f wake-ups/s   ratio CPU %.2f, wake-ups %.2f\n",
            n, a, aw, ao, x, wa, c, cw, co, cx, wc, (c > 0 ? a / c : 0), (wc > 0 ? wa / wc : 0) }'
   local who thread line
   for who in app cute; do
