@@ -166,6 +166,10 @@ void CZintraCore::OnTimer() {
     }
 }
 
+bool CZintraCore::TimerNeeded() const {
+    return IsOpen() || !strip_.empty() || !reports_.empty() || reportsPosted_;
+}
+
 void CZintraCore::ShowReports() {
     reportsPosted_ = false;
     auto reports = std::exchange(reports_, {});

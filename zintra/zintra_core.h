@@ -110,6 +110,10 @@ class CZintraCore {
     // The dialog's tick: the model's periodic work, the latest state, the overrun hint; the
     // messages it leaves are posted (PostReports), never shown inside it.
     void OnTimer();
+    // Whether the tick has work once it has run: a link open, sensors on the strip (they fall
+    // silent and may be swept), or messages waiting. Without any, nothing changes until the
+    // next open, so a front end may stop its timer and start it again after its next event.
+    bool TimerNeeded() const;
     // Carries out the widget work waiting so far. No message box inside.
     void Flush();
     // Shows the messages waiting, each captioned by the prompts.

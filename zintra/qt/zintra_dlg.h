@@ -44,6 +44,7 @@ class CZintraDlg : public CMainDialog, private IZintraWindow, private IWaveSink 
     CZintraLink& Link() { return core_.Link(); }
     CZintraModel& Model() { return core_.Model(); }
     bool IsOpen() const { return core_.IsOpen(); }
+    bool TimerNeeded() const { return core_.TimerNeeded(); }
     std::uint64_t OverrunBytes() { return core_.Link().OverrunBytes(); }
     void SetPauseMs(unsigned ms) { core_.Link().SetPauseMs(ms); }
     CDrawWaveWnd& WaveView() { return *wave_; }

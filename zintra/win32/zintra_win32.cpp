@@ -44,7 +44,10 @@ INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NOTIFY:
             return OnStripNotify(*reinterpret_cast<const NMHDR*>(lp)) ? TRUE : FALSE;
         case WM_TIMER:
-            if (wp == kTickTimer) core_.OnTimer();
+            if (wp == kTickTimer) {
+                core_.OnTimer();
+                SyncTick();
+            }
             return TRUE;
         case kReportsMessage:
             core_.ShowReports();
@@ -82,7 +85,19 @@ void CZintraWin32Dlg::OnInitDialog() {
     SendMessageW(Strip(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
     wave_.Create(dlg_, ItemRect(dlg_, IDC_Z_WAVE_FRAME), IDC_Z_WAVE_VIEW);
     core_.OnInitDialog();
-    SetTimer(dlg_, kTickTimer, CZintraCore::kTickMs, nullptr);
+    ticking_ = SetTimer(dlg_, kTickTimer, CZintraCore::kTickMs, nullptr) != 0;
+}
+
+// An idle dialog sets no timer, as kestrow's does: under Wine each tick wakes the dialog thread
+// several times (about 180 context switches a second) while nothing can change.
+void CZintraWin32Dlg::SyncTick() {
+    const bool needed = core_.TimerNeeded();
+    if (needed == ticking_ || ended_) return;
+    ticking_ = needed;
+    if (needed)
+        SetTimer(dlg_, kTickTimer, CZintraCore::kTickMs, nullptr);
+    else
+        KillTimer(dlg_, kTickTimer);
 }
 
 void CZintraWin32Dlg::OnCommand(int id, int code) {
@@ -98,6 +113,7 @@ void CZintraWin32Dlg::OnCommand(int id, int code) {
         if (b.id == id) (core_.*b.handler)(::IsDlgButtonChecked(dlg_, id) == BST_CHECKED);
     for (const ZintraLogBox& b : kZintraLogBoxes)
         if (b.id == id) core_.OnLogBox(b.kind);
+    SyncTick();
 }
 
 bool CZintraWin32Dlg::OnStripNotify(const NMHDR& hdr) {
@@ -128,6 +144,7 @@ void CZintraWin32Dlg::OnDeviceChange(WPARAM event, LPARAM data) {
 
 void CZintraWin32Dlg::OnDestroy() {
     KillTimer(dlg_, kTickTimer);
+    ticking_ = false;
     core_.ShutDown();
     ended_ = true;
     PostQuitMessage(0);

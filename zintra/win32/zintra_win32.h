@@ -36,6 +36,8 @@ class CZintraWin32Dlg : public CMainDialogWin32, private IZintraWindow, private 
     bool OnStripNotify(const NMHDR& hdr);
     void OnDeviceChange(WPARAM event, LPARAM data);
     void OnDestroy();
+    // Sets or kills the tick as the core needs it.
+    void SyncTick();
     HWND Strip() const;
 
     // IZintraWindow
@@ -60,6 +62,7 @@ class CZintraWin32Dlg : public CMainDialogWin32, private IZintraWindow, private 
 
     HIMAGELIST images_ = nullptr;  // the strip's three sensor pictures
     bool watchDevices_ = true;
+    bool ticking_ = false;  // the tick's timer is set
     CDrawWaveWndWin32 wave_{WaveLayout::Wireless};
     CZintraCore core_;
 };

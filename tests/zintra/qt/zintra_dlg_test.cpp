@@ -314,6 +314,28 @@ TEST_F(ZintraDlgTest, OpenStoresPortAndBaudAndCloseTakesTheLogsDown) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+// Before a link opens and after one closes that heard nobody, nothing can change: the tick may
+// stop. A sensor heard keeps it going after the close, since its icon still falls silent and
+// the sweep may still remove it.
+TEST_F(ZintraDlgTest, TickIsNeededWhileALinkIsOpenOrASensorIsListed) {
+    TestZintraDlg& dlg = Make();
+    Pump();
+    EXPECT_FALSE(dlg.TimerNeeded());
+    OpenOverPty();
+    EXPECT_TRUE(dlg.TimerNeeded());
+    dlg.Button(IDC_Z_OPEN)->click();
+    Pump(100);
+    EXPECT_FALSE(dlg.TimerNeeded());
+
+    OpenOverPty();
+    pty_.Send(SensorFrame(0x1A, 3, 85, {10, 20}));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.DeviceList().count() == 1; }));
+    dlg.Button(IDC_Z_OPEN)->click();
+    Pump(100);
+    EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_TRUE(dlg.TimerNeeded());
+}
+
 // A box ticked over no log would promise a record that is not being written.
 TEST_F(ZintraDlgTest, CancelledSavePromptLeavesTheLogBoxUnticked) {
     TestZintraDlg& dlg = Make();
