@@ -48,6 +48,7 @@ void WriteFrameLine(std::FILE* f, const std::uint8_t* frame, size_t n) {
 CSimRunner::~CSimRunner() {
     if (registered_) UnregisterComPort(options_.ComNumber(), pty_.SlaveName());
     if (log_) std::fclose(log_);
+    if (marksLog_) std::fclose(marksLog_);
     if (signalFd_ >= 0) ::close(signalFd_);
 }
 
@@ -74,6 +75,10 @@ bool CSimRunner::Setup() {
         options_.mode == SimOptions::Mode::Pulse ? options_.sampleLog : options_.frameLog;
     if (!logPath.empty() && !(log_ = std::fopen(logPath.c_str(), "wb"))) {
         std::fprintf(stderr, "sensor-sim: cannot write %s\n", logPath.c_str());
+        return false;
+    }
+    if (!options_.marksLog.empty() && !(marksLog_ = std::fopen(options_.marksLog.c_str(), "wb"))) {
+        std::fprintf(stderr, "sensor-sim: cannot write %s\n", options_.marksLog.c_str());
         return false;
     }
     if (Status st = pty_.Open(); !st) {
@@ -143,6 +148,7 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
 bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
     if (dropWhenUnheard_ && Unheard(nowNs)) {
         pending_.clear();  // what waited for the port was never heard either
+        markPending_ = false;
         ++dropped_;
         return false;
     }
@@ -168,9 +174,21 @@ bool CSimRunner::Unheard(std::int64_t nowNs) {
 }
 
 void CSimRunner::Flush() {
-    if (pending_.empty()) return;
-    const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
+    if (!pending_.empty()) {
+        const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
+    }
+    if (markPending_ && pending_.empty()) {
+        markPending_ = false;
+        // Flushed at once: the probe reads the log while the simulator runs.
+        std::fprintf(marksLog_, "%lld\n", static_cast<long long>(NowNs()));
+        std::fflush(marksLog_);
+    }
+}
+
+void CSimRunner::NoteMarkQueued() {
+    markPending_ = true;
+    Flush();
 }
 
 void CSimRunner::NoteLateness(std::int64_t lateNs) {
@@ -216,8 +234,16 @@ void CSimRunner::RunPulse() {
         while (now >= nextNs && now >= lineFreeNs_) {
             NoteLateness(now - std::max(nextNs, lineFreeNs_));
             out.clear();
-            const int v = sensor.EmitSample(out);
-            if (Send(out, now) && log_) std::fprintf(log_, "%d \r\n", v);
+            int v = sensor.EmitSample(out);
+            const bool mark = marksLog_ && marks_.Due(now);
+            if (mark) {
+                MarkPulseSample(out, sensor.Is16Bit());
+                v = sensor.Is16Bit() ? 511 : 255;
+            }
+            if (Send(out, now)) {
+                if (log_) std::fprintf(log_, "%d \r\n", v);
+                if (mark) NoteMarkQueued();
+            }
             nextNs += period;
             now = NowNs();
         }
@@ -239,10 +265,16 @@ void CSimRunner::RunWireless() {
         while (receiver.NextDueUs() != CReceiverSim::kNever &&
                startNs_ + receiver.NextDueUs() * 1000 <= now && lineFreeNs_ <= now) {
             NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
-            const CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
-            if (Send(o.bytes, now) && o.intact && log_)
-                WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
-                               o.bytes.size() - o.frameOffset);
+            CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
+            // The first sensor given carries the marks: the one a probe watches.
+            const bool mark = marksLog_ && o.intact && o.addr == options_.sensors.front().addr &&
+                              marks_.Due(now) && MarkFrameSample(o.bytes, o.frameOffset);
+            if (Send(o.bytes, now)) {
+                if (o.intact && log_)
+                    WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
+                                   o.bytes.size() - o.frameOffset);
+                if (mark) NoteMarkQueued();
+            }
             now = NowNs();
         }
     }

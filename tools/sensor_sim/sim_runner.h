@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
+#include "tools/sensor_sim/sample_marks.h"
 #include "tools/sensor_sim/sim_options.h"
 
 namespace orv {
@@ -35,6 +36,8 @@ class CSimRunner {
     // because nobody reads the port and its buffer is full.
     bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
     void Flush();
+    // A marked sample was queued: its time is logged once its last byte is in the terminal.
+    void NoteMarkQueued();
     // Whether nobody has taken anything from the port for a while though much waits there.
     bool Unheard(std::int64_t nowNs);
     bool Ended(std::int64_t nowNs);
@@ -57,6 +60,9 @@ class CSimRunner {
     size_t lastUnread_ = 0;
     std::int64_t lastHeardNs_ = 0;
     std::FILE* log_ = nullptr;
+    std::FILE* marksLog_ = nullptr;
+    CSampleMarks marks_;
+    bool markPending_ = false;
 
     long sent_ = 0;
     long dropped_ = 0;
