@@ -17,9 +17,10 @@
 #
 #   bench/delay_bench.sh [runs] [seconds]      defaults: 3 runs of 30 s per scenario
 #
-# BUILD (default build/default) says which build's programs to measure. Run by hand; never
-# part of the tests. The figures are the pooled median and 99th percentile over all runs; CPU
-# (share of one core) and wake-ups (context switches of all threads) are medians over the runs.
+# BUILD (default build/default) says which build's programs to measure; ONLY, a pattern, picks
+# the scenarios whose name matches it. Run by hand; never part of the tests. The figures are the
+# pooled median and 99th percentile over all runs; CPU (share of one core) and wake-ups (context
+# switches of all threads) are medians over the runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -209,6 +210,20 @@ kestrow_run() {
   stop "$app" "$cute_pid" "$ksim" "$csim"
 }
 
+# The strip lists the sensors in the order zintra first heard them: the icon to choose is the
+# one whose wave then shows the marks (those of the first sensor given).
+pick_marked_sensor() {
+  local k
+  for k in 0 1 2 3 4; do
+    click "$xmain" "$1" $((45 + 80 * k)) 30
+    sleep 0.3
+    DISPLAY=$xmain "${on_core[@]}" "$probe" --window "$1" --marks "$work/marks" --seconds 1.5 \
+      --band "$zintra_band" --name pick | grep -q ', [1-9][0-9]* seen' && return
+  done
+  echo "no sensor of zintra's strip shows the marks" >&2
+  exit 1
+}
+
 zintra_run() {
   start_sim 4 "$work/marks" wireless "$@"
   local zsim=$sim_pid
@@ -222,7 +237,7 @@ zintra_run() {
   sleep 1
   click "$xmain" "$w" 207 482  # 打开 (COM4 from zintra.ini)
   sleep 1.5
-  click "$xmain" "$w" 45 30  # the first sensor of the strip, which carries the marks
+  pick_marked_sensor "$w"
   start_cutecom 14
   sleep 2
   probe_both zintra "$app" "$w" "$zintra_band" "$work/marks" "$work/cmarks"
@@ -241,6 +256,7 @@ pooled() {
 scenario() {
   local name=$1 kind=$2
   shift 2
+  [[ "$name" =~ ${ONLY:-.} ]] || return 0
   local rows=()
   : >"$work/lines"
   rm -f "$work/$kind.delays" "$work/cutecom-$kind.delays"

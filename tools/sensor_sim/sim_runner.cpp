@@ -145,7 +145,7 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
     return in;
 }
 
-bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
+bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs, bool marked) {
     if (dropWhenUnheard_ && Unheard(nowNs)) {
         pending_.clear();  // what waited for the port was never heard either
         markPending_ = false;
@@ -158,6 +158,7 @@ bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs
         return false;
     }
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    markPending_ = markPending_ || marked;
     Flush();
     // 8N1: ten bit times per byte.
     lineFreeNs_ = std::max(lineFreeNs_, nowNs) +
@@ -174,21 +175,18 @@ bool CSimRunner::Unheard(std::int64_t nowNs) {
 }
 
 void CSimRunner::Flush() {
-    if (!pending_.empty()) {
-        const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
-    }
+    if (pending_.empty()) return;
+    // Read before the write: on a shared core the program may read, paint and be seen before
+    // the simulator runs again.
+    const std::int64_t writeNs = markPending_ ? NowNs() : 0;
+    const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
     if (markPending_ && pending_.empty()) {
         markPending_ = false;
         // Flushed at once: the probe reads the log while the simulator runs.
-        std::fprintf(marksLog_, "%lld\n", static_cast<long long>(NowNs()));
+        std::fprintf(marksLog_, "%lld\n", static_cast<long long>(writeNs));
         std::fflush(marksLog_);
     }
-}
-
-void CSimRunner::NoteMarkQueued() {
-    markPending_ = true;
-    Flush();
 }
 
 void CSimRunner::NoteLateness(std::int64_t lateNs) {
@@ -240,10 +238,7 @@ void CSimRunner::RunPulse() {
                 MarkPulseSample(out, sensor.Is16Bit());
                 v = sensor.Is16Bit() ? 511 : 255;
             }
-            if (Send(out, now)) {
-                if (log_) std::fprintf(log_, "%d \r\n", v);
-                if (mark) NoteMarkQueued();
-            }
+            if (Send(out, now, mark) && log_) std::fprintf(log_, "%d \r\n", v);
             nextNs += period;
             now = NowNs();
         }
@@ -269,12 +264,9 @@ void CSimRunner::RunWireless() {
             // The first sensor given carries the marks: the one a probe watches.
             const bool mark = marksLog_ && o.intact && o.addr == options_.sensors.front().addr &&
                               marks_.Due(now) && MarkFrameSample(o.bytes, o.frameOffset);
-            if (Send(o.bytes, now)) {
-                if (o.intact && log_)
-                    WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
-                                   o.bytes.size() - o.frameOffset);
-                if (mark) NoteMarkQueued();
-            }
+            if (Send(o.bytes, now, mark) && o.intact && log_)
+                WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
+                               o.bytes.size() - o.frameOffset);
             now = NowNs();
         }
     }

@@ -33,11 +33,10 @@ class CSimRunner {
     // Reads what the program wrote; returns the bytes (the caller interprets them).
     std::vector<std::uint8_t> TakeInput();
     // Queues bytes for the line, paced at the baud rate; false when they had to be dropped
-    // because nobody reads the port and its buffer is full.
-    bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
+    // because nobody reads the port and its buffer is full. Marked bytes: the time of the write
+    // that puts their last byte into the terminal goes to the marks log.
+    bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs, bool marked = false);
     void Flush();
-    // A marked sample was queued: its time is logged once its last byte is in the terminal.
-    void NoteMarkQueued();
     // Whether nobody has taken anything from the port for a while though much waits there.
     bool Unheard(std::int64_t nowNs);
     bool Ended(std::int64_t nowNs);
