@@ -45,10 +45,14 @@ class CKestrowCore : private IReceiveOutput,
                      private ICommandSender,
                      private IAnalysisControls {
   public:
-    // The pause after each read: a steady stream is taken once per refresh of the wave view
-    // (33 ms), so its samples are painted at once and the program wakes ~30 times a second
-    // instead of for every byte. Replies wait at most this long, far within their 400 ms.
-    static constexpr int kReadPaceMs = 33;
+    // The pause after each read: a steady stream is taken about once per refresh of the wave
+    // view (33 ms), so its samples are painted at once and the program wakes ~32 times a second
+    // instead of for every byte. A little shorter than the view's interval: were it as long, a
+    // flush between two reads would leave the view's timer firing just before every later read,
+    // and each read's samples would wait a whole interval for the next (a median delay from the
+    // line to the screen of 38-51 ms instead of 14-16). Replies wait at most this long, far
+    // within their 400 ms.
+    static constexpr int kReadPaceMs = 30;
     // The dialog's timer: command retries, the hint line's blinking, waiting reports.
     static constexpr int kTickMs = 50;
     // How long the end of the program waits for the recording's last samples to be written.

@@ -192,6 +192,8 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
         ok = !(o.writeFile = value).empty();
     else if (opt == "--frame-log")
         ok = !(o.frameLog = value).empty();
+    else if (opt == "--marks")
+        ok = !(o.marksLog = value).empty();
     else if (opt == "--junk-every")
         ok = ToInt(value, 0, 1000000, o.receiver.junkEvery);
     else if (opt == "--corrupt-every")
@@ -263,6 +265,10 @@ common options
   -v, --verbose      print commands, replies and a timing summary on stderr
   -h, --help         this text
   --version          the version
+  --marks FILE       about every 300 ms a sample takes the top value of its width (the
+                     first sensor's, in wireless mode), and the CLOCK_MONOTONIC time in ns
+                     when its bytes were written goes to FILE, one a line (for
+                     bench/delay_bench.sh)
 
 pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
   --serial HEX8      serial bytes in wire order (default 78563412); a fourth byte of 20 or

@@ -29,6 +29,9 @@ struct SimOptions {
     std::vector<SensorConfig> sensors;
     ReceiverSettings receiver;
     std::string frameLog;
+    // Marks a sample now and then (the first sensor's, in wireless mode) and logs when each
+    // marked sample was written, for the byte-to-screen delay probe.
+    std::string marksLog;
 
     int ComNumber() const { return com > 0 ? com : (mode == Mode::Pulse ? 3 : 4); }
 };

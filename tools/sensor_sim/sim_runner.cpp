@@ -48,6 +48,7 @@ void WriteFrameLine(std::FILE* f, const std::uint8_t* frame, size_t n) {
 CSimRunner::~CSimRunner() {
     if (registered_) UnregisterComPort(options_.ComNumber(), pty_.SlaveName());
     if (log_) std::fclose(log_);
+    if (marksLog_) std::fclose(marksLog_);
     if (signalFd_ >= 0) ::close(signalFd_);
 }
 
@@ -82,6 +83,10 @@ bool CSimRunner::Setup() {
     }
     if (std::string error; !options_.beatsOut.empty() && !truth_.Open(options_.beatsOut, error)) {
         std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
+        return false;
+    }
+    if (!options_.marksLog.empty() && !(marksLog_ = std::fopen(options_.marksLog.c_str(), "wb"))) {
+        std::fprintf(stderr, "sensor-sim: cannot write %s\n", options_.marksLog.c_str());
         return false;
     }
     if (Status st = pty_.Open(); !st) {
@@ -148,9 +153,10 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
     return in;
 }
 
-bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
+bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs, bool marked) {
     if (dropWhenUnheard_ && Unheard(nowNs)) {
         pending_.clear();  // what waited for the port was never heard either
+        markPending_ = false;
         ++dropped_;
         return false;
     }
@@ -160,6 +166,7 @@ bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs
         return false;
     }
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    markPending_ = markPending_ || marked;
     Flush();
     // 8N1: ten bit times per byte.
     lineFreeNs_ = std::max(lineFreeNs_, nowNs) +
@@ -177,8 +184,17 @@ bool CSimRunner::Unheard(std::int64_t nowNs) {
 
 void CSimRunner::Flush() {
     if (pending_.empty()) return;
+    // Read before the write: on a shared core the program may read, paint and be seen before
+    // the simulator runs again.
+    const std::int64_t writeNs = markPending_ ? NowNs() : 0;
     const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
+    if (markPending_ && pending_.empty()) {
+        markPending_ = false;
+        // Flushed at once: the probe reads the log while the simulator runs.
+        std::fprintf(marksLog_, "%lld\n", static_cast<long long>(writeNs));
+        std::fflush(marksLog_);
+    }
 }
 
 void CSimRunner::NoteLateness(std::int64_t lateNs) {
@@ -225,8 +241,13 @@ void CSimRunner::RunPulse() {
         while (now >= nextNs && now >= lineFreeNs_) {
             NoteLateness(now - std::max(nextNs, lineFreeNs_));
             out.clear();
-            const int v = sensor.EmitSample(out);
-            if (Send(out, now) && log_) std::fprintf(log_, "%d \r\n", v);
+            int v = sensor.EmitSample(out);
+            const bool mark = marksLog_ && marks_.Due(now);
+            if (mark) {
+                MarkPulseSample(out, sensor.Is16Bit());
+                v = sensor.Is16Bit() ? 511 : 255;
+            }
+            if (Send(out, now, mark) && log_) std::fprintf(log_, "%d \r\n", v);
             sensor.TakeTruth(truth);
             truth_.Write(truth);
             nextNs += period;
@@ -250,8 +271,11 @@ void CSimRunner::RunWireless() {
         while (receiver.NextDueUs() != CReceiverSim::kNever &&
                startNs_ + receiver.NextDueUs() * 1000 <= now && lineFreeNs_ <= now) {
             NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
-            const CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
-            if (Send(o.bytes, now) && o.intact && log_)
+            CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
+            // The first sensor given carries the marks: the one a probe watches.
+            const bool mark = marksLog_ && o.intact && o.addr == options_.sensors.front().addr &&
+                              marks_.Due(now) && MarkFrameSample(o.bytes, o.frameOffset);
+            if (Send(o.bytes, now, mark) && o.intact && log_)
                 WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
                                o.bytes.size() - o.frameOffset);
             now = NowNs();

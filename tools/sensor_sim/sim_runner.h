@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
+#include "tools/sensor_sim/sample_marks.h"
 #include "tools/sensor_sim/sim_options.h"
 #include "tools/sensor_sim/truth_file.h"
 
@@ -33,8 +34,9 @@ class CSimRunner {
     // Reads what the program wrote; returns the bytes (the caller interprets them).
     std::vector<std::uint8_t> TakeInput();
     // Queues bytes for the line, paced at the baud rate; false when they had to be dropped
-    // because nobody reads the port and its buffer is full.
-    bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
+    // because nobody reads the port and its buffer is full. Marked bytes: the time of the write
+    // that puts their last byte into the terminal goes to the marks log.
+    bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs, bool marked = false);
     void Flush();
     // Whether nobody has taken anything from the port for a while though much waits there.
     bool Unheard(std::int64_t nowNs);
@@ -59,6 +61,9 @@ class CSimRunner {
     std::int64_t lastHeardNs_ = 0;
     std::FILE* log_ = nullptr;
     CTruthFile truth_;
+    std::FILE* marksLog_ = nullptr;
+    CSampleMarks marks_;
+    bool markPending_ = false;
 
     long sent_ = 0;
     long dropped_ = 0;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/tools/sensor_sim/sim_process.h"
 
@@ -123,6 +125,37 @@ INSTANTIATE_TEST_SUITE_P(Widths, PulseStreamTest,
                          [](const auto& info) {
                              return info.param.width == 1 ? "EightBit" : "SixteenBit";
                          });
+
+// The delay probe pairs what it sees on the screen with these times: each marked sample is a
+// top value of the stream and its time, on the machine's monotonic clock, falls between the
+// start command and the end of reading.
+TEST_F(PulseSimTest, MarkedSamplesAreLoggedWithTheTimeTheyWereWritten) {
+    Open({"--marks", sim_.Path("marks.txt"), "--sample-log", sim_.Path("samples.txt")});
+    const auto monotonicNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+    };
+    const std::int64_t before = monotonicNs();
+    const Bytes stream = SampleFor(1500);
+    const std::int64_t after = monotonicNs();
+    ASSERT_EQ(sim_.Stop(), 0);
+    std::vector<std::int64_t> marks;
+    std::istringstream in(sim_.ReadFile("marks.txt"));
+    for (long long ns; in >> ns;) marks.push_back(ns);
+    const auto tops = std::count(stream.begin(), stream.end(), 0xFF);
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(static_cast<size_t>(tops), marks.size());
+    const std::vector<int> logged = LoggedSamples();
+    EXPECT_EQ(static_cast<size_t>(std::count(logged.begin(), logged.end(), 255)), marks.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_GT(marks[i], before);
+        EXPECT_LT(marks[i], after);
+        if (i > 0) {
+            EXPECT_GE(marks[i] - marks[i - 1], 200000000);
+        }
+    }
+}
 
 TEST_F(PulseSimTest, GainChangesTheAmplitudeUpToClipping) {
     Open({"--noise", "0", "--gain", "2"});
