@@ -347,5 +347,9 @@
         <source>稳健脉率</source>
         <translation>Robust pulse rate</translation>
     </message>
+    <message>
+        <source>通信端口已断开，日志已停止保存</source>
+        <translation>The port was disconnected; logging stopped</translation>
+    </message>
 </context>
 </TS>

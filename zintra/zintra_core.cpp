@@ -106,11 +106,15 @@ void CZintraCore::OnOpenClose() {
         return;
     }
     window_.SetDlgItemText(IDC_Z_OPEN, Tr(kZintraClose));
+    window_.SetDlgItemText(IDC_Z_HINT, "");  // what the last link left there is its own
     window_.EnableDlgItem(IDC_Z_PORT, false);
     WritePrivateProfileString(kSection, kKeyPort, std::to_string(port), env_.settingsPath);
     WritePrivateProfileString(kSection, kKeyBaud, std::to_string(baud), env_.settingsPath);
-    window_.EnableDlgItem(IDC_Z_SAVE_DATA, true);
-    window_.EnableDlgItem(IDC_Z_SAVE_PROTOCOL, true);
+    // A new link has no log yet: a tick kept from the last link must not claim one.
+    for (const ZintraLogBox& box : kZintraLogBoxes) {
+        window_.CheckDlgButton(box.id, false);
+        window_.EnableDlgItem(box.id, true);
+    }
 }
 
 void CZintraCore::CloseLink() {
@@ -253,7 +257,9 @@ void CZintraCore::ApplyNotices() {
     }
     // The link owner keeps only a loss of the link that is still open.
     if (batch_.lost) {
+        const bool logging = Model().IsLogOpen(kDataLog) || Model().IsLogOpen(kProtocolLog);
         CloseLink();
+        if (logging) window_.SetDlgItemText(IDC_Z_HINT, Tr(kZintraLogsStopped));
         Report(kZintraPortLost, batch_.lostReason.message());
     }
 }

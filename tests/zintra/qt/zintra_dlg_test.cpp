@@ -684,6 +684,44 @@ TEST_F(ZintraDlgTest, LinkLostOnItsOwnIsClosedAsByTheButtonAndTheUserToldOnce) {
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
+// A ticked box over a link that has no log yet would promise a record nobody writes; the logs a
+// lost link closed are named on the hint line.
+TEST_F(ZintraDlgTest, ReopenedLinkStartsWithTheLogBoxesUntickedAndLostLogsAreHinted) {
+    TestZintraDlg& dlg = Make();
+    OpenOverPty();
+    prompts.answers = {dir_.File("data.txt"), dir_.File("pro.txt")};
+    dlg.Button(IDC_Z_SAVE_DATA)->click();
+    dlg.Button(IDC_Z_SAVE_PROTOCOL)->click();
+    pty_.CloseFar();
+    ASSERT_TRUE(PumpUntil([&] { return !prompts.messages.empty(); }));
+    EXPECT_EQ(dlg.Text(IDC_Z_HINT), Q(kZintraLogsStopped));
+
+    for (bool pulled : {true, false}) {
+        test::Pty replugged;
+        portMap_.Register(7, replugged);
+        dlg.Button(IDC_Z_OPEN)->click();
+        ASSERT_TRUE(dlg.IsOpen());
+        EXPECT_EQ(dlg.Text(IDC_Z_HINT), "");
+        for (int id : {IDC_Z_SAVE_DATA, IDC_Z_SAVE_PROTOCOL}) {
+            EXPECT_TRUE(dlg.Item(id)->isEnabled()) << id;
+            EXPECT_FALSE(dlg.Button(id)->isChecked()) << id << (pulled ? " after a pull" : "");
+        }
+        // One click asks for the file and ticks the box over the log it opened.
+        prompts.answers = {dir_.File(pulled ? "data2.txt" : "data3.txt")};
+        dlg.Button(IDC_Z_SAVE_DATA)->click();
+        EXPECT_TRUE(dlg.Button(IDC_Z_SAVE_DATA)->isChecked());
+        EXPECT_TRUE(dlg.Model().IsLogOpen(kDataLog));
+        replugged.Send(SensorFrame(0x1A, 3, 80, {30}));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.DeviceList().count() == 1; }));
+        Pump(100);
+        dlg.Button(IDC_Z_OPEN)->click();  // closed by the button: nothing to hint
+        EXPECT_EQ(dlg.Text(IDC_Z_HINT), "");
+    }
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));
+    EXPECT_EQ(test::ReadAll(dir_.File("data3.txt")), "30\r\n");
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
 // Bytes the heap holds, small blocks and mapped ones.
 size_t HeapInUse() {
     const struct mallinfo2 m = ::mallinfo2();
