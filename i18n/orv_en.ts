@@ -351,5 +351,9 @@
         <source>通信端口已断开，日志已停止保存</source>
         <translation>The port was disconnected; logging stopped</translation>
     </message>
+    <message>
+        <source>选择录存文件期间采样过多，最后的部分采样未录存!</source>
+        <translation>Too many samples came while the record file was being chosen; the last of them were not recorded!</translation>
+    </message>
 </context>
 </TS>

@@ -134,6 +134,10 @@ class CKestrowCore : private IReceiveOutput,
     void ShowText(int id, std::string_view text);
     void ReadSettings();
     void ReadWaiting();
+    void ChooseRecordFile();
+    // Hands the samples held while the prompt was up to the file chosen.
+    void WriteHeldSamples();
+    void RecordWriteFailed();
     void EndRecording();
     void PortLost();
     // Reports found inside the receive handler wait for the next timer tick, so that no
@@ -154,6 +158,12 @@ class CKestrowCore : private IReceiveOutput,
     CFilterBinding filter_;
     CRecordFile recordFile_;
     bool recording_ = false;
+    // The record file's prompt is up. Its own event loop goes on decoding; what it decodes is
+    // held for the file chosen (at most kHeldMax samples, over two hours at 200 a second).
+    static constexpr std::size_t kHeldMax = std::size_t{1} << 21;
+    bool choosingFile_ = false;
+    std::vector<std::uint16_t> held_;
+    bool heldOverflow_ = false;
     bool autoAdjust_ = false;
     int portIndex_ = -1;
     std::string baudText_;

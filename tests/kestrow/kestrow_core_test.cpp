@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,10 +43,16 @@ struct Wave : IKestrowWave {
     void SetScale(float, float) override {}
 };
 
+// The save prompt answers `answer`, after running `meanwhile` as its own event loop would.
 struct Prompts : IPrompts {
     std::vector<std::string> boxes;
+    std::function<void()> meanwhile;
+    std::optional<std::string> answer;
     void MessageBox(const std::string& text) override { boxes.push_back(text); }
-    std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return {}; }
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override {
+        if (meanwhile) meanwhile();
+        return answer;
+    }
 };
 
 class KestrowCoreTest : public ::testing::Test {
@@ -54,6 +61,11 @@ class KestrowCoreTest : public ::testing::Test {
     ~KestrowCoreTest() override {
         UseTextCatalogue(nullptr);
         std::filesystem::remove_all(dir);
+    }
+    // Bytes from the sensor, read as the port's wake-up reads them.
+    void Receive(CKestrowCore& c, std::vector<std::uint8_t> bytes) {
+        port.Queue(std::move(bytes));
+        c.OnCommEvent();
     }
     CKestrowCore& Make() {
         core = std::make_unique<CKestrowCore>(
@@ -123,6 +135,67 @@ TEST_F(KestrowCoreTest, ChoicesReachTheCoreThroughItsHandlers) {
         EXPECT_EQ(port.opens[0].settings, k.settings) << k.name;
         c.OnOpenClose();
         std::filesystem::remove(dir / "kestrow.ini");
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What is decoded while the user chooses the record file goes into it first, however the
+// measurement ends under the prompt; a cancelled prompt records nothing.
+TEST_F(KestrowCoreTest, SamplesDecodedUnderTheRecordPromptAreItsFirstLines) {
+    struct Case {
+        const char* name;
+        std::function<void(CKestrowCore&)> underPrompt;  // after two samples came
+        bool chosen;
+        const char* file;  // the record file's content at the end
+        bool stillRecording;
+    };
+    const Case cases[] = {
+        {"the prompt answered", [](CKestrowCore&) {}, true, "10 \r\n11 \r\n12 \r\n", true},
+        // As the automatic stop ends sampling: the recording goes on.
+        {"sampling stopped",
+         [this](CKestrowCore& c) {
+             c.Link().SendCommand(kCmdStop);
+             Receive(c, {0x20, 0x33});
+             EXPECT_FALSE(c.Running());
+         },
+         true, "10 \r\n11 \r\n12 \r\n", true},
+        {"the stop button", [](CKestrowCore& c) { c.OnStop(); }, true, "10 \r\n11 \r\n", false},
+        {"the port lost",
+         [this](CKestrowCore& c) {
+             port.hungUp = true;
+             c.OnCommEvent();
+         },
+         true, "10 \r\n11 \r\n", false},
+        {"the prompt cancelled", [](CKestrowCore&) {}, false, "", true},
+    };
+    for (const Case& k : cases) {
+        port.hungUp = false;
+        CKestrowCore& c = Make();
+        c.OnOpenClose();
+        Receive(c, {0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
+        c.OnStart();
+        Receive(c, {0x20, 0x32});
+        ASSERT_TRUE(c.Running()) << k.name;
+        const std::filesystem::path file = dir / "rec.txt";
+        prompts.answer = k.chosen ? std::optional<std::string>(file.string()) : std::nullopt;
+        prompts.meanwhile = [&] {
+            Receive(c, {10, 11});
+            k.underPrompt(c);
+        };
+        c.OnRecordClicked(true);
+        prompts.meanwhile = nullptr;
+        Receive(c, {12});
+        EXPECT_EQ(c.recording(), k.stillRecording) << k.name;
+        EXPECT_EQ(view.checked[IDC_RECORD], k.stillRecording) << k.name;
+        ASSERT_TRUE(c.recordFile().Finish(5000)) << k.name;
+        c.OnRecordClicked(false);
+        EXPECT_EQ(ReadFile(file), k.file) << k.name;
+        c.OnDestroy();
+        std::filesystem::remove(file);
     }
 }
 

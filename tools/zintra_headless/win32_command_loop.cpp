@@ -53,9 +53,9 @@ std::string BoxState(HWND hwnd, int id) {
 
 void Open(CZintraWin32Dlg& dlg, const std::string& port) {
     HWND hwnd = dlg.Hwnd();
-    const auto index = SendDlgItemMessageW(hwnd, IDC_Z_PORT, CB_FINDSTRINGEXACT,
-                                           static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(Wide(port).c_str()));
+    const auto index =
+        SendDlgItemMessageW(hwnd, IDC_Z_PORT, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(Wide(port).c_str()));
     SendDlgItemMessageW(hwnd, IDC_Z_PORT, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (!dlg.Core().IsOpen()) Click(hwnd, IDC_Z_OPEN);
     Reply(std::string("open: ") + YesNo(dlg.Core().IsOpen()));
@@ -86,18 +86,19 @@ bool Run(CZintraWin32Dlg& dlg, CHeadlessPrompts& prompts, const std::string& por
     } else if (verb == "log") {
         Log(dlg, prompts, args);
     } else if (verb == "wait-lost") {
-        const bool lost =
-            RunUntil(dlg, [&] { return !dlg.Core().IsOpen(); }, std::atoi(args.c_str()) * 1000);
+        const bool lost = RunUntil(
+            dlg, [&] { return !dlg.Core().IsOpen(); }, std::atoi(args.c_str()) * 1000);
         // The message comes up on the tick after the close.
-        RunUntil(dlg, [] { return false; }, 300);
+        RunUntil(
+            dlg, [] { return false; }, 300);
         Reply(std::string("lost: ") + YesNo(lost));
     } else if (verb == "pump") {
-        RunUntil(dlg, [] { return false; }, std::atoi(args.c_str()));
+        RunUntil(
+            dlg, [] { return false; }, std::atoi(args.c_str()));
         Reply("pumped");
     } else if (verb == "state") {
-        Reply("state: button=" + GetItemText(hwnd, IDC_Z_OPEN) +
-              " data=" + BoxState(hwnd, IDC_Z_SAVE_DATA) +
-              " protocol=" + BoxState(hwnd, IDC_Z_SAVE_PROTOCOL) +
+        Reply("state: button=" + GetItemText(hwnd, IDC_Z_OPEN) + " data=" +
+              BoxState(hwnd, IDC_Z_SAVE_DATA) + " protocol=" + BoxState(hwnd, IDC_Z_SAVE_PROTOCOL) +
               " sensors=" + std::to_string(dlg.StripCount()) +
               " hint=" + GetItemText(hwnd, IDC_Z_HINT));
     } else if (verb == "quit") {
@@ -116,7 +117,8 @@ int RunCommandLoop(CZintraWin32Dlg& dlg, CHeadlessPrompts& prompts, const std::s
     input.Start();
     std::string line;
     for (;;) {
-        if (!RunUntil(dlg, [&] { return input.Take(line); }, 1000)) {
+        if (!RunUntil(
+                dlg, [&] { return input.Take(line); }, 1000)) {
             if (!IsWindow(dlg.Hwnd())) return 1;
             continue;
         }
