@@ -92,7 +92,14 @@ void CKestrowCore::ReadSettings() {
 
 void CKestrowCore::OnRobustRate(bool on) {
     choice_.SetRobust(on);
-    WritePrivateProfileString(kSecDisplay, kKeyRobustRate, on ? "1" : "0", iniPath_);
+    WriteSetting(kSecDisplay, kKeyRobustRate, on ? "1" : "0");
+}
+
+void CKestrowCore::WriteSetting(const char* section, const char* key, const std::string& value) {
+    const Status st = WritePrivateProfileString(section, key, value, iniPath_);
+    if (st || settingsFailureTold_) return;
+    settingsFailureTold_ = true;
+    Report(kMsgSettingsNotSaved, st.message());
 }
 
 void CKestrowCore::ShowDeviceKind(int kind) {
@@ -205,14 +212,14 @@ void CKestrowCore::OnSelChange(int id, int sel) {
     Choose(id, sel);
     switch (id) {
         case IDC_BAUD:
-            WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath_);
+            WriteSetting(kSecCom, kKeyBaud, std::to_string(sel));
             break;
         case IDC_PORT:
-            WritePrivateProfileString(kSecCom, kKeyPort, std::to_string(sel), iniPath_);
+            WriteSetting(kSecCom, kKeyPort, std::to_string(sel));
             break;
         case IDC_DEVICE:
             ShowDeviceKind(sel);
-            WritePrivateProfileString(kSecDev, kKeyNum, std::to_string(sel), iniPath_);
+            WriteSetting(kSecDev, kKeyNum, std::to_string(sel));
             break;
         case IDC_RATE:
             rateIndex_ = sel;

@@ -133,6 +133,8 @@ class CKestrowCore : private IReceiveOutput,
     // A text of the dialog's own, in the user's language.
     void ShowText(int id, std::string_view text);
     void ReadSettings();
+    // Writes one setting; the first failure is reported, with its reason.
+    void WriteSetting(const char* section, const char* key, const std::string& value);
     void ReadWaiting();
     void ChooseRecordFile();
     // Hands the samples held while the prompt was up to the file chosen.
@@ -170,6 +172,7 @@ class CKestrowCore : private IReceiveOutput,
     std::optional<bool> wristShown_;  // what the pictures and texts show; none before the first
     int rateIndex_ = 0;
     std::string iniPath_;
+    bool settingsFailureTold_ = false;
     std::vector<std::pair<std::string, std::string>> reports_;
     std::array<std::uint8_t, 2048> input_{};
     bool destroyed_ = false;

@@ -114,6 +114,9 @@ if [ "$windows" = 1 ]; then
   step "kestrow.exe's recording when the automatic stop comes under its save prompt, under Wine"
   tests/ui/win32/kestrow_record_under_wine.sh build/mingw64 build/default
   passed=$((passed + 1))
+  step "What the Windows programs say when a folder refuses their files, under Wine"
+  tests/ui/win32/honest_errors_under_wine.sh build/mingw64 build/default
+  passed=$((passed + 1))
   step "zintra.exe's link held through opens, closes and pulls, under Wine"
   tests/ui/win32/zintra_link_under_wine.sh build/mingw64 build/default
   passed=$((passed + 1))

@@ -108,8 +108,8 @@ void CZintraCore::OnOpenClose() {
     window_.SetDlgItemText(IDC_Z_OPEN, Tr(kZintraClose));
     window_.SetDlgItemText(IDC_Z_HINT, "");  // what the last link left there is its own
     window_.EnableDlgItem(IDC_Z_PORT, false);
-    WritePrivateProfileString(kSection, kKeyPort, std::to_string(port), env_.settingsPath);
-    WritePrivateProfileString(kSection, kKeyBaud, std::to_string(baud), env_.settingsPath);
+    WriteSetting(kKeyPort, port);
+    WriteSetting(kKeyBaud, baud);
     // A new link has no log yet: a tick kept from the last link must not claim one.
     for (const ZintraLogBox& box : kZintraLogBoxes) {
         window_.CheckDlgButton(box.id, false);
@@ -174,6 +174,15 @@ void CZintraCore::ShowReports() {
     reportsPosted_ = false;
     auto reports = std::exchange(reports_, {});
     for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
+}
+
+// Told on the next tick, as every message of the dialog is.
+void CZintraCore::WriteSetting(const char* key, int value) {
+    const Status st =
+        WritePrivateProfileString(kSection, key, std::to_string(value), env_.settingsPath);
+    if (st || settingsFailureTold_) return;
+    settingsFailureTold_ = true;
+    Report(kMsgSettingsNotSaved, st.message());
 }
 
 void CZintraCore::Report(std::string text, std::string detail) {

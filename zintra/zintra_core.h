@@ -129,6 +129,8 @@ class CZintraCore {
     void ApplyNotices();
     void ApplyWave();
     void Report(std::string text, std::string detail);
+    // Writes one setting; the first failure is reported, with its reason.
+    void WriteSetting(const char* key, int value);
 
     IZintraWindow& window_;
     IWaveSink& wave_;
@@ -148,6 +150,7 @@ class CZintraCore {
     std::optional<Tick> detailsSetAt_;  // when they were last set
     std::vector<std::pair<std::string, std::string>> reports_;  // text, detail
     bool reportsPosted_ = false;
+    bool settingsFailureTold_ = false;
     std::uint64_t shownOverrun_ = 0;  // the overrun figure in the hint line
     bool shutDown_ = false;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/profile.h"
 #include "tests/pulse/fake_comm_port.h"
 #include "tests/pulse/fake_dialog.h"
 
@@ -136,6 +137,31 @@ TEST_F(KestrowCoreTest, ChoicesReachTheCoreThroughItsHandlers) {
         c.OnOpenClose();
         std::filesystem::remove(dir / "kestrow.ini");
     }
+}
+
+// Settings that cannot be written would be silently gone at the next start: told once, on the
+// tick after the choice, with the reason.
+TEST_F(KestrowCoreTest, SettingsThatCannotBeSavedAreToldOnce) {
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string folder = (dir / "file").string();
+    core = std::make_unique<CKestrowCore>(
+        KestrowParts{view, wave, port, prompts, KestrowPaths::In(folder)});
+    core->OnInitDialog();
+    core->OnSelChange(IDC_PORT, 2);
+    EXPECT_TRUE(core->TimerNeeded());
+    EXPECT_TRUE(prompts.boxes.empty());  // never inside the handler
+    core->OnTimer();
+    core->OnSelChange(IDC_BAUD, 1);
+    core->OnRobustRate(true);
+    core->OnTimer();
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+#ifdef _WIN32
+    const std::string reason = "the folder does not exist";
+#else
+    const std::string reason = "Not a directory";
+#endif
+    EXPECT_EQ(prompts.boxes[0], std::string(kMsgSettingsNotSaved) + "\n\ncreate " + folder +
+                                    "/kestrow.ini.tmp: " + reason);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

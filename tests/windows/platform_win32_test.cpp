@@ -100,6 +100,33 @@ TEST_F(Win32Files, OutputFileIsExclusiveAndEmptiedOnlyWhenOpened) {
     EXPECT_EQ(Contents(path), "");
 }
 
+// Each refusal reaches the user by its meaning; only another program's hold reads "in use".
+TEST_F(Win32Files, RefusedOutputFilesAndSettingsSayWhatRefusedThem) {
+    COutFile holder;
+    ASSERT_TRUE(holder.Open(Path("held.txt")).ok());
+    ASSERT_TRUE(fs::create_directories(dir_ / "folder.txt"));
+    struct Case {
+        std::string path;
+        const char* meaning;
+    };
+    const Case cases[] = {
+        {Path("held.txt"), "the file is in use by another program"},
+        {Path("missing\\rec.txt"), "the folder does not exist"},
+        {Path("folder.txt"), "it is a folder"},
+        {Path("bad<name>.txt"), "the name is not a valid file name"},
+    };
+    for (const Case& c : cases) {
+        COutFile file;
+        const Status st = file.Open(c.path);
+        EXPECT_FALSE(st.ok()) << c.path;
+        EXPECT_EQ(st.message(), "open " + c.path + ": " + c.meaning);
+        EXPECT_EQ(st.message().find("busy"), std::string::npos) << st.message();
+    }
+    const Status settings = WritePrivateProfileString("a", "b", "c", Path("missing\\x.ini"));
+    EXPECT_EQ(settings.message(),
+              "create " + Path("missing\\x.ini") + ".tmp: the folder does not exist");
+}
+
 TEST(Win32Program, PathIsTheRunningExecutable) {
     const std::string path = ProgramPath();
     EXPECT_TRUE(IsAbsoluteWindowsPath(path)) << path;

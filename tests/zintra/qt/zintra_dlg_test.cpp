@@ -684,6 +684,22 @@ TEST_F(ZintraDlgTest, LinkLostOnItsOwnIsClosedAsByTheButtonAndTheUserToldOnce) {
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
+// Settings that cannot be written would be silently gone at the next start: told once, after the
+// click, with the reason.
+TEST_F(ZintraDlgTest, SettingsThatCannotBeSavedAreToldOnce) {
+    { std::ofstream(dir_.File("file")) << "not a folder"; }
+    settings_ = dir_.File("file") + "/zintra.ini";
+    TestZintraDlg& dlg = Make();
+    for (int open = 0; open < 2; ++open) {
+        OpenOverPty();
+        Pump(200);
+        dlg.Button(IDC_Z_OPEN)->click();
+    }
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kMsgSettingsNotSaved});
+    ASSERT_EQ(prompts.details.size(), 1u);
+    EXPECT_EQ(prompts.details[0], "create " + settings_ + ".tmp: Not a directory");
+}
+
 // A ticked box over a link that has no log yet would promise a record nobody writes; the logs a
 // lost link closed are named on the hint line.
 TEST_F(ZintraDlgTest, ReopenedLinkStartsWithTheLogBoxesUntickedAndLostLogsAreHinted) {
