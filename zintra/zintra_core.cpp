@@ -41,6 +41,7 @@ ZintraEnvironment ZintraEnvironmentFor(IPrompts& prompts, const std::string& ini
     env.prompts = &prompts;
     if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/" + iniName;
     env.filterDir = dirs.filterDir;
+    env.listOtherPorts = [] { return ListOtherSerialPorts(); };
     return env;
 }
 
@@ -70,9 +71,15 @@ void CZintraCore::OnInitDialog() {
     window_.EnableDlgItem(IDC_Z_SAVE_PROTOCOL, false);
 }
 
+// The receiver's kind of port first; then every other serial port, so that a receiver behind
+// another driver can be opened too.
 void CZintraCore::FillPortList() {
     ports_.clear();
     for (const ComPort& p : env_.listPorts()) ports_.push_back(p.name);
+    if (env_.listOtherPorts)
+        for (const ComPort& p : env_.listOtherPorts())
+            if (std::find(ports_.begin(), ports_.end(), p.name) == ports_.end())
+                ports_.push_back(p.name);
     window_.SetPortNames(ports_);
     window_.SetPortSel(-1);
 }

@@ -67,6 +67,9 @@ struct ZintraEnvironment {
     std::string settingsPath;  // the [Main] CommPort/CommBaud file
     std::string filterDir;     // where the filter library may be; empty: none
     std::function<std::vector<ComPort>()> listPorts = [] { return ListComPorts(); };
+    // The other serial ports, offered after those (none unless given; the running program's
+    // environment gives the system's).
+    std::function<std::vector<ComPort>()> listOtherPorts;
     bool watchDevices = true;  // follow device arrival and removal
 };
 

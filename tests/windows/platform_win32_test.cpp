@@ -16,6 +16,7 @@
 #include "platform/port_map.h"
 #include "platform/profile.h"
 #include "platform/program_path.h"
+#include "platform/serial_comm_map.h"
 #include "platform/win32_api.h"
 #include "platform/win32_text.h"
 // After <windows.h>, which it needs.
@@ -182,6 +183,16 @@ TEST(Win32Ports, ComNumbersAreTheSystemsOwn) {
         EXPECT_EQ(p.name, "COM" + std::to_string(p.number));
         EXPECT_EQ(p.kind, ComPort::Kind::UsbAdapter);
     }
+    // The map's other ports are read too (Wine's holds COM1 of \Device\Serial0), none twice.
+    const std::vector<SerialMapEntry> map = ReadSerialCommMap();
+    const std::vector<ComPort> others = ListOtherSerialPorts();
+    EXPECT_EQ(others.size(), OtherSerialPorts(map).size());
+    for (const ComPort& p : others) {
+        EXPECT_EQ(p.kind, ComPort::Kind::Other);
+        EXPECT_EQ(p.device, p.name);
+        for (const ComPort& usb : ListComPorts()) EXPECT_NE(usb.name, p.name);
+    }
+    EXPECT_EQ(map.empty(), UsbSerialPorts(map).empty() && others.empty());
 }
 
 // Wine sends no WM_DEVICECHANGE for its COM links, so the test sends the notices itself, as the

@@ -101,6 +101,18 @@ bool Run(CZintraWin32Dlg& dlg, CHeadlessPrompts& prompts, const std::string& por
               BoxState(hwnd, IDC_Z_SAVE_DATA) + " protocol=" + BoxState(hwnd, IDC_Z_SAVE_PROTOCOL) +
               " sensors=" + std::to_string(dlg.StripCount()) +
               " hint=" + GetItemText(hwnd, IDC_Z_HINT));
+    } else if (verb == "ports") {
+        std::string names = "ports:";
+        const auto count = SendDlgItemMessageW(hwnd, IDC_Z_PORT, CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            wchar_t name[64] = {};
+            if (SendDlgItemMessageW(hwnd, IDC_Z_PORT, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) <
+                64)
+                SendDlgItemMessageW(hwnd, IDC_Z_PORT, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                    reinterpret_cast<LPARAM>(name));
+            names += " " + Utf8(name);
+        }
+        Reply(names);
     } else if (verb == "quit") {
         Reply("bye");
         return false;

@@ -8,6 +8,7 @@
 //   wait-lost S               wait up to S s for the link to end   -> "lost: yes|no"
 //   pump MS                   run the dialog's messages MS ms      -> "pumped"
 //   state                     the button, the log boxes, the hint  -> "state: ..."
+//   ports                     the port list, in its order          -> "ports: COM8 COM1 ..."
 //   quit                      end                                   -> "bye"
 // Dialog thread only; standard input is read on a thread of its own.
 #include <string>

@@ -92,6 +92,10 @@ expect() {
   [[ "$answer" == $want ]] || fail "'$*' answered '$answer', not '$want'"
 }
 ask pump 500
+# The simulator's port as the receiver's, then the other serial ports: Wine's map holds COM1 of
+# a driver whose name says nothing of USB.
+expect "ports: COM8 COM1*" ports
+ok "the port list offers the other serial ports after the receiver's: ${answer#ports: }"
 
 # The Linux process of our zintra-headless.exe, and our prefix's Wine server, which works in a
 # folder named for the prefix's device and inode.

@@ -55,6 +55,7 @@ class ZintraDlgTest : public ::testing::Test {
         env.prompts = &prompts;
         env.settingsPath = settings_;
         env.listPorts = [this] { return ports; };
+        env.listOtherPorts = [this] { return otherPorts; };
         env.watchDevices = watchDevices;
         dlg_ = std::make_unique<TestZintraDlg>(std::move(env));
         dlg_->SetPauseMs(5);
@@ -107,6 +108,7 @@ class ZintraDlgTest : public ::testing::Test {
     ScopedClock scopedClock{clock};
     FakePrompts prompts;
     std::vector<ComPort> ports = Ports({3, 7});
+    std::vector<ComPort> otherPorts;
     std::unique_ptr<TestZintraDlg> dlg_;
 };
 
@@ -540,6 +542,32 @@ TEST_F(ZintraDlgTest, ArrivalRefillsThePortListAndRemovalRebuildsItKeepingTheCho
     EXPECT_EQ(list->currentIndex(), -1);
     dlg.Button(IDC_Z_OPEN)->click();
     EXPECT_EQ(prompts.messages, std::vector<std::string>{kZintraNoPort});
+}
+
+// The receiver's kind of port first, then every other serial port, each once: a receiver behind
+// another driver can be chosen and opened as well.
+TEST_F(ZintraDlgTest, OtherSerialPortsFollowTheReceiversAndOpen) {
+    ports = Ports({7, 3});
+    otherPorts = Ports({1, 7, 9});
+    Settings("[Main]\r\nCommPort=9\r\n");
+    TestZintraDlg& dlg = Make();
+    QComboBox* list = dlg.Combo(IDC_Z_PORT);
+    std::vector<QString> names;
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->itemText(i));
+    EXPECT_EQ(names, (std::vector<QString>{"COM7", "COM3", "COM1", "COM9"}));
+    EXPECT_EQ(list->currentText(), "COM9");  // the port last opened, though of another driver
+
+    portMap_.Register(9, pty_);
+    dlg.Button(IDC_Z_OPEN)->click();
+    ASSERT_TRUE(dlg.IsOpen());
+    pty_.Send(SensorFrame(0x1A, 3, 85, {10}));
+    EXPECT_TRUE(PumpUntil([&] { return dlg.DeviceList().count() == 1; }));
+    dlg.Button(IDC_Z_OPEN)->click();
+
+    otherPorts = Ports({2});  // a removal rebuilds both parts
+    dlg.OnDeviceChange(DeviceEvent::Kind::Removal);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(2), "COM2");
 }
 
 TEST_F(ZintraDlgTest, PortAppearingInThePortMapIsOfferedAndLeavesWhenRemoved) {
