@@ -46,9 +46,9 @@ wineboot -i >/dev/null 2>&1
 # silent; COM8 of the prefix leads to its pseudo-terminal, a new one at every start.
 talk_ms=7000
 start_sim() {
-  local spec="battery=80,period=40,samples=20,silent-after=$talk_ms"
-  "$host/tools/sensor_sim/sensor-sim" wireless --com 8 --sensor "addr=0x1A,$spec" \
-    --sensor "addr=0x2B,$spec" --sensor "addr=0x3C,$spec" >>"$scratch/sim.log" 2>&1 &
+  local talk="battery=80,period=40,samples=20,silent-after=$talk_ms"
+  "$host/tools/sensor_sim/sensor-sim" wireless --com 8 --sensor "addr=0x1A,$talk" \
+    --sensor "addr=0x2B,$talk" --sensor "addr=0x3C,$talk" >>"$scratch/sim.log" 2>&1 &
   sim=$!
   started=$(date +%s%N)
   for _ in $(seq 100); do
