@@ -161,8 +161,9 @@ class CKestrowCore : private IReceiveOutput,
     CRecordFile recordFile_;
     bool recording_ = false;
     // The record file's prompt is up. Its own event loop goes on decoding; what it decodes is
-    // held for the file chosen (at most kHeldMax samples, over two hours at 200 a second).
-    static constexpr std::size_t kHeldMax = std::size_t{1} << 21;
+    // held for the file chosen: at most what the recording's writer takes in one go (lines of
+    // at most 6 bytes, with room to spare), about 40 minutes at 200 samples a second.
+    static constexpr std::size_t kHeldMax = CRecordFile::kBufferBytes / 8;
     bool choosingFile_ = false;
     std::vector<std::uint16_t> held_;
     bool heldOverflow_ = false;

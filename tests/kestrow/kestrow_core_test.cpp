@@ -225,5 +225,26 @@ TEST_F(KestrowCoreTest, SamplesDecodedUnderTheRecordPromptAreItsFirstLines) {
     }
 }
 
+// A prompt left up for longer than the held samples can cover keeps the first of them and says
+// that the rest were not recorded.
+TEST_F(KestrowCoreTest, PromptUpForTooLongKeepsWhatItCanAndSaysSo) {
+    CKestrowCore& c = Make();
+    c.OnOpenClose();
+    Receive(c, {0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
+    c.OnStart();
+    Receive(c, {0x20, 0x32});
+    const std::filesystem::path file = dir / "rec.txt";
+    prompts.answer = file.string();
+    const std::size_t held = CRecordFile::kBufferBytes / 8;
+    prompts.meanwhile = [&] { Receive(c, std::vector<std::uint8_t>(held + 100, 10)); };
+    c.OnRecordClicked(true);
+    ASSERT_TRUE(c.recordFile().Finish(10000));
+    c.OnTimer();
+    EXPECT_EQ(ReadFile(file).size(), held * 5);  // "10 \r\n" each
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0], kMsgRecordHeldOverflow);
+    c.OnDestroy();
+}
+
 }  // namespace
 }  // namespace orv
