@@ -347,5 +347,17 @@
         <source>稳健脉率</source>
         <translation>Robust pulse rate</translation>
     </message>
+    <message>
+        <source>通信端口已断开，日志已停止保存</source>
+        <translation>The port was disconnected; logging stopped</translation>
+    </message>
+    <message>
+        <source>选择录存文件期间采样过多，最后的部分采样未录存!</source>
+        <translation>Too many samples came while the record file was being chosen; the last of them were not recorded!</translation>
+    </message>
+    <message>
+        <source>设置无法保存，下次启动时不会保留!</source>
+        <translation>The settings could not be saved; they will not be kept for the next start!</translation>
+    </message>
 </context>
 </TS>

@@ -52,6 +52,9 @@ inline constexpr const char* kMsgPortGone = ORV_TEXT("orv", "串口已断开!");
 inline constexpr const char* kMsgRecordCreateFailed = ORV_TEXT("orv", "录存文件创建失败!");
 inline constexpr const char* kMsgRecordWriteFailed =
     ORV_TEXT("orv", "录存文件写入失败，录存已停止!");
+// The save prompt was up for longer than the samples held for it can cover.
+inline constexpr const char* kMsgRecordHeldOverflow =
+    ORV_TEXT("orv", "选择录存文件期间采样过多，最后的部分采样未录存!");
 inline constexpr const char* kCaptionWrist = ORV_TEXT("orv", "Orvane系列");
 inline constexpr const char* kCaptionFinger = ORV_TEXT("orv", "Orv红外脉搏");
 inline constexpr const char* kPicCaptionWrist = ORV_TEXT("orv", "传感器位置示意");

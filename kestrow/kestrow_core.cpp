@@ -92,7 +92,14 @@ void CKestrowCore::ReadSettings() {
 
 void CKestrowCore::OnRobustRate(bool on) {
     choice_.SetRobust(on);
-    WritePrivateProfileString(kSecDisplay, kKeyRobustRate, on ? "1" : "0", iniPath_);
+    WriteSetting(kSecDisplay, kKeyRobustRate, on ? "1" : "0");
+}
+
+void CKestrowCore::WriteSetting(const char* section, const char* key, const std::string& value) {
+    const Status st = WritePrivateProfileString(section, key, value, iniPath_);
+    if (st || settingsFailureTold_) return;
+    settingsFailureTold_ = true;
+    Report(kMsgSettingsNotSaved, st.message());
 }
 
 void CKestrowCore::ShowDeviceKind(int kind) {
@@ -162,12 +169,41 @@ void CKestrowCore::OnRecordClicked(bool on) {
         recordFile_.Close();
         return;
     }
-    if (recordFile_.IsOpen()) return;
-    if (recordFile_.CreateNew(prompts_) == CRecordFile::Outcome::Failed) {
+    // A click while the prompt is up (its loop runs the dialog) asks for no second file.
+    if (recordFile_.IsOpen() || choosingFile_) return;
+    ChooseRecordFile();
+}
+
+// The samples decoded while the user chooses the file are its first lines: an automatic stop,
+// the stop button or a lost port under the prompt must not leave an empty recording.
+void CKestrowCore::ChooseRecordFile() {
+    choosingFile_ = true;
+    held_.clear();
+    heldOverflow_ = false;
+    const CRecordFile::Outcome outcome = recordFile_.CreateNew(prompts_);
+    choosingFile_ = false;
+    if (outcome == CRecordFile::Outcome::Failed) {
+        held_.clear();
         // Leaving the box checked would look like a recording while nothing is kept.
         EndRecording();
         prompts_.MessageBoxDetail(kMsgRecordCreateFailed, recordFile_.error().message());
+        return;
     }
+    if (outcome == CRecordFile::Outcome::Opened) WriteHeldSamples();
+    held_.clear();
+    held_.shrink_to_fit();
+    // Ended under the prompt: the file keeps what came until then.
+    if (!recording_) recordFile_.Close();
+}
+
+void CKestrowCore::WriteHeldSamples() {
+    for (const std::uint16_t sample : held_) {
+        if (!recordFile_.WriteSample(sample)) {
+            RecordWriteFailed();
+            return;
+        }
+    }
+    if (heldOverflow_) Report(kMsgRecordHeldOverflow, "");
 }
 
 void CKestrowCore::OnFilterClicked(bool on) { pipeline_.UseFilter(on); }
@@ -176,14 +212,14 @@ void CKestrowCore::OnSelChange(int id, int sel) {
     Choose(id, sel);
     switch (id) {
         case IDC_BAUD:
-            WritePrivateProfileString(kSecCom, kKeyBaud, std::to_string(sel), iniPath_);
+            WriteSetting(kSecCom, kKeyBaud, std::to_string(sel));
             break;
         case IDC_PORT:
-            WritePrivateProfileString(kSecCom, kKeyPort, std::to_string(sel), iniPath_);
+            WriteSetting(kSecCom, kKeyPort, std::to_string(sel));
             break;
         case IDC_DEVICE:
             ShowDeviceKind(sel);
-            WritePrivateProfileString(kSecDev, kKeyNum, std::to_string(sel), iniPath_);
+            WriteSetting(kSecDev, kKeyNum, std::to_string(sel));
             break;
         case IDC_RATE:
             rateIndex_ = sel;
@@ -280,8 +316,19 @@ void CKestrowCore::OnSerialNumber(const std::string& text, bool wide) {
 void CKestrowCore::OnRunning(bool) { UpdateControls(); }
 
 void CKestrowCore::OnRecordSample(int sample) {
-    if (!recording_ || recordFile_.WriteSample(sample)) return;
-    // The file closed itself; decoding goes on, the user hears of it once.
+    if (!recording_) return;
+    if (choosingFile_) {
+        if (held_.size() < kHeldMax)
+            held_.push_back(static_cast<std::uint16_t>(sample));
+        else
+            heldOverflow_ = true;
+        return;
+    }
+    if (!recordFile_.WriteSample(sample)) RecordWriteFailed();
+}
+
+// The file closed itself; decoding goes on, the user hears of it once.
+void CKestrowCore::RecordWriteFailed() {
     recording_ = false;
     view_.CheckDlgButton(IDC_RECORD, false);
     Report(kMsgRecordWriteFailed, recordFile_.error().message());

@@ -137,7 +137,13 @@ class CKestrowCore : private IReceiveOutput,
     // A text of the dialog's own, in the user's language.
     void ShowText(int id, std::string_view text);
     void ReadSettings();
+    // Writes one setting; the first failure is reported, with its reason.
+    void WriteSetting(const char* section, const char* key, const std::string& value);
     void ReadWaiting();
+    void ChooseRecordFile();
+    // Hands the samples held while the prompt was up to the file chosen.
+    void WriteHeldSamples();
+    void RecordWriteFailed();
     void EndRecording();
     void PortLost();
     // Reports found inside the receive handler wait for the next timer tick, so that no
@@ -158,12 +164,20 @@ class CKestrowCore : private IReceiveOutput,
     CFilterBinding filter_;
     CRecordFile recordFile_;
     bool recording_ = false;
+    // The record file's prompt is up. Its own event loop goes on decoding; what it decodes is
+    // held for the file chosen: at most what the recording's writer takes in one go (lines of
+    // at most 6 bytes, with room to spare), about 40 minutes at 200 samples a second.
+    static constexpr std::size_t kHeldMax = CRecordFile::kBufferBytes / 8;
+    bool choosingFile_ = false;
+    std::vector<std::uint16_t> held_;
+    bool heldOverflow_ = false;
     bool autoAdjust_ = false;
     int portIndex_ = -1;
     std::string baudText_;
     std::optional<bool> wristShown_;  // what the pictures and texts show; none before the first
     int rateIndex_ = 0;
     std::string iniPath_;
+    bool settingsFailureTold_ = false;
     std::vector<std::pair<std::string, std::string>> reports_;
     std::array<std::uint8_t, 2048> input_{};
     bool destroyed_ = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace orv {
 
 // The path for the standard streams and std::filesystem: std::ifstream in(FsPath(path)).
@@ -17,7 +19,7 @@ inline std::filesystem::path FsPath(const std::string& utf8) {
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Replaces the file's contents whole: written beside it, flushed to disk, then renamed over it,
-// so a failed write (disk full) leaves the old file as it was. False when that failed.
-bool ReplaceFileContents(const std::string& path, std::string_view text);
+// so a failed write (disk full) leaves the old file as it was. On failure, the reason.
+Status ReplaceFileContents(const std::string& path, std::string_view text);
 
 }  // namespace orv

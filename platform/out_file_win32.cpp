@@ -2,12 +2,12 @@
 // file meanwhile (as the lock on Linux); reading it, to look at a recording, stays possible.
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/out_file.h"
+#include "platform/win32_api.h"
 #include "platform/win32_text.h"
 
 namespace orv {
@@ -22,22 +22,25 @@ COutFile& COutFile::operator=(COutFile&& other) noexcept {
     return *this;
 }
 
+// The file is opened by the system's own call, whose error says what refused it (the C runtime
+// turns every refusal into EACCES), and then handed to the C runtime as a descriptor.
 Status COutFile::OpenNow(const std::string& path) {
-    // No _O_TRUNC: a file that another program holds is refused before anything is emptied.
-    int fd = -1;
-    const errno_t err = ::_wsopen_s(&fd, Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY,
-                                    _SH_DENYWR, _S_IREAD | _S_IWRITE);
-    if (err != 0) {
-        if (err == EACCES)
-            return Status::FromErrno("open " + path + " (the file is in use)", EBUSY);
-        return Status::FromErrno("open " + path, err);
+    // No truncation on opening: a file that another program holds is refused before anything
+    // is emptied. Others may read it meanwhile, never write.
+    HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FileStatusFromWin32("open " + path, path, ::GetLastError());
+    const bool regular = ::GetFileType(file) == FILE_TYPE_DISK;
+    if (regular && !::SetEndOfFile(file)) {
+        const DWORD err = ::GetLastError();
+        ::CloseHandle(file);
+        return FileStatusFromWin32("truncate " + path, path, err);
     }
-    struct _stat64 st {};
-    const bool regular = ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
-    if (regular && ::_chsize_s(fd, 0) != 0) {
-        const int e = errno;
-        ::_close(fd);
-        return Status::FromErrno("truncate " + path, e);
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        return Status::FromErrno("open " + path, EMFILE);
     }
     fd_ = fd;
     end_ = regular ? 0 : -1;

@@ -37,7 +37,9 @@ std::vector<UsbSerialDevice> FindUsbSerialDevices(const std::string& sysRoot = "
 
 // One port that zintra may offer.
 struct ComPort {
-    enum class Kind { UsbAdapter, Simulator };
+    // Other: a serial port of another driver (a board's own, a receiver whose adapter's driver
+    // name says nothing of USB), which zintra offers after the others.
+    enum class Kind { UsbAdapter, Simulator, Other };
     int number = 0;
     std::string name;    // "COM<n>"
     std::string device;  // the device node the link leads to
@@ -64,6 +66,14 @@ std::vector<int> AssignUsbComPorts(const std::vector<UsbSerialDevice>& present);
 // adapters first, in ascending COM order.
 std::vector<ComPort> ListComPorts();
 std::vector<ComPort> ListComPorts(const UsbDiscovery& discover);
+
+// The serial ports ListComPorts leaves out, in ascending COM order: what other links of the
+// port map lead to (a board's UART, a device of another driver), and the board's own ports
+// /dev/ttyS<n-1> that have a UART behind them (their "type" in sysfs is not 0) as COM<n> when no
+// link has that number. On Windows: the serial-port map's ports of other drivers, in its order.
+std::vector<ComPort> ListOtherSerialPorts();
+std::vector<ComPort> ListOtherSerialPorts(const UsbDiscovery& discover, const std::string& sysRoot,
+                                          const std::string& devRoot);
 
 // Makes COM n lead to device (an absolute path). An existing link is replaced only when it is
 // dangling or leads to a pseudo-terminal that no live process holds (a stale simulator's); a

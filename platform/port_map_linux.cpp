@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/port_map.h"
@@ -162,6 +163,58 @@ std::vector<ComPort> ListComPorts(const UsbDiscovery& discover) {
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+std::vector<ComPort> ListOtherSerialPorts() {
+    return ListOtherSerialPorts([] { return FindUsbSerialDevices(); }, "/sys", "/dev");
+}
+
+namespace {
+
+// A board's port with a UART behind it: the kernel makes ttyS nodes for every possible port and
+// marks those without one as type 0.
+bool HasUart(const std::string& sysRoot, const std::string& tty) {
+    std::ifstream in(sysRoot + "/class/tty/" + tty + "/type");
+    int type = 0;
+    return static_cast<bool>(in >> type) && type != 0;
+}
+
+}  // namespace
+
+std::vector<ComPort> ListOtherSerialPorts(const UsbDiscovery& discover, const std::string& sysRoot,
+                                          const std::string& devRoot) {
+    std::vector<std::string> usb;
+    for (const auto& dev : discover ? discover() : std::vector<UsbSerialDevice>{})
+        usb.push_back(RealPath(dev.node));
+    const std::map<int, std::string> links = ReadLinks();
+    std::map<int, ComPort> ports;
+    std::vector<std::string> linked;
+    for (const auto& [n, text] : links) {
+        const std::string real = text.empty() ? "" : RealPath(TargetOf(text));
+        if (real.empty()) continue;
+        linked.push_back(real);
+        if (IsPseudoTerminal(real) || std::find(usb.begin(), usb.end(), real) != usb.end())
+            continue;
+        ports[n] = {n, "COM" + std::to_string(n), TargetOf(text).string(), ComPort::Kind::Other};
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sysRoot + "/class/tty", ec)) {
+        const std::string tty = entry.path().filename().string();
+        const std::string index = tty.substr(std::min<size_t>(tty.size(), 4));
+        if (tty.rfind("ttyS", 0) != 0 || index.empty() || index.size() > 3 ||
+            !std::all_of(index.begin(), index.end(), ::isdigit) || !HasUart(sysRoot, tty))
+            continue;
+        const int n = std::atoi(index.c_str()) + 1;
+        const std::string node = devRoot + "/" + tty;
+        const std::string real = RealPath(node);
+        if (links.count(n) || real.empty() ||
+            std::find(linked.begin(), linked.end(), real) != linked.end())
+            continue;
+        ports[n] = {n, "COM" + std::to_string(n), node, ComPort::Kind::Other};
+    }
+    std::vector<ComPort> out;
+    for (auto& [n, port] : ports) out.push_back(std::move(port));
+    return out;
 }
 
 std::string ResolveComPort(int n) {

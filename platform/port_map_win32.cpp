@@ -1,5 +1,5 @@
 // COM numbers on Windows are the system's own: COM n is the device \\.\COMn, and the ports on
-// offer are those of the serial-port map that belong to USB serial drivers.
+// offer are those of the serial-port map that belong to USB serial drivers, then the others.
 #include "platform/port_map.h"
 #include "platform/serial_comm_map.h"
 #include "platform/win32_api.h"
@@ -37,6 +37,13 @@ std::vector<ComPort> ListComPorts() {
         p.kind = ComPort::Kind::UsbAdapter;
         ports.push_back(p);
     }
+    return ports;
+}
+
+std::vector<ComPort> ListOtherSerialPorts() {
+    std::vector<ComPort> ports;
+    for (const std::string& name : OtherSerialPorts(ReadSerialCommMap()))
+        ports.push_back({ParseComName(name), name, name, ComPort::Kind::Other});
     return ports;
 }
 

@@ -177,10 +177,10 @@ int GetProfileIntInRange(std::string_view section, std::string_view key, int def
     return value && *value >= lo && *value <= hi ? *value : defaultValue;
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path) {
-    if (path.empty())
-        return false;  // no settings folder: never a stray ".tmp" in the current folder
+Status WritePrivateProfileString(std::string_view section, std::string_view key,
+                                 std::string_view value, const std::string& path) {
+    // No settings folder: never a stray ".tmp" in the current folder.
+    if (path.empty()) return Status::BadArgument("no settings folder");
     IniText ini;
     Load(path, ini);
     const std::string entry = std::string(key) + "=" + std::string(value);

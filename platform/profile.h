@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+#include "platform/texts.h"
+
 namespace orv {
 
 // The integer value of key in section: leading blanks, an optional sign and the digits that
@@ -23,9 +26,14 @@ int GetProfileIntInRange(std::string_view section, std::string_view key, int def
 
 // Sets key in section to value, keeping every other line of the file; creates the file, the
 // section or the key when missing. The file is replaced whole, so a failed write (disk full)
-// leaves the old file as it was. Returns false when the file could not be written.
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path);
+// leaves the old file as it was. On failure, why the file could not be written.
+Status WritePrivateProfileString(std::string_view section, std::string_view key,
+                                 std::string_view value, const std::string& path);
+
+// What both programs tell the user, once, when their settings file cannot be written (a
+// read-only settings folder): the choices would silently be gone at the next start.
+inline constexpr const char* kMsgSettingsNotSaved =
+    ORV_TEXT("orv", "设置无法保存，下次启动时不会保留!");
 
 // Parses an integer the way GetPrivateProfileInt parses a value.
 int ParseProfileInt(std::string_view text);

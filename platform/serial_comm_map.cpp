@@ -1,20 +1,38 @@
 #include "platform/serial_comm_map.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/port_map.h"
 
 namespace orv {
 
+namespace {
+
+bool IsUsbDriver(const std::string& driver) {
+    for (const char* mark : {"labser", "USB", "Silab"})
+        if (driver.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 std::vector<std::string> UsbSerialPorts(const std::vector<SerialMapEntry>& map) {
     std::vector<std::string> ports;
+    for (const SerialMapEntry& e : map)
+        if (IsUsbDriver(e.driver)) ports.push_back(e.port);
+    return ports;
+}
+
+std::vector<std::string> OtherSerialPorts(const std::vector<SerialMapEntry>& map) {
+    const std::vector<std::string> usb = UsbSerialPorts(map);
+    std::vector<std::string> ports;
     for (const SerialMapEntry& e : map) {
-        for (const char* mark : {"labser", "USB", "Silab"}) {
-            if (e.driver.find(mark) != std::string::npos) {
-                ports.push_back(e.port);
-                break;
-            }
-        }
+        if (IsUsbDriver(e.driver) || e.port.empty()) continue;
+        if (std::find(usb.begin(), usb.end(), e.port) != usb.end() ||
+            std::find(ports.begin(), ports.end(), e.port) != ports.end())
+            continue;
+        ports.push_back(e.port);
     }
     return ports;
 }

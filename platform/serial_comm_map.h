@@ -16,6 +16,10 @@ struct SerialMapEntry {
 // in the map's order.
 std::vector<std::string> UsbSerialPorts(const std::vector<SerialMapEntry>& map);
 
+// The ports of every other driver (a board's own, an adapter whose driver name says nothing of
+// USB), each once and none that UsbSerialPorts lists, in the map's order.
+std::vector<std::string> OtherSerialPorts(const std::vector<SerialMapEntry>& map);
+
 // The map as the registry enumerates it; empty when the key is missing (Windows only).
 std::vector<SerialMapEntry> ReadSerialCommMap();
 

@@ -1,7 +1,16 @@
+#include "platform/file_errors.h"
 #include "platform/win32_api.h"
 #include "platform/win32_text.h"
 
 namespace orv {
+
+static_assert(static_cast<DWORD>(WinFileError::AccessDenied) == ERROR_ACCESS_DENIED);
+static_assert(static_cast<DWORD>(WinFileError::WriteProtect) == ERROR_WRITE_PROTECT);
+static_assert(static_cast<DWORD>(WinFileError::SharingViolation) == ERROR_SHARING_VIOLATION);
+static_assert(static_cast<DWORD>(WinFileError::PathNotFound) == ERROR_PATH_NOT_FOUND);
+static_assert(static_cast<DWORD>(WinFileError::DiskFull) == ERROR_DISK_FULL);
+static_assert(static_cast<DWORD>(WinFileError::InvalidName) == ERROR_INVALID_NAME);
+static_assert(static_cast<DWORD>(WinFileError::Directory) == ERROR_DIRECTORY);
 
 std::wstring Widen(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -37,6 +46,20 @@ std::string Win32ErrorText(unsigned long err) {
 
 Status StatusFromWin32(std::string what, unsigned long err) {
     return Status::FromSystem(std::move(what), static_cast<int>(err), Win32ErrorText(err));
+}
+
+Status FileStatusFromWin32(std::string what, const std::string& path, unsigned long err) {
+    AccessRefusal refusal = AccessRefusal::NoWritePermission;
+    if (err == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            refusal = AccessRefusal::IsFolder;
+        else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            refusal = AccessRefusal::ReadOnlyFile;
+    }
+    const char* meaning = FileErrorMeaning(static_cast<std::uint32_t>(err), refusal);
+    if (!meaning) return StatusFromWin32(std::move(what), err);
+    return Status::FromSystem(std::move(what), static_cast<int>(err), meaning);
 }
 
 }  // namespace orv

@@ -14,5 +14,8 @@ std::string Narrow(std::wstring_view utf16);
 std::string Win32ErrorText(unsigned long err);
 // A failed Win32 call: what was attempted and the system's reason.
 Status StatusFromWin32(std::string what, unsigned long err);
+// A file at path that could not be created or written: the reason told by its meaning
+// (file_errors.h), looking at what stands at path when access was refused.
+Status FileStatusFromWin32(std::string what, const std::string& path, unsigned long err);
 
 }  // namespace orv

@@ -111,6 +111,15 @@ if [ "$windows" = 1 ]; then
   (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
   tests/ui/win32/wine_dialogs.sh build/mingw64 build/default
   passed=$((passed + 1))
+  step "kestrow.exe's recording when the automatic stop comes under its save prompt, under Wine"
+  tests/ui/win32/kestrow_record_under_wine.sh build/mingw64 build/default
+  passed=$((passed + 1))
+  step "What the Windows programs say when a folder refuses their files, under Wine"
+  tests/ui/win32/honest_errors_under_wine.sh build/mingw64 build/default
+  passed=$((passed + 1))
+  step "zintra.exe's link held through opens, closes and pulls, under Wine"
+  tests/ui/win32/zintra_link_under_wine.sh build/mingw64 build/default
+  passed=$((passed + 1))
   step "Windows i686 build, the dialogs included (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 "$resources" >/dev/null
   cmake --build --preset mingw32 -j "$build_jobs"

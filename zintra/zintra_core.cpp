@@ -41,6 +41,7 @@ ZintraEnvironment ZintraEnvironmentFor(IPrompts& prompts, const std::string& ini
     env.prompts = &prompts;
     if (!dirs.configDir.empty()) env.settingsPath = dirs.configDir + "/" + iniName;
     env.filterDir = dirs.filterDir;
+    env.listOtherPorts = [] { return ListOtherSerialPorts(); };
     return env;
 }
 
@@ -70,9 +71,15 @@ void CZintraCore::OnInitDialog() {
     window_.EnableDlgItem(IDC_Z_SAVE_PROTOCOL, false);
 }
 
+// The receiver's kind of port first; then every other serial port, so that a receiver behind
+// another driver can be opened too.
 void CZintraCore::FillPortList() {
     ports_.clear();
     for (const ComPort& p : env_.listPorts()) ports_.push_back(p.name);
+    if (env_.listOtherPorts)
+        for (const ComPort& p : env_.listOtherPorts())
+            if (std::find(ports_.begin(), ports_.end(), p.name) == ports_.end())
+                ports_.push_back(p.name);
     window_.SetPortNames(ports_);
     window_.SetPortSel(-1);
 }
@@ -106,11 +113,15 @@ void CZintraCore::OnOpenClose() {
         return;
     }
     window_.SetDlgItemText(IDC_Z_OPEN, Tr(kZintraClose));
+    window_.SetDlgItemText(IDC_Z_HINT, "");  // what the last link left there is its own
     window_.EnableDlgItem(IDC_Z_PORT, false);
-    WritePrivateProfileString(kSection, kKeyPort, std::to_string(port), env_.settingsPath);
-    WritePrivateProfileString(kSection, kKeyBaud, std::to_string(baud), env_.settingsPath);
-    window_.EnableDlgItem(IDC_Z_SAVE_DATA, true);
-    window_.EnableDlgItem(IDC_Z_SAVE_PROTOCOL, true);
+    WriteSetting(kKeyPort, port);
+    WriteSetting(kKeyBaud, baud);
+    // A new link has no log yet: a tick kept from the last link must not claim one.
+    for (const ZintraLogBox& box : kZintraLogBoxes) {
+        window_.CheckDlgButton(box.id, false);
+        window_.EnableDlgItem(box.id, true);
+    }
 }
 
 void CZintraCore::CloseLink() {
@@ -174,6 +185,15 @@ void CZintraCore::ShowReports() {
     reportsPosted_ = false;
     auto reports = std::exchange(reports_, {});
     for (const auto& [text, detail] : reports) env_.prompts->MessageBoxDetail(text, detail);
+}
+
+// Told on the next tick, as every message of the dialog is.
+void CZintraCore::WriteSetting(const char* key, int value) {
+    const Status st =
+        WritePrivateProfileString(kSection, key, std::to_string(value), env_.settingsPath);
+    if (st || settingsFailureTold_) return;
+    settingsFailureTold_ = true;
+    Report(kMsgSettingsNotSaved, st.message());
 }
 
 void CZintraCore::Report(std::string text, std::string detail) {
@@ -257,7 +277,9 @@ void CZintraCore::ApplyNotices() {
     }
     // The link owner keeps only a loss of the link that is still open.
     if (batch_.lost) {
+        const bool logging = Model().IsLogOpen(kDataLog) || Model().IsLogOpen(kProtocolLog);
         CloseLink();
+        if (logging) window_.SetDlgItemText(IDC_Z_HINT, Tr(kZintraLogsStopped));
         Report(kZintraPortLost, batch_.lostReason.message());
     }
 }

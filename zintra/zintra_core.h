@@ -67,6 +67,9 @@ struct ZintraEnvironment {
     std::string settingsPath;  // the [Main] CommPort/CommBaud file
     std::string filterDir;     // where the filter library may be; empty: none
     std::function<std::vector<ComPort>()> listPorts = [] { return ListComPorts(); };
+    // The other serial ports, offered after those (none unless given; the running program's
+    // environment gives the system's).
+    std::function<std::vector<ComPort>()> listOtherPorts;
     bool watchDevices = true;  // follow device arrival and removal
 };
 
@@ -133,6 +136,8 @@ class CZintraCore {
     void ApplyNotices();
     void ApplyWave();
     void Report(std::string text, std::string detail);
+    // Writes one setting; the first failure is reported, with its reason.
+    void WriteSetting(const char* key, int value);
 
     IZintraWindow& window_;
     IWaveSink& wave_;
@@ -152,6 +157,7 @@ class CZintraCore {
     std::optional<Tick> detailsSetAt_;  // when they were last set
     std::vector<std::pair<std::string, std::string>> reports_;  // text, detail
     bool reportsPosted_ = false;
+    bool settingsFailureTold_ = false;
     std::uint64_t shownOverrun_ = 0;  // the overrun figure in the hint line
     bool shutDown_ = false;
 };

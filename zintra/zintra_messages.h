@@ -16,5 +16,7 @@ inline constexpr const char* kZintraProtocolLogFailed =
 // Shown with the number of bytes the receiver sent faster than they were read.
 inline constexpr const char* kZintraOverrun = ORV_TEXT("orv", "接收过载: 已丢弃 %1 字节");
 inline constexpr const char* kZintraPortLost = ORV_TEXT("orv", "通信端口已断开!");
+// The hint line after a lost link that was being logged: the logs were closed with it.
+inline constexpr const char* kZintraLogsStopped = ORV_TEXT("orv", "通信端口已断开，日志已停止保存");
 
 }  // namespace orv

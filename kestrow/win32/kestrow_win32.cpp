@@ -11,15 +11,17 @@
 namespace orv {
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;  // the core's timer
-constexpr UINT_PTR kPaceTimer = 2;  // the pause between two reads of the port
+constexpr UINT_PTR kTickTimer = 1;    // the core's timer
+constexpr UINT_PTR kPaceTimer = 2;    // the pause between two reads of the port
+constexpr UINT_PTR kPromptTimer = 3;  // reads of the port while a prompt is up
 
 }  // namespace
 
 CKestrowWin32Dlg::CKestrowWin32Dlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths)
     : CMainDialogWin32(kKestrowTextColours),
       port_(port),
-      core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}) {}
+      prompts_(prompts, *this),
+      core_(KestrowParts{*this, *this, port, prompts_, std::move(paths)}) {}
 
 CKestrowWin32Dlg::~CKestrowWin32Dlg() {
     if (dlg_) DestroyWindow(dlg_);
@@ -41,6 +43,7 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return OnSpin(*reinterpret_cast<const NMHDR*>(lp)) ? TRUE : FALSE;
         case WM_TIMER:
             if (wp == kTickTimer) core_.OnTimer();
+            if (wp == kPromptTimer) OnPromptTimer();
             if (wp == kPaceTimer) {
                 // The pause is over: the message loop watches the port's handle again.
                 KillTimer(dlg_, kPaceTimer);
@@ -121,6 +124,7 @@ void CKestrowWin32Dlg::OnDestroy() {
     core_.OnDestroy();
     KillTimer(dlg_, kTickTimer);
     KillTimer(dlg_, kPaceTimer);
+    KillTimer(dlg_, kPromptTimer);
     ticking_ = pacing_ = false;
     ended_ = true;
     PostQuitMessage(0);
@@ -149,6 +153,43 @@ void CKestrowWin32Dlg::OnPortEvent() {
         SetTimer(dlg_, kPaceTimer, static_cast<UINT>(std::max(pauseMs, 1)), nullptr);
     }
     Sync();
+}
+
+void CKestrowWin32Dlg::CReadingPrompts::MessageBox(const std::string& text) {
+    dlg_.BeginPrompt();
+    prompts_.MessageBox(text);
+    dlg_.EndPrompt();
+}
+
+void CKestrowWin32Dlg::CReadingPrompts::MessageBoxDetail(const std::string& text,
+                                                         const std::string& detail) {
+    dlg_.BeginPrompt();
+    prompts_.MessageBoxDetail(text, detail);
+    dlg_.EndPrompt();
+}
+
+std::optional<std::string> CKestrowWin32Dlg::CReadingPrompts::AskSavePath(
+    const SaveFileRequest& request) {
+    dlg_.BeginPrompt();
+    std::optional<std::string> path = prompts_.AskSavePath(request);
+    dlg_.EndPrompt();
+    return path;
+}
+
+void CKestrowWin32Dlg::BeginPrompt() {
+    if (promptsUp_++ == 0 && dlg_ && !ended_)
+        SetTimer(dlg_, kPromptTimer, CKestrowCore::kReadPaceMs, nullptr);
+}
+
+void CKestrowWin32Dlg::EndPrompt() {
+    if (--promptsUp_ == 0 && dlg_) KillTimer(dlg_, kPromptTimer);
+}
+
+// Whatever came meanwhile is read, as the message loop would have read it on the port's wake-up.
+void CKestrowWin32Dlg::OnPromptTimer() {
+    if (ended_ || !port_.IsOpen()) return;
+    const HANDLE input = static_cast<HANDLE>(port_.Notify().Handle());
+    if (input && WaitForSingleObject(input, 0) == WAIT_OBJECT_0) core_.OnCommEvent();
 }
 
 void CKestrowWin32Dlg::CheckDlgButton(int id, bool checked) {

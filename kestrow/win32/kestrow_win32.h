@@ -6,6 +6,8 @@
 // port's handle as the Linux dialog waits on its descriptor, and after each read leaves the port
 // unwatched for the core's read pace. Dialog thread only.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "kestrow/kestrow_core.h"
 #include "kestrow/kestrow_view.h"
@@ -26,6 +28,25 @@ class CKestrowWin32Dlg : public CMainDialogWin32, private IKestrowView, private 
     const CDrawWaveWndWin32& WaveView() const { return wave_; }
 
   private:
+    // The program's prompts, with the port read while one is up: a prompt's own message loop
+    // waits on no handle of ours, so the port would go unread meanwhile (and the driver's queue
+    // overflow after a few seconds) while the sensor goes on sending.
+    class CReadingPrompts : public IPrompts {
+      public:
+        CReadingPrompts(IPrompts& prompts, CKestrowWin32Dlg& dlg) : prompts_(prompts), dlg_(dlg) {}
+        void MessageBox(const std::string& text) override;
+        void MessageBoxDetail(const std::string& text, const std::string& detail) override;
+        std::optional<std::string> AskSavePath(const SaveFileRequest& request) override;
+
+      private:
+        IPrompts& prompts_;
+        CKestrowWin32Dlg& dlg_;
+    };
+    // Around every prompt: the port is read at the core's pace on a timer of its own.
+    void BeginPrompt();
+    void EndPrompt();
+    void OnPromptTimer();
+
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp) override;
     // The port's handle while the port is open and not resting between two reads.
     HANDLE WaitHandle() const override;
@@ -60,6 +81,8 @@ class CKestrowWin32Dlg : public CMainDialogWin32, private IKestrowView, private 
 
     ICommPort& port_;
     CDrawWaveWndWin32 wave_{WaveLayout::Pulse};
+    CReadingPrompts prompts_;
+    int promptsUp_ = 0;  // prompts open, one inside another's loop counted too
     CKestrowCore core_;
     bool ticking_ = false;  // the core's timer runs
     bool pacing_ = false;   // the port is left alone until the pace timer fires

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/profile.h"
 #include "tests/pulse/fake_comm_port.h"
 #include "tests/pulse/fake_dialog.h"
 
@@ -42,10 +44,16 @@ struct Wave : IKestrowWave {
     void SetScale(float, float) override {}
 };
 
+// The save prompt answers `answer`, after running `meanwhile` as its own event loop would.
 struct Prompts : IPrompts {
     std::vector<std::string> boxes;
+    std::function<void()> meanwhile;
+    std::optional<std::string> answer;
     void MessageBox(const std::string& text) override { boxes.push_back(text); }
-    std::optional<std::string> AskSavePath(const SaveFileRequest&) override { return {}; }
+    std::optional<std::string> AskSavePath(const SaveFileRequest&) override {
+        if (meanwhile) meanwhile();
+        return answer;
+    }
 };
 
 class KestrowCoreTest : public ::testing::Test {
@@ -54,6 +62,11 @@ class KestrowCoreTest : public ::testing::Test {
     ~KestrowCoreTest() override {
         UseTextCatalogue(nullptr);
         std::filesystem::remove_all(dir);
+    }
+    // Bytes from the sensor, read as the port's wake-up reads them.
+    void Receive(CKestrowCore& c, std::vector<std::uint8_t> bytes) {
+        port.Queue(std::move(bytes));
+        c.OnCommEvent();
     }
     CKestrowCore& Make() {
         core = std::make_unique<CKestrowCore>(
@@ -124,6 +137,113 @@ TEST_F(KestrowCoreTest, ChoicesReachTheCoreThroughItsHandlers) {
         c.OnOpenClose();
         std::filesystem::remove(dir / "kestrow.ini");
     }
+}
+
+// Settings that cannot be written would be silently gone at the next start: told once, on the
+// tick after the choice, with the reason.
+TEST_F(KestrowCoreTest, SettingsThatCannotBeSavedAreToldOnce) {
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string folder = (dir / "file").string();
+    core = std::make_unique<CKestrowCore>(
+        KestrowParts{view, wave, port, prompts, KestrowPaths::In(folder)});
+    core->OnInitDialog();
+    core->OnSelChange(IDC_PORT, 2);
+    EXPECT_TRUE(core->TimerNeeded());
+    EXPECT_TRUE(prompts.boxes.empty());  // never inside the handler
+    core->OnTimer();
+    core->OnSelChange(IDC_BAUD, 1);
+    core->OnRobustRate(true);
+    core->OnTimer();
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+#ifdef _WIN32
+    const std::string reason = "the folder does not exist";
+#else
+    const std::string reason = "Not a directory";
+#endif
+    EXPECT_EQ(prompts.boxes[0], std::string(kMsgSettingsNotSaved) + "\n\ncreate " + folder +
+                                    "/kestrow.ini.tmp: " + reason);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What is decoded while the user chooses the record file goes into it first, however the
+// measurement ends under the prompt; a cancelled prompt records nothing.
+TEST_F(KestrowCoreTest, SamplesDecodedUnderTheRecordPromptAreItsFirstLines) {
+    struct Case {
+        const char* name;
+        std::function<void(CKestrowCore&)> underPrompt;  // after two samples came
+        bool chosen;
+        const char* file;  // the record file's content at the end
+        bool stillRecording;
+    };
+    const Case cases[] = {
+        {"the prompt answered", [](CKestrowCore&) {}, true, "10 \r\n11 \r\n12 \r\n", true},
+        // As the automatic stop ends sampling: the recording goes on.
+        {"sampling stopped",
+         [this](CKestrowCore& c) {
+             c.Link().SendCommand(kCmdStop);
+             Receive(c, {0x20, 0x33});
+             EXPECT_FALSE(c.Running());
+         },
+         true, "10 \r\n11 \r\n12 \r\n", true},
+        {"the stop button", [](CKestrowCore& c) { c.OnStop(); }, true, "10 \r\n11 \r\n", false},
+        {"the port lost",
+         [this](CKestrowCore& c) {
+             port.hungUp = true;
+             c.OnCommEvent();
+         },
+         true, "10 \r\n11 \r\n", false},
+        {"the prompt cancelled", [](CKestrowCore&) {}, false, "", true},
+    };
+    for (const Case& k : cases) {
+        port.hungUp = false;
+        CKestrowCore& c = Make();
+        c.OnOpenClose();
+        Receive(c, {0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
+        c.OnStart();
+        Receive(c, {0x20, 0x32});
+        ASSERT_TRUE(c.Running()) << k.name;
+        const std::filesystem::path file = dir / "rec.txt";
+        prompts.answer = k.chosen ? std::optional<std::string>(file.string()) : std::nullopt;
+        prompts.meanwhile = [&] {
+            Receive(c, {10, 11});
+            k.underPrompt(c);
+        };
+        c.OnRecordClicked(true);
+        prompts.meanwhile = nullptr;
+        Receive(c, {12});
+        EXPECT_EQ(c.recording(), k.stillRecording) << k.name;
+        EXPECT_EQ(view.checked[IDC_RECORD], k.stillRecording) << k.name;
+        ASSERT_TRUE(c.recordFile().Finish(5000)) << k.name;
+        c.OnRecordClicked(false);
+        EXPECT_EQ(ReadFile(file), k.file) << k.name;
+        c.OnDestroy();
+        std::filesystem::remove(file);
+    }
+}
+
+// A prompt left up for longer than the held samples can cover keeps the first of them and says
+// that the rest were not recorded.
+TEST_F(KestrowCoreTest, PromptUpForTooLongKeepsWhatItCanAndSaysSo) {
+    CKestrowCore& c = Make();
+    c.OnOpenClose();
+    Receive(c, {0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
+    c.OnStart();
+    Receive(c, {0x20, 0x32});
+    const std::filesystem::path file = dir / "rec.txt";
+    prompts.answer = file.string();
+    const std::size_t held = CRecordFile::kBufferBytes / 8;
+    prompts.meanwhile = [&] { Receive(c, std::vector<std::uint8_t>(held + 100, 10)); };
+    c.OnRecordClicked(true);
+    ASSERT_TRUE(c.recordFile().Finish(10000));
+    c.OnTimer();
+    EXPECT_EQ(ReadFile(file).size(), held * 5);  // "10 \r\n" each
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0], kMsgRecordHeldOverflow);
+    c.OnDestroy();
 }
 
 }  // namespace

@@ -86,7 +86,12 @@ TEST_F(RecordFileTest, UncreatableFileFailsWithAReason) {
     CRecordFile rec;
     EXPECT_EQ(rec.CreateNew(prompts), CRecordFile::Outcome::Failed);
     EXPECT_FALSE(rec.IsOpen());
-    EXPECT_NE(rec.error().message().find("No such file"), std::string::npos);
+#ifdef _WIN32
+    const char* reason = "the folder does not exist";  // the system's refusal by its meaning
+#else
+    const char* reason = "No such file";
+#endif
+    EXPECT_NE(rec.error().message().find(reason), std::string::npos) << rec.error().message();
 }
 
 // A full disk is played by /dev/full and a file size limit, which Windows has neither of.

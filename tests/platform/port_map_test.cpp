@@ -139,6 +139,39 @@ TEST_F(PortMapTest, ListHoldsPresentAdaptersAndSimulatorsInComOrder) {
     EXPECT_EQ(ports[1].device, sim.name);
 }
 
+// What the list above leaves out stays within reach: linked devices of other drivers and the
+// board's ports that have a UART, never a USB adapter, a simulator or a port with no UART.
+TEST_F(PortMapTest, OtherSerialPortsAreTheLinkedDevicesAndTheBoardsUartsInComOrder) {
+    const fs::path sys = root_ / "sys";
+    const auto boardPort = [&](const std::string& tty, int type) {
+        fs::create_directories(sys / "class" / "tty" / tty);
+        std::ofstream(sys / "class" / "tty" / tty / "type") << type << "\n";
+        return Adapter(tty, "");
+    };
+    boardPort("ttyS0", 4);                             // a 16550A: COM1
+    boardPort("ttyS1", 0);                             // no UART behind it
+    const UsbSerialDevice s3 = boardPort("ttyS3", 4);  // linked as COM9 below, so not COM4
+    boardPort("ttyS4", 4);  // COM5 is the USB adapter's link: the link wins
+    const UsbSerialDevice vcp = Adapter("ttyAMA0", "");
+    const UsbSerialDevice usb = Adapter("ttyUSB0", "usb-A");
+    Pty sim;
+    Plug(usb);
+    ASSERT_TRUE(RegisterComPort(5, usb.stable));
+    ASSERT_TRUE(RegisterComPort(7, vcp.node));
+    ASSERT_TRUE(RegisterComPort(9, s3.node));
+    ASSERT_TRUE(RegisterComPort(12, sim.name));
+    ASSERT_TRUE(RegisterComPort(14, (root_ / "dev" / "gone").string()));
+
+    const std::vector<ComPort> others =
+        ListOtherSerialPorts(Discover(), sys.string(), (root_ / "dev").string());
+    EXPECT_EQ(Names(others), (std::vector<std::string>{"COM1", "COM7", "COM9"}));
+    for (const ComPort& p : others) EXPECT_EQ(p.kind, ComPort::Kind::Other) << p.name;
+    ASSERT_EQ(others.size(), 3u);
+    EXPECT_EQ(others[0].device, (root_ / "dev" / "ttyS0").string());
+    EXPECT_EQ(others[1].device, vcp.node);
+    EXPECT_EQ(Names(ListComPorts(Discover())), (std::vector<std::string>{"COM5", "COM12"}));
+}
+
 TEST_F(PortMapTest, RegisteringReplacesOnlyStaleOrSimulatorLinks) {
     Pty first, second;
     const UsbSerialDevice a = Adapter("ttyUSB0", "");

@@ -28,6 +28,34 @@ TEST(SerialCommMap, OnlyUsbSerialDriversInTheMapsOrder) {
     for (const auto& c : cases) EXPECT_EQ(UsbSerialPorts(c.map), c.want) << c.what;
 }
 
+// A receiver behind a driver whose name says nothing of USB is still within reach, after the
+// USB ones.
+TEST(SerialCommMap, OtherDriversPortsEachOnceInTheMapsOrder) {
+    using Ports = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::vector<SerialMapEntry> map;
+        Ports want;
+    } cases[] = {
+        {"the board's port and an FTDI adapter, the USB ones left to the first list",
+         {{"\\Device\\Silabser0", "COM3"},
+          {"\\Device\\Serial0", "COM1"},
+          {"\\Device\\VCP0", "COM9"},
+          {"\\Device\\USBSER000", "COM4"}},
+         {"COM1", "COM9"}},
+        {"usb in lower case is another driver", {{"\\Device\\usbser000", "COM5"}}, {"COM5"}},
+        {"a port named twice is offered once",
+         {{"\\Device\\Serial0", "COM1"}, {"\\Device\\Serial1", "COM1"}},
+         {"COM1"}},
+        {"a port a USB driver names too is in the first list only",
+         {{"\\Device\\BthModem0", "COM6"}, {"\\Device\\USBSER001", "COM6"}},
+         {}},
+        {"an entry without a port name is none", {{"\\Device\\Serial2", ""}}, {}},
+        {"no map", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OtherSerialPorts(c.map), c.want) << c.what;
+}
+
 TEST(SerialCommMap, ComNames) {
     const struct {
         const char* name;

@@ -16,6 +16,7 @@
 #include "platform/port_map.h"
 #include "platform/profile.h"
 #include "platform/program_path.h"
+#include "platform/serial_comm_map.h"
 #include "platform/win32_api.h"
 #include "platform/win32_text.h"
 // After <windows.h>, which it needs.
@@ -100,6 +101,33 @@ TEST_F(Win32Files, OutputFileIsExclusiveAndEmptiedOnlyWhenOpened) {
     EXPECT_EQ(Contents(path), "");
 }
 
+// Each refusal reaches the user by its meaning; only another program's hold reads "in use".
+TEST_F(Win32Files, RefusedOutputFilesAndSettingsSayWhatRefusedThem) {
+    COutFile holder;
+    ASSERT_TRUE(holder.Open(Path("held.txt")).ok());
+    ASSERT_TRUE(fs::create_directories(dir_ / "folder.txt"));
+    struct Case {
+        std::string path;
+        const char* meaning;
+    };
+    const Case cases[] = {
+        {Path("held.txt"), "the file is in use by another program"},
+        {Path("missing\\rec.txt"), "the folder does not exist"},
+        {Path("folder.txt"), "it is a folder"},
+        {Path("bad<name>.txt"), "the name is not a valid file name"},
+    };
+    for (const Case& c : cases) {
+        COutFile file;
+        const Status st = file.Open(c.path);
+        EXPECT_FALSE(st.ok()) << c.path;
+        EXPECT_EQ(st.message(), "open " + c.path + ": " + c.meaning);
+        EXPECT_EQ(st.message().find("busy"), std::string::npos) << st.message();
+    }
+    const Status settings = WritePrivateProfileString("a", "b", "c", Path("missing\\x.ini"));
+    EXPECT_EQ(settings.message(),
+              "create " + Path("missing\\x.ini") + ".tmp: the folder does not exist");
+}
+
 TEST(Win32Program, PathIsTheRunningExecutable) {
     const std::string path = ProgramPath();
     EXPECT_TRUE(IsAbsoluteWindowsPath(path)) << path;
@@ -155,6 +183,16 @@ TEST(Win32Ports, ComNumbersAreTheSystemsOwn) {
         EXPECT_EQ(p.name, "COM" + std::to_string(p.number));
         EXPECT_EQ(p.kind, ComPort::Kind::UsbAdapter);
     }
+    // The map's other ports are read too (Wine's holds COM1 of \Device\Serial0), none twice.
+    const std::vector<SerialMapEntry> map = ReadSerialCommMap();
+    const std::vector<ComPort> others = ListOtherSerialPorts();
+    EXPECT_EQ(others.size(), OtherSerialPorts(map).size());
+    for (const ComPort& p : others) {
+        EXPECT_EQ(p.kind, ComPort::Kind::Other);
+        EXPECT_EQ(p.device, p.name);
+        for (const ComPort& usb : ListComPorts()) EXPECT_NE(usb.name, p.name);
+    }
+    EXPECT_EQ(map.empty(), UsbSerialPorts(map).empty() && others.empty());
 }
 
 // Wine sends no WM_DEVICECHANGE for its COM links, so the test sends the notices itself, as the

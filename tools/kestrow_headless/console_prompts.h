@@ -1,7 +1,9 @@
 #pragma once
 // Prompts for a dialog worked without a user: message boxes go to stderr, the save dialog is
-// answered with a path given beforehand (none: cancelled). Dialog thread only.
+// answered with a path given beforehand (none: cancelled), late when beforeAnswer keeps it open.
+// Dialog thread only.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/prompts.h"
@@ -15,9 +17,12 @@ class CConsolePrompts : public IPrompts {
         std::fprintf(stderr, "[message] %s\n", text.c_str());
     }
     std::optional<std::string> AskSavePath(const SaveFileRequest&) override {
+        if (beforeAnswer) beforeAnswer();
         if (recordPath_.empty()) return std::nullopt;
         return recordPath_;
     }
+    // Runs while the save prompt is up, as a user takes their time over it.
+    std::function<void()> beforeAnswer;
 
   private:
     std::string recordPath_;

@@ -24,6 +24,8 @@ class IHeadlessDialog {
     virtual WaveSweep WaveSnapshot() const = 0;
     // Runs the dialog's events until done() holds or timeoutMs pass; true when it held.
     virtual bool WaitFor(const std::function<bool()>& done, int timeoutMs) = 0;
+    // The same as a modal prompt's own loop runs them, for a prompt that is answered late.
+    virtual bool WaitInPrompt(const std::function<bool()>& done, int timeoutMs) = 0;
 };
 
 }  // namespace orv

@@ -32,10 +32,33 @@ std::string PrText(int shown) {
     return "PR: " + std::to_string(shown);
 }
 
+// How long a late prompt stays up at most, waiting for the automatic stop.
+constexpr int kPromptMs = 30000;
+
+// Recording switched on while sampling runs, its prompt answered after the automatic stop; then
+// a second run, which must start, sample and stop by itself as the first did.
+bool RecordLateThenRunAgain(IHeadlessDialog& dlg, const HeadlessPlan& plan,
+                            CConsolePrompts& prompts, HeadlessResult& r) {
+    CKestrowCore& core = dlg.Core();
+    dlg.WaitFor([] { return false; }, 1000);
+    prompts.beforeAnswer = [&] {
+        r.stopUnderPrompt = dlg.WaitInPrompt([&] { return !core.Running(); }, kPromptMs);
+        dlg.WaitInPrompt([] { return false; }, 500);
+    };
+    dlg.Click(IDC_RECORD);
+    prompts.beforeAnswer = nullptr;
+    if (!dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs)) return false;
+    dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
+    dlg.Click(IDC_START);
+    r.secondRun = dlg.WaitFor([&] { return core.Running(); }, 5000) &&
+                  dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs);
+    return true;
+}
+
 }  // namespace
 
-HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port,
-                           const HeadlessPlan& plan) {
+HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const HeadlessPlan& plan,
+                           CConsolePrompts* prompts) {
     HeadlessResult r;
     dlg.Select(IDC_PORT, plan.com - 1);
     dlg.Click(IDC_OPEN);
@@ -47,15 +70,19 @@ HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port,
     Check(dlg, IDC_AUTO_STOP);
     CKestrowCore& core = dlg.Core();
     if (plan.robust) core.UseRobustRate(true);
-    if (plan.record) {
+    if (plan.record && !plan.recordLate) {
         // The box is usable only while sampling; turning it on first keeps the first samples.
         core.OnRecordClicked(true);
     }
     dlg.Click(IDC_START);
     if (!dlg.WaitFor([&] { return core.Running(); }, 5000))
         return Fail(r, "sampling did not start");
-    if (!dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs))
+    if (plan.recordLate && prompts != nullptr) {
+        if (!RecordLateThenRunAgain(dlg, plan, *prompts, r))
+            return Fail(r, "no automatic stop in time");
+    } else if (!dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs)) {
         return Fail(r, "no automatic stop in time");
+    }
     // The sensor's answer to the stop ends the stream; let its last samples in.
     dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
     dlg.WaitFor([] { return false; }, 300);
@@ -79,6 +106,11 @@ void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine) {
     std::printf("hint line:     %s\n", hintLine.c_str());
     std::printf("robust rate:   %s\n", RobustLine(r.robust).c_str());
     std::printf("PR text:       %s\n", PrText(r.shownRate).c_str());
+}
+
+void PrintLateRecordResult(const HeadlessResult& r) {
+    std::printf("stop under the record prompt: %s\n", r.stopUnderPrompt ? "yes" : "no");
+    std::printf("second run:    %s\n", r.secondRun ? "started and stopped by itself" : "no");
 }
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pulse/estimate/robust_rate.h"
+#include "tools/kestrow_headless/console_prompts.h"
 #include "tools/kestrow_headless/headless_dialog.h"
 #include "tools/kestrow_headless/watched_port.h"
 
@@ -21,6 +22,10 @@ struct HeadlessResult {
     int amplitude = 0;      // the amplitude the wave view shows
     bool stopSent = false;  // command '3' went to the sensor
     int gain = 0;           // the amplification at the end
+    // With a late record prompt: the automatic stop came while it was up, and sampling started
+    // and stopped by itself once more after it.
+    bool stopUnderPrompt = false;
+    bool secondRun = false;
 };
 
 struct HeadlessPlan {
@@ -29,14 +34,21 @@ struct HeadlessPlan {
         false;  // start recording before sampling (the save dialog's answer is the caller's)
     int timeoutMs = 90000;
     bool robust = false;  // the PR text shows the robust rate in this run (settings untouched)
+    // Recording is switched on while sampling runs, and its save prompt (the caller's prompts)
+    // is answered only after the automatic stop; then sampling is started once more.
+    bool recordLate = false;
 };
 
 // Runs the plan on dlg, whose port is port.
-HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port,
-                           const HeadlessPlan& plan);
+// prompts: the dialog's, needed for plan.recordLate.
+HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const HeadlessPlan& plan,
+                           CConsolePrompts* prompts = nullptr);
 
 // Prints what the dialog showed, one figure a line, on stdout: six lines as they always were, then
 // the robust rate with its confidence and the PR text.
 void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine);
+// With a late record prompt, two lines more: whether the automatic stop came under the prompt,
+// and whether the second run started and stopped by itself.
+void PrintLateRecordResult(const HeadlessResult& r);
 
 }  // namespace orv

@@ -21,13 +21,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--timeout S] [--robust]\n"
-    "                        [--show-menu]\n"
+    "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--record-late] [--timeout S]\n"
+    "                        [--robust] [--show-menu]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
     "  --png FILE      where to save the screenshot (default kestrow.png)\n"
     "  --record FILE   record the samples to this file\n"
+    "  --record-late   switch recording on while sampling runs and answer its save prompt only\n"
+    "                  after the automatic stop; then sample once more\n"
     "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
     "  --robust        show the robust pulse rate in the dialog, as its system-menu item does,\n"
     "                  for this run only (the stored choice is left as it is)\n"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
         {{"com", "COM number of the sensor (default 3).", "n", "3"},
          {"png", "Where to save the screenshot.", "file", "kestrow.png"},
          {"record", "Record the samples to this file.", "file"},
+         {"record-late", "Answer the record prompt only after the automatic stop."},
          {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"},
          {"robust", "Show the robust pulse rate in the dialog for this run."},
          {"show-menu", "The screenshot shows the system menu open over the wave view."}});
@@ -81,11 +84,13 @@ int main(int argc, char** argv) {
     plan.record = cli.isSet("record");
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
     plan.robust = cli.isSet("robust");
+    plan.recordLate = cli.isSet("record-late");
     orv::CQtHeadlessDialog view(dlg);
-    const orv::HeadlessResult r = orv::RunHeadless(view, port, plan);
+    const orv::HeadlessResult r = orv::RunHeadless(view, port, plan, &prompts);
     const QString png = cli.value("png");
     const bool saved = Screenshot(dlg, cli.isSet("show-menu")).save(png);
     orv::PrintHeadlessResult(r, dlg.ItemText(orv::IDC_HINT));
+    if (plan.recordLate) orv::PrintLateRecordResult(r);
     std::printf("screenshot:    %s%s\n", png.toLocal8Bit().constData(),
                 saved ? "" : " (could not be saved)");
     dlg.EndDialog();

@@ -26,4 +26,9 @@ bool CQtHeadlessDialog::WaitFor(const std::function<bool()>& done, int timeoutMs
     return orv::WaitFor(done, timeoutMs);
 }
 
+// A Qt prompt's own loop processes every event, the port's notifier included.
+bool CQtHeadlessDialog::WaitInPrompt(const std::function<bool()>& done, int timeoutMs) {
+    return orv::WaitFor(done, timeoutMs);
+}
+
 }  // namespace orv

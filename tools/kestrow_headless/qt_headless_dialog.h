@@ -15,6 +15,7 @@ class CQtHeadlessDialog : public IHeadlessDialog {
     CKestrowCore& Core() override { return dlg_.Core(); }
     WaveSweep WaveSnapshot() const override;
     bool WaitFor(const std::function<bool()>& done, int timeoutMs) override;
+    bool WaitInPrompt(const std::function<bool()>& done, int timeoutMs) override;
 
   private:
     CKestrowDlg& dlg_;

@@ -34,4 +34,23 @@ bool CWin32HeadlessDialog::WaitFor(const std::function<bool()>& done, int timeou
     return true;
 }
 
+// The save dialog's own loop dispatches the thread's messages (timers, clicks) and waits on no
+// handle of ours, the port's included.
+bool CWin32HeadlessDialog::WaitInPrompt(const std::function<bool()>& done, int timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    while (!done()) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                  static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10)),
+                                  QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
 }  // namespace orv

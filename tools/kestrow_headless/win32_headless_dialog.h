@@ -16,6 +16,7 @@ class CWin32HeadlessDialog : public IHeadlessDialog {
     CKestrowCore& Core() override { return dlg_.Core(); }
     WaveSweep WaveSnapshot() const override { return dlg_.WaveView().Snapshot(); }
     bool WaitFor(const std::function<bool()>& done, int timeoutMs) override;
+    bool WaitInPrompt(const std::function<bool()>& done, int timeoutMs) override;
 
   private:
     CKestrowWin32Dlg& dlg_;

@@ -19,11 +19,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kestrow-headless [--com N] [--record FILE] [--timeout S] [--hold S] [--robust]\n"
+    "usage: kestrow-headless [--com N] [--record FILE] [--record-late] [--timeout S] [--hold S]\n"
+    "                        [--robust]\n"
     "Shows the kestrow dialog and works it against a pulse sensor on COM N as a user would,\n"
     "then prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
     "  --record FILE   record the samples to this file\n"
+    "  --record-late   switch recording on while sampling runs and answer its save prompt only\n"
+    "                  after the automatic stop; then sample once more\n"
     "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
     "  --hold S        seconds the dialog stays on screen afterwards (default 0)\n"
     "  --robust        show the robust pulse rate in the dialog, as its system-menu item does,\n"
@@ -41,8 +44,8 @@ struct Options {
 bool Parse(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        if (a == "--robust") {
-            o.plan.robust = true;
+        if (a == "--robust" || a == "--record-late") {
+            (a == "--robust" ? o.plan.robust : o.plan.recordLate) = true;
             continue;
         }
         if (i + 1 >= args.size()) return false;
@@ -83,8 +86,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     orv::CWin32HeadlessDialog view(dlg);
-    const orv::HeadlessResult r = orv::RunHeadless(view, port, o.plan);
+    const orv::HeadlessResult r = orv::RunHeadless(view, port, o.plan, &prompts);
     orv::PrintHeadlessResult(r, view.ItemText(orv::IDC_HINT));
+    if (o.plan.recordLate) orv::PrintLateRecordResult(r);
     std::fflush(stdout);
     view.WaitFor([] { return false; }, o.holdMs);
     DestroyWindow(dlg.Hwnd());

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "tools/zintra_headless/headless_report.h"
+#include "tools/zintra_headless/win32_command_loop.h"
+#include "tools/zintra_headless/win32_headless_support.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
 #include "zintra/win32/zintra_win32.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zintra-headless [--com N] [--seconds S] [--data-log FILE] [--protocol-log FILE]\n"
-    "                   [--wait-lost S]\n"
+    "                   [--wait-lost S] [--commands]\n"
     "Shows the zintra dialog and works it without a user against a receiver (or sensor-sim\n"
     "wireless) on COM N: opens the port, lets the sensor strip fill, shows the second sensor and\n"
     "prints what the dialog lists.\n"
@@ -32,6 +33,9 @@ constexpr const char* kUsage =
     "  --data-log FILE      tick 保存数据 and log the shown sensor's samples to FILE\n"
     "  --protocol-log FILE  tick 保存协议 and log every frame to FILE\n"
     "  --wait-lost S        then wait up to S seconds for the link to end on its own\n"
+    "  --commands           work the dialog by commands read from standard input instead\n"
+    "                       (open, close, log data|protocol FILE, wait-lost S, pump MS, state,\n"
+    "                       quit), each answered by one line\n"
     "  -h, --help           this text\n"
     "  --version            the version\n"
     "Settings: zintra-headless.ini in zintra's settings folder.\n";
@@ -42,12 +46,17 @@ struct Options {
     std::string dataLog;
     std::string protocolLog;
     int waitLostS = 0;
+    bool commands = false;
 };
 
 // args as UTF-8, the program name first.
 bool Parse(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string_view a = args[i];
+        if (a == "--commands") {
+            o.commands = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return false;
         const std::string& v = args[++i];
         if (a == "--com")
@@ -64,44 +73,6 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
             return false;
     }
     return o.com >= 1 && o.com <= 255 && o.seconds > 0 && o.waitLostS >= 0;
-}
-
-// Message boxes become lines on stderr, nobody being there to press OK; the save dialogs are
-// answered with the files given, in the order asked.
-class HeadlessPrompts : public orv::IPrompts {
-  public:
-    void MessageBox(const std::string& text) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        std::fflush(stderr);
-    }
-    void MessageBoxDetail(const std::string& text, const std::string& detail) override {
-        std::fprintf(stderr, "message: %s (%s)\n", text.c_str(), detail.c_str());
-        std::fflush(stderr);
-    }
-    std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
-        if (answers.empty()) return std::nullopt;
-        std::string path = answers.front();
-        answers.pop_front();
-        return path;
-    }
-    std::deque<std::string> answers;
-};
-
-// Runs the dialog's messages for ms, or until done() holds; true when it held.
-template <class Done>
-bool RunUntil(orv::CZintraWin32Dlg& dlg, Done done, int ms) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
-    while (!done()) {
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        if (!dlg.Pump(static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10)))) return done();
-    }
-    return true;
-}
-
-void Click(HWND dlg, int id) {
-    HWND item = GetDlgItem(dlg, id);
-    if (item && IsWindowEnabled(item)) SendMessageW(item, BM_CLICK, 0, 0);
 }
 
 // Selects strip item row and tells the dialog of the click, as the list does for a user.
@@ -127,7 +98,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     orv::InitCommonControlClasses();
-    HeadlessPrompts prompts;
+    orv::CHeadlessPrompts prompts;
     orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-headless.ini");
     // The ports the system lists, and the one named here: a simulator's port is a link the
     // system's serial-port map does not know.
@@ -145,14 +116,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     HWND hwnd = dlg.Hwnd();
-    RunUntil(
+    orv::RunUntil(
         dlg, [] { return false; }, 200);
+    if (o.commands) {
+        const int status = orv::RunCommandLoop(dlg, prompts, name);
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        return status;
+    }
 
     const int index = static_cast<int>(
         SendDlgItemMessageW(hwnd, orv::IDC_Z_PORT, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                             reinterpret_cast<LPARAM>(orv::Wide(name).c_str())));
     SendDlgItemMessageW(hwnd, orv::IDC_Z_PORT, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    Click(hwnd, orv::IDC_Z_OPEN);
+    orv::Click(hwnd, orv::IDC_Z_OPEN);
     if (!dlg.Core().IsOpen()) {
         std::fprintf(stderr, "zintra-headless: %s could not be opened\n", name.c_str());
         DestroyWindow(hwnd);
@@ -164,15 +140,15 @@ int main(int argc, char** argv) {
                                     std::pair{o.protocolLog, orv::IDC_Z_SAVE_PROTOCOL}}) {
         if (path.empty()) continue;
         prompts.answers.push_back(path);
-        Click(hwnd, box);
+        orv::Click(hwnd, box);
         std::printf("%s: %s\n", box == orv::IDC_Z_SAVE_DATA ? "data log" : "protocol log",
-                    IsDlgButtonChecked(hwnd, box) == BST_CHECKED ? path.c_str() : "not open");
+                    orv::IsTicked(hwnd, box) ? path.c_str() : "not open");
     }
     std::fflush(stdout);
-    RunUntil(
+    orv::RunUntil(
         dlg, [] { return false; }, o.seconds * 1000 / 2);
     if (dlg.StripCount() > 1) ClickStripItem(hwnd, 1);
-    RunUntil(
+    orv::RunUntil(
         dlg, [] { return false; }, o.seconds * 1000 / 2);
 
     orv::ZintraHeadlessShown shown;
@@ -191,15 +167,15 @@ int main(int argc, char** argv) {
     bool ok = shown.items.size() > 0;
     if (o.waitLostS > 0) {
         // The link ends on its own: the dialog closes it and says so on its next tick.
-        const bool lost = RunUntil(
+        const bool lost = orv::RunUntil(
             dlg, [&] { return !dlg.Core().IsOpen(); }, o.waitLostS * 1000);
-        RunUntil(
+        orv::RunUntil(
             dlg, [] { return false; }, 500);
         std::printf("link lost: %s\n", lost ? "yes" : "no");
         std::printf("open button: %s\n", orv::GetItemText(hwnd, orv::IDC_Z_OPEN).c_str());
         ok = ok && lost;
     } else {
-        Click(hwnd, orv::IDC_Z_OPEN);
+        orv::Click(hwnd, orv::IDC_Z_OPEN);
     }
     std::fflush(stdout);
     DestroyWindow(hwnd);

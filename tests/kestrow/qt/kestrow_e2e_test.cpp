@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/port_map.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tests/ui/qt/qt_app.h"
+#include "tools/kestrow_headless/console_prompts.h"
 #include "tools/kestrow_headless/headless_driver.h"
 #include "tools/kestrow_headless/qt_headless_dialog.h"
 #include "tools/kestrow_headless/wait_for.h"
@@ -116,6 +118,41 @@ TEST_P(KestrowE2E, AutomaticGainAndStopOnA72BpmWave) {
     const std::string recorded = ReadAll(prompts.path);
     EXPECT_GT(recorded.size(), 1000u);
     EXPECT_EQ(recorded, ReadAll(sent)) << "the record file holds every sample the simulator sent";
+}
+
+// 录存 clicked while sampling runs, its prompt answered only after the automatic stop came under
+// it: the file holds everything from the click on, and the next run goes on into it.
+TEST(KestrowE2ELateRecord, PromptAnsweredAfterTheAutomaticStopKeepsItsSamples) {
+    App();
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const std::string sent = root + "/sent.txt";
+    Simulator sim({"pulse", "--com", "3", "--bpm", "72", "--sample-log", sent});
+    ASSERT_TRUE(WaitFor([] { return std::filesystem::is_symlink(PortMapDir() + "/COM3"); }, 5000));
+    CConsolePrompts prompts(root + "/rec.txt");
+    HeadlessResult r;
+    {
+        CSerialCommPort serial;
+        CWatchedPort port(serial);
+        CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
+        dlg.show();
+        CQtHeadlessDialog view(dlg);
+        HeadlessPlan plan;
+        plan.recordLate = true;
+        r = RunHeadless(view, port, plan, &prompts);
+        dlg.EndDialog();
+    }
+    sim.Stop();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.stopUnderPrompt);
+    EXPECT_TRUE(r.secondRun);
+    const std::string recorded = ReadAll(root + "/rec.txt");
+    const std::string all = ReadAll(sent);
+    // Two runs' samples, the file being the simulator's log from the click on.
+    EXPECT_GT(std::count(recorded.begin(), recorded.end(), '\n'), 3000);
+    ASSERT_LE(recorded.size(), all.size());
+    EXPECT_EQ(recorded, all.substr(all.size() - recorded.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleModes, KestrowE2E,

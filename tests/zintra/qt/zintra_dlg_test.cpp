@@ -55,6 +55,7 @@ class ZintraDlgTest : public ::testing::Test {
         env.prompts = &prompts;
         env.settingsPath = settings_;
         env.listPorts = [this] { return ports; };
+        env.listOtherPorts = [this] { return otherPorts; };
         env.watchDevices = watchDevices;
         dlg_ = std::make_unique<TestZintraDlg>(std::move(env));
         dlg_->SetPauseMs(5);
@@ -107,6 +108,7 @@ class ZintraDlgTest : public ::testing::Test {
     ScopedClock scopedClock{clock};
     FakePrompts prompts;
     std::vector<ComPort> ports = Ports({3, 7});
+    std::vector<ComPort> otherPorts;
     std::unique_ptr<TestZintraDlg> dlg_;
 };
 
@@ -564,6 +566,32 @@ TEST_F(ZintraDlgTest, ArrivalRefillsThePortListAndRemovalRebuildsItKeepingTheCho
     EXPECT_EQ(prompts.messages, std::vector<std::string>{kZintraNoPort});
 }
 
+// The receiver's kind of port first, then every other serial port, each once: a receiver behind
+// another driver can be chosen and opened as well.
+TEST_F(ZintraDlgTest, OtherSerialPortsFollowTheReceiversAndOpen) {
+    ports = Ports({7, 3});
+    otherPorts = Ports({1, 7, 9});
+    Settings("[Main]\r\nCommPort=9\r\n");
+    TestZintraDlg& dlg = Make();
+    QComboBox* list = dlg.Combo(IDC_Z_PORT);
+    std::vector<QString> names;
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->itemText(i));
+    EXPECT_EQ(names, (std::vector<QString>{"COM7", "COM3", "COM1", "COM9"}));
+    EXPECT_EQ(list->currentText(), "COM9");  // the port last opened, though of another driver
+
+    portMap_.Register(9, pty_);
+    dlg.Button(IDC_Z_OPEN)->click();
+    ASSERT_TRUE(dlg.IsOpen());
+    pty_.Send(SensorFrame(0x1A, 3, 85, {10}));
+    EXPECT_TRUE(PumpUntil([&] { return dlg.DeviceList().count() == 1; }));
+    dlg.Button(IDC_Z_OPEN)->click();
+
+    otherPorts = Ports({2});  // a removal rebuilds both parts
+    dlg.OnDeviceChange(DeviceEvent::Kind::Removal);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(2), "COM2");
+}
+
 TEST_F(ZintraDlgTest, PortAppearingInThePortMapIsOfferedAndLeavesWhenRemoved) {
     ZintraEnvironment env;
     env.prompts = &prompts;
@@ -703,6 +731,60 @@ TEST_F(ZintraDlgTest, LinkLostOnItsOwnIsClosedAsByTheButtonAndTheUserToldOnce) {
     dlg.Button(IDC_Z_OPEN)->click();
     Pump(200);
     EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// Settings that cannot be written would be silently gone at the next start: told once, after the
+// click, with the reason.
+TEST_F(ZintraDlgTest, SettingsThatCannotBeSavedAreToldOnce) {
+    { std::ofstream(dir_.File("file")) << "not a folder"; }
+    settings_ = dir_.File("file") + "/zintra.ini";
+    TestZintraDlg& dlg = Make();
+    for (int open = 0; open < 2; ++open) {
+        OpenOverPty();
+        Pump(200);
+        dlg.Button(IDC_Z_OPEN)->click();
+    }
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kMsgSettingsNotSaved});
+    ASSERT_EQ(prompts.details.size(), 1u);
+    EXPECT_EQ(prompts.details[0], "create " + settings_ + ".tmp: Not a directory");
+}
+
+// A ticked box over a link that has no log yet would promise a record nobody writes; the logs a
+// lost link closed are named on the hint line.
+TEST_F(ZintraDlgTest, ReopenedLinkStartsWithTheLogBoxesUntickedAndLostLogsAreHinted) {
+    TestZintraDlg& dlg = Make();
+    OpenOverPty();
+    prompts.answers = {dir_.File("data.txt"), dir_.File("pro.txt")};
+    dlg.Button(IDC_Z_SAVE_DATA)->click();
+    dlg.Button(IDC_Z_SAVE_PROTOCOL)->click();
+    pty_.CloseFar();
+    ASSERT_TRUE(PumpUntil([&] { return !prompts.messages.empty(); }));
+    EXPECT_EQ(dlg.Text(IDC_Z_HINT), Q(kZintraLogsStopped));
+
+    for (bool pulled : {true, false}) {
+        test::Pty replugged;
+        portMap_.Register(7, replugged);
+        dlg.Button(IDC_Z_OPEN)->click();
+        ASSERT_TRUE(dlg.IsOpen());
+        EXPECT_EQ(dlg.Text(IDC_Z_HINT), "");
+        for (int id : {IDC_Z_SAVE_DATA, IDC_Z_SAVE_PROTOCOL}) {
+            EXPECT_TRUE(dlg.Item(id)->isEnabled()) << id;
+            EXPECT_FALSE(dlg.Button(id)->isChecked()) << id << (pulled ? " after a pull" : "");
+        }
+        // One click asks for the file and ticks the box over the log it opened.
+        prompts.answers = {dir_.File(pulled ? "data2.txt" : "data3.txt")};
+        dlg.Button(IDC_Z_SAVE_DATA)->click();
+        EXPECT_TRUE(dlg.Button(IDC_Z_SAVE_DATA)->isChecked());
+        EXPECT_TRUE(dlg.Model().IsLogOpen(kDataLog));
+        replugged.Send(SensorFrame(0x1A, 3, 80, {30}));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.DeviceList().count() == 1; }));
+        Pump(100);
+        dlg.Button(IDC_Z_OPEN)->click();  // closed by the button: nothing to hint
+        EXPECT_EQ(dlg.Text(IDC_Z_HINT), "");
+    }
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));
+    EXPECT_EQ(test::ReadAll(dir_.File("data3.txt")), "30\r\n");
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
