@@ -13,8 +13,11 @@
 
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/texts.h"
+#include "platform/win32_language.h"
 #include "tools/zintra_headless/headless_report.h"
 #include "ui/win32/console.h"
+#include "ui/win32/dialog_report.h"
 #include "ui/win32/dialog_win32.h"
 #include "zintra/win32/zintra_win32.h"
 #include "zintra/zintra_layout.h"
@@ -66,16 +69,16 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
     return o.com >= 1 && o.com <= 255 && o.seconds > 0 && o.waitLostS >= 0;
 }
 
-// Message boxes become lines on stderr, nobody being there to press OK; the save dialogs are
-// answered with the files given, in the order asked.
+// Message boxes become lines on stderr, nobody being there to press OK, in the language the box
+// would show; the save dialogs are answered with the files given, in the order asked.
 class HeadlessPrompts : public orv::IPrompts {
   public:
     void MessageBox(const std::string& text) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
+        std::fprintf(stderr, "message: %s\n", orv::Tr(text.c_str()));
         std::fflush(stderr);
     }
     void MessageBoxDetail(const std::string& text, const std::string& detail) override {
-        std::fprintf(stderr, "message: %s (%s)\n", text.c_str(), detail.c_str());
+        std::fprintf(stderr, "message: %s (%s)\n", orv::Tr(text.c_str()), detail.c_str());
         std::fflush(stderr);
     }
     std::optional<std::string> AskSavePath(const orv::SaveFileRequest&) override {
@@ -126,6 +129,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (std::string why; !orv::UseLanguageOfUser(&why))
+        std::fprintf(stderr, "zintra-headless: no English texts (%s)\n", why.c_str());
     orv::InitCommonControlClasses();
     HeadlessPrompts prompts;
     orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-headless.ini");
@@ -186,6 +191,9 @@ int main(int argc, char** argv) {
     orv::PrintZintraHeadlessShown(shown);
     const orv::WaveSweep wave = dlg.WaveView().Snapshot();
     std::printf("wave samples held: %d\n", wave.pointCount);
+    // What the dialog showed and where, for the language and scaling checks.
+    for (const std::string& line : orv::DialogReport(dlg, {orv::IDC_Z_EXIT}))
+        std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 
     bool ok = shown.items.size() > 0;

@@ -20,6 +20,9 @@ mkdir -p "$shots"
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 export XDG_CONFIG_HOME=$scratch/config
+# The dialogs speak the user's UI language; these checks read their Chinese texts. Wine takes
+# LC_ALL even where the machine has no such locale (English: wine_language_dpi.sh).
+export LC_ALL=zh_CN.UTF-8
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
