@@ -136,6 +136,35 @@ left=$(shown_texts "$scratch/k-en.out" "$scratch/z-en.out" "$scratch/z-en.out.er
 n=$(shown_texts "$scratch/k-en.out" "$scratch/z-en.out" "$scratch/z-en.out.err" | wc -l)
 ok "under en-US every one of $n texts both dialogs show is English"
 
+# titled PROGRAM.exe TITLE: the program opens a window of that title (then all is ended).
+titled() {
+  wine "$1" >/dev/null 2>&1 &
+  local run=$! window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --name "^$2\$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  wineserver -k 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+  [ -n "$window" ]
+}
+# The catalogue ships with the installer and the .zip, and both copies find it.
+installer=$(ls "$win"/orv-*-win64.exe 2>/dev/null | head -n 1)
+zip=$(ls "$win"/orv-*-win64.zip 2>/dev/null | head -n 1)
+if [ -n "$installer" ] && [ -n "$zip" ]; then
+  wine "$installer" /S '/D=C:\orven' >/dev/null 2>&1
+  [ -f "$WINEPREFIX/drive_c/orven/orv_en.txt" ] || fail "the installer did not install orv_en.txt"
+  titled 'C:\orven\kestrow.exe' Kestrow || fail "installed kestrow did not open in English"
+  titled 'C:\orven\zintra.exe' Zintra || fail "installed zintra did not open in English"
+  unzip -q "$zip" -d "$scratch/portable"
+  top=$(dirname "$(find "$scratch/portable" -name kestrow.exe | head -n 1)")
+  [ -f "$top/orv_en.txt" ] || fail "the portable .zip lacks orv_en.txt"
+  titled "$top/kestrow.exe" Kestrow || fail "unpacked kestrow did not open in English"
+  ok "installed and unpacked, kestrow and zintra open in English under en-US"
+else
+  echo "skipped: the installed and unpacked programs (no installer or .zip in $win: cpack -G \"NSIS;ZIP\")"
+fi
+
 # --- a Chinese UI language ------------------------------------------------------------------
 export LC_ALL=zh_CN.UTF-8
 run_kestrow "$scratch/k-zh.out"
