@@ -149,8 +149,8 @@ titled() {
   [ -n "$window" ]
 }
 # The catalogue ships with the installer and the .zip, and both copies find it.
-installer=$(ls "$win"/orv-*-win64.exe 2>/dev/null | head -n 1)
-zip=$(ls "$win"/orv-*-win64.zip 2>/dev/null | head -n 1)
+installer=$(find "$win" -maxdepth 1 -name "orv-*-win64.exe" | head -n 1)
+zip=$(find "$win" -maxdepth 1 -name "orv-*-win64.zip" | head -n 1)
 if [ -n "$installer" ] && [ -n "$zip" ]; then
   wine "$installer" /S '/D=C:\orven' >/dev/null 2>&1
   [ -f "$WINEPREFIX/drive_c/orven/orv_en.txt" ] || fail "the installer did not install orv_en.txt"
