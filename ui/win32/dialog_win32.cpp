@@ -147,16 +147,16 @@ HBITMAP Resampled(HBITMAP source, PixelSize size) {
 }  // namespace
 
 HBITMAP LoadPicture(int bitmap, const UiScale& scale, PixelSize size) {
-    const bool english = TextsTranslated();
+    // The forms there may be, best first: English before the plain one, double before single.
     HBITMAP source = nullptr;
-    bool doubled = scale.AboveOne();
-    for (bool en : {english, false}) {
-        if (!source && doubled) source = LoadVariant(bitmap, en, true);
-        if (!source) {
-            source = LoadVariant(bitmap, en, false);
-            if (source) doubled = false;
+    bool doubled = false;
+    for (const bool english : {true, false}) {
+        if (english && !TextsTranslated()) continue;
+        for (const bool twice : {true, false}) {
+            if (source || (twice && !scale.AboveOne())) continue;
+            source = LoadVariant(bitmap, english, twice);
+            doubled = twice;
         }
-        if (source || !en) break;
     }
     if (!source) return nullptr;
     const PixelSize own = BitmapSize(source);
@@ -298,7 +298,7 @@ void KeepInWorkArea(HWND window) {
 
 bool CMainDialogWin32::Create() {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(inst, MAKEINTRESOURCEW(kMainDialogId), MAKEINTRESOURCEW(5));
+    HRSRC found = FindResourceW(inst, MAKEINTRESOURCEW(kMainDialogId), RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(inst, found) : nullptr;
     const auto* data = loaded ? static_cast<const std::uint8_t*>(LockResource(loaded)) : nullptr;
     if (!data) return false;

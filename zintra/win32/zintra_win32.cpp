@@ -78,6 +78,14 @@ void CZintraWin32Dlg::OnInitDialog() {
         DeleteObject(strip);
     }
     SendMessageW(Strip(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+    // The list spaces its rows for the screen's dots per inch; in a dialog whose font was made
+    // smaller to fit the work area a row can be taller than the strip, which would then scroll
+    // its one row of sensors.
+    RECT room{};
+    GetClientRect(Strip(), &room);
+    const auto spacing = static_cast<DWORD>(SendMessageW(Strip(), LVM_GETITEMSPACING, FALSE, 0));
+    if (HIWORD(spacing) >= room.bottom && room.bottom > 0)
+        SendMessageW(Strip(), LVM_SETICONSPACING, 0, MAKELPARAM(LOWORD(spacing), room.bottom - 1));
     wave_.SetPixelScale(Scale());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_Z_WAVE_FRAME), IDC_Z_WAVE_VIEW);
     core_.OnInitDialog();

@@ -22,7 +22,7 @@ export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 export XDG_CONFIG_HOME=$scratch/config
 # The dialogs speak the user's UI language; these checks read their Chinese texts. Wine takes
 # LC_ALL even where the machine has no such locale (English: wine_language_dpi.sh).
-export LC_ALL=zh_CN.UTF-8
+{ export LC_ALL=zh_CN.UTF-8; } 2>/dev/null  # bash warns that the machine lacks it
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -21,6 +21,8 @@ scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export XDG_CONFIG_HOME=$scratch/config
 unset LC_ALL LC_MESSAGES LANGUAGE
+# The Chinese runs' LC_ALL, given to Wine alone (this shell and its tools keep their own).
+ui=""
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -72,7 +74,7 @@ screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"; }
 # dialog holds its last state.
 run_kestrow() {
   start_sim 7 pulse --bpm 72
-  wine explorer /desktop=orv,1280x900 "$work/kestrow-headless.exe" --com 7 --hold 4 \
+  env ${ui:+LC_ALL=$ui} wine explorer /desktop=orv,1280x900 "$work/kestrow-headless.exe" --com 7 --hold 4 \
     >"$1" 2>"$1.err" &
   local run=$!
   for _ in $(seq 1800); do
@@ -94,7 +96,7 @@ run_zintra() {
     --sensor addr=0x2B,battery=60,gain=5,period=50,samples=40 \
     --sensor addr=0x3C,battery=42,period=40,samples=16 \
     --sensor addr=0x4D,battery=18,gain=2,period=100,samples=60
-  wine explorer /desktop=orv,1280x900 "$work/zintra-headless.exe" --com 8 --seconds 6 \
+  env ${ui:+LC_ALL=$ui} wine explorer /desktop=orv,1280x900 "$work/zintra-headless.exe" --com 8 --seconds 6 \
     --wait-lost 20 >"$1" 2>"$1.err" &
   local run=$!
   for _ in $(seq 600); do
@@ -166,11 +168,10 @@ else
 fi
 
 # --- a Chinese UI language ------------------------------------------------------------------
-export LC_ALL=zh_CN.UTF-8
+ui=zh_CN.UTF-8
 run_kestrow "$scratch/k-zh.out"
 run_zintra "$scratch/z-zh.out"
 wineserver -k 2>/dev/null || true
-unset LC_ALL
 grep -qx 'window title: Orvane系列' "$scratch/k-zh.out" || fail "kestrow's title is not Chinese"
 grep -qx 'window title: Orv无线传感器演示软件' "$scratch/z-zh.out" || fail "zintra's title is not Chinese"
 for want in 'text: 退 出' 'text: 监测过程中......' 'menu: 稳健脉率'; do
@@ -183,11 +184,9 @@ ok "under zh-CN both dialogs speak Chinese"
 # --- 200 % ----------------------------------------------------------------------------------
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
 wineserver -w
-export LC_ALL=zh_CN.UTF-8
 run_kestrow "$scratch/k-200.out" "$shots/kestrow-wine-200.png"
 run_zintra "$scratch/z-200.out" "$shots/zintra-wine-200.png"
 wineserver -k 2>/dev/null || true
-unset LC_ALL
 grep -E '^(dpi|scale|work area|window|control|picture):' "$scratch/k-200.out" "$scratch/z-200.out"
 # inside OUT ID: the window and control ID lie inside the work area.
 inside() {
