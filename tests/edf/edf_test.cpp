@@ -116,6 +116,29 @@ TEST(OfflineEdf, HoldsEverySampleEveryBeatAndTheRates) {
     }
 }
 
+TEST(OfflineEdf, MarksEveryFlaggedIntervalAtItsBeatInTheFilesClock) {
+    const std::vector<int> samples(10 * 200, 100);
+    // Beat list times count the sensor's own rate: at 500 samples a second the beat at 2 s is
+    // the file's sample 1000, 5 s at 200 a second.
+    const std::vector<HrvBeat> beats = {{1.0, 0, BeatFlag::Normal},
+                                        {1.8, 800, BeatFlag::Normal},
+                                        {2.0, 200, BeatFlag::Extra},
+                                        {3.5, 1500, BeatFlag::Dropout},
+                                        {3.9, 400, BeatFlag::Ectopic}};
+    const std::string dir = Dir("offline_flags");
+    ASSERT_TRUE(WriteOfflineEdf(dir + "/flags.edf", samples, false, std::nullopt, {&beats, 500}));
+    WriteExpected(dir + "/expected.txt", samples);
+    std::vector<std::pair<double, std::string>> flagged;
+    for (const test::EdfAnnotation& a : ReadEdf(dir + "/flags.edf").annotations)
+        if (a.text.rfind(kEdfFlaggedText, 0) == 0) flagged.emplace_back(a.seconds, a.text);
+    ASSERT_EQ(flagged.size(), 3u);
+    EXPECT_NEAR(flagged[0].first, 5.0, 1e-4);
+    EXPECT_EQ(flagged[0].second, "flagged extra");
+    EXPECT_NEAR(flagged[1].first, 8.75, 1e-4);
+    EXPECT_EQ(flagged[1].second, "flagged dropout");
+    EXPECT_EQ(flagged[2].second, "flagged ectopic");
+}
+
 TEST(OfflineEdf, AFileThatCannotBeCreatedIsTold) {
     const Status st = WriteOfflineEdf("/nonexistent-dir/x.edf", {1, 2, 3}, false, std::nullopt);
     EXPECT_FALSE(st);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 #include "edf/edf_writer.h"
 #include "pulse/estimate/robust_rate.h"
@@ -14,9 +15,9 @@ namespace {
 constexpr int kPerRecord = kOfflineRateHz;  // one-second records
 constexpr int kRateScale = 10;              // digital units per bpm
 constexpr double kMaxBpm = 300.0;
-// At most one beat per 240 ms (five a second) and the end mark: eight annotation slots a record
-// hold them all.
-constexpr int kAnnotationSignals = 8;
+// At most one beat per 240 ms (five a second), as many flagged ones and the end mark: twelve
+// annotation slots a record hold them all.
+constexpr int kAnnotationSignals = 12;
 
 }  // namespace
 
@@ -47,7 +48,7 @@ std::optional<std::tm> StartFromRecordName(const std::string& path) {
 }
 
 Status WriteOfflineEdf(const std::string& path, const std::vector<int>& samples, bool is16Bit,
-                       const std::optional<std::tm>& start) {
+                       const std::optional<std::tm>& start, const EdfBeatList& list) {
     const int top = is16Bit ? 511 : 255;
     EdfHeader header;
     header.signals = {
@@ -84,6 +85,13 @@ Status WriteOfflineEdf(const std::string& path, const std::vector<int>& samples,
         rate = static_cast<int>(std::lround(std::min(r.bpm, kMaxBpm) * kRateScale));
         trusted = r.confident ? 1 : 0;
         if (Status st = edf.WriteRecord(record); !st) return st;
+    }
+    for (size_t i = 0; list.beats && i < list.beats->size(); ++i) {
+        const HrvBeat& b = (*list.beats)[i];
+        if (!b.HasInterval() || b.flag == BeatFlag::Normal) continue;
+        const auto us = std::llround(b.timeS * list.rateHz / kOfflineRateHz * 1e6);
+        if (Status st = edf.Annotate(us, kEdfFlaggedText + std::string(FlagName(b.flag))); !st)
+            return st;
     }
     if (n % kPerRecord != 0) {
         if (Status st = edf.Annotate(n * 1000000LL / kOfflineRateHz, kEdfEndText); !st) return st;

@@ -32,9 +32,10 @@ constexpr const char* kUsage =
     "Runs the pulse demo's receive pipeline and analysis over a record file (one\n"
     "sample per line, 0 to 65535) and prints, per 430-sample block, the amplitude,\n"
     "the pulse rate shown and the gain step taken, every quality verdict, and beside\n"
-    "them the robust pulse-rate estimate of the 1720-sample analysis window. The file\n"
-    "is read as a stream: memory stays small whatever its size (--plot keeps the\n"
-    "samples it draws).\n"
+    "them the robust pulse-rate estimate of the 1720-sample analysis window; then the\n"
+    "beat list's counts and the heart-rate variability of the samples used. The file\n"
+    "is read as a stream: memory stays small whatever its size (--plot, --hrv-plot\n"
+    "and --edf keep the samples or beats they draw).\n"
     "\n"
     "Options:\n"
     "  --8bit           take the samples as an 8-bit sensor's\n"
@@ -56,7 +57,25 @@ constexpr const char* kUsage =
     "  --edf FILE.edf   the whole recording as EDF+: the wave in sensor units at\n"
     "                   200 Hz, each beat found as an annotation, the robust rate and\n"
     "                   its confidence once a second; the start time from the record\n"
-    "                   file's name (kestrow's YYYYMMDDhhmmss) when it has one\n"
+    "                   file's name (kestrow's YYYYMMDDhhmmss) when it has one; every\n"
+    "                   flagged interval of the beat list as \"flagged FLAG\" at its beat\n"
+    "  --beats FILE.csv\n"
+    "                   the beat list: time_s,interval_ms,flag, one row per beat, the\n"
+    "                   time that of the wave's own peak to a fraction of a sample;\n"
+    "                   flag normal, dropout, clipped, flat, ectopic, missed or extra\n"
+    "  --rr FILE.txt    the normal-to-normal intervals, one in ms per line\n"
+    "  --hrv FILE.csv   heart-rate variability per window (--hrv-window): mean NN,\n"
+    "                   mean HR, SDNN, RMSSD, pNN50, SD1, SD2, from two minutes on LF,\n"
+    "                   HF and LF/HF, with the intervals used and the share flagged;\n"
+    "                   \"--\" where over a fifth of the intervals are flagged\n"
+    "  --hrv-window S   the window of --hrv in whole seconds, 10 to 600 (default 60;\n"
+    "                   300 is the standard short-term length)\n"
+    "  --hrv-plot FILE.png\n"
+    "                   the tachogram (every interval, the flagged ones marked) and\n"
+    "                   the Poincare plot of the normal intervals\n"
+    "  --rate N         the sensor's samples per second for the beat list and HRV,\n"
+    "                   50 to 760 (default 200); the dialog's own figures always count\n"
+    "                   200 a second, as the dialog does\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
@@ -79,6 +98,78 @@ bool ParseIntIn(const char* text, int lo, int hi, int& value) {
     return true;
 }
 
+// The beat list's options: its files, its window and the sensor's rate.
+struct BeatListArgs {
+    std::string beats, hrv, rr, plot;
+    int windowS = static_cast<int>(orv::kHrvDefaultWindowS);
+    int rateHz = 200;
+};
+
+// Takes args[i] (and its value) when it is one of the beat list's options: -1 when it is none,
+// 0 when taken, 2 (having said why) for a bad value.
+int BeatListOption(const std::vector<std::string>& args, int& i, BeatListArgs& into) {
+    const std::string& arg = args[static_cast<size_t>(i)];
+    if (static_cast<size_t>(i) + 1 >= args.size()) return -1;
+    const std::string& value = args[static_cast<size_t>(i) + 1];
+    std::string* path = arg == "--beats"      ? &into.beats
+                        : arg == "--hrv"      ? &into.hrv
+                        : arg == "--rr"       ? &into.rr
+                        : arg == "--hrv-plot" ? &into.plot
+                                              : nullptr;
+    if (path) {
+        *path = value;
+    } else if (arg == "--hrv-window") {
+        if (!ParseIntIn(value.c_str(), 10, 600, into.windowS))
+            return Usage("bad value " + orv::QuoteForTerminal(value) +
+                         " for --hrv-window (10 to 600 seconds)");
+    } else if (arg == "--rate") {
+        if (!ParseIntIn(value.c_str(), 50, 760, into.rateHz))
+            return Usage("bad value " + orv::QuoteForTerminal(value) +
+                         " for --rate (50 to 760 samples a second)");
+    } else {
+        return -1;
+    }
+    ++i;
+    return 0;
+}
+
+// The beat list's files (--beats, --hrv, --rr), written as the beats come: each is opened
+// before the run, so that one that cannot be written ends the tool before any output.
+class BeatListFiles {
+  public:
+    bool Open(const std::string& beats, const std::string& hrv, const std::string& rr,
+              orv::OfflineHrvOptions& into) {
+        return Open(0, beats, into.beats) && Open(1, hrv, into.windows) && Open(2, rr, into.rr);
+    }
+    // False, having said so, when one of them could not be written to its end.
+    bool Close() {
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+            if (paths_[k].empty()) continue;
+            files_[k].close();
+            if (!files_[k]) ok = Fail(paths_[k]);
+        }
+        return ok;
+    }
+
+  private:
+    bool Open(int k, const std::string& path, std::ostream*& into) {
+        if (path.empty()) return true;
+        paths_[k] = path;
+        files_[k].open(orv::FsPath(path), std::ios::binary);
+        if (!files_[k]) return Fail(path);
+        into = &files_[k];
+        return true;
+    }
+    static bool Fail(const std::string& path) {
+        std::cerr << "kestrow-offline: cannot write " << path << "\n";
+        return false;
+    }
+
+    std::string paths_[3];
+    std::ofstream files_[3];
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +183,7 @@ int main(int argc, char** argv) {
     const int n = static_cast<int>(args.size());
     orv::OfflineOptions options;
     std::string path, csvPath, plotPath, edfPath;
+    BeatListArgs beatList;
     orv::PlotRange range;
     bool gainGiven = false;
     for (int i = 1; i < n; ++i) {
@@ -118,6 +210,8 @@ int main(int argc, char** argv) {
                              ")");
         } else if (arg == "--edf" && i + 1 < n) {
             edfPath = args[++i];
+        } else if (const int taken = BeatListOption(args, i, beatList); taken >= 0) {
+            if (taken > 0) return taken;
         } else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
             (arg == "--csv" ? csvPath : plotPath) = args[++i];
         else if (arg == "--plot-range" && i + 1 < n) {
@@ -128,8 +222,10 @@ int main(int argc, char** argv) {
                              " for --plot-range (FROM:TO seconds, FROM below TO)");
         } else if (!arg.empty() && arg[0] != '-' && path.empty())
             path = arg;
-        else if (i + 1 == n && (arg == "--gain" || arg == "--max-gain" || arg == "--csv" ||
-                                arg == "--plot" || arg == "--plot-range" || arg == "--edf"))
+        else if (i + 1 == n &&
+                 (arg == "--gain" || arg == "--max-gain" || arg == "--csv" || arg == "--plot" ||
+                  arg == "--plot-range" || arg == "--edf" || arg == "--beats" || arg == "--hrv" ||
+                  arg == "--rr" || arg == "--hrv-plot" || arg == "--hrv-window" || arg == "--rate"))
             return Usage(arg + " needs a value");
         else
             return Usage("unexpected argument " + orv::QuoteForTerminal(arg));
@@ -145,6 +241,9 @@ int main(int argc, char** argv) {
         options.gain = options.maxGain;  // the dialog clamps its gain into the new range
     }
     options.keepBlocks = !csvPath.empty() || !plotPath.empty();
+    options.hrv.rateHz = beatList.rateHz;
+    options.hrv.windowS = beatList.windowS;
+    options.hrv.keepBeats = !plotPath.empty() || !edfPath.empty() || !beatList.plot.empty();
     // The file is read twice, keeping no sample: once for what the run must know first (and to
     // refuse a bad file before anything is printed), once to run.
     orv::SampleFacts facts;
@@ -158,6 +257,8 @@ int main(int argc, char** argv) {
         std::cerr << "kestrow-offline: " << error << "\n";
         return 1;
     }
+    BeatListFiles files;
+    if (!files.Open(beatList.beats, beatList.hrv, beatList.rr, options.hrv)) return 1;
     orv::CSampleReader reader(in, path);
     const orv::OfflineResult result = orv::RunOffline(
         [&reader](int& s) { return reader.Next(s) == orv::CSampleReader::Result::Sample; }, facts,
@@ -166,7 +267,7 @@ int main(int argc, char** argv) {
         std::cerr << "kestrow-offline: " << reader.Error() << "\n";
         return 1;
     }
-    int status = 0;
+    int status = files.Close() ? 0 : 1;
     if (!csvPath.empty()) {
         std::ofstream csv(orv::FsPath(csvPath), std::ios::binary);
         if (csv) orv::WriteCsv(result, csv);
@@ -183,15 +284,16 @@ int main(int argc, char** argv) {
         if (!orv::ReadSampleFile(path, samples, error)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
-        } else if (const orv::Status st = orv::WriteOfflineEdf(edfPath, samples, result.is16Bit,
-                                                               orv::StartFromRecordName(path));
+        } else if (const orv::Status st = orv::WriteOfflineEdf(
+                       edfPath, samples, result.is16Bit, orv::StartFromRecordName(path),
+                       {&result.hrv.kept, options.hrv.rateHz});
                    !st) {
             std::cerr << "kestrow-offline: " << st.message() << "\n";
             status = 1;
         }
     }
 #endif
-    if (!plotPath.empty()) {
+    if (!plotPath.empty() || !beatList.plot.empty()) {
 #ifndef _WIN32
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -199,8 +301,12 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
 #endif
         std::vector<int> samples;
-        if (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
-            !orv::WritePlot(samples, result, path, plotPath, error, range)) {
+        if (!plotPath.empty() && (!orv::ReadSampleFile(path, samples, error, result.samplesUsed) ||
+                                  !orv::WritePlot(samples, result, path, plotPath, error, range))) {
+            std::cerr << "kestrow-offline: " << error << "\n";
+            status = 1;
+        }
+        if (!beatList.plot.empty() && !orv::WriteHrvPlot(result.hrv, path, beatList.plot, error)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }

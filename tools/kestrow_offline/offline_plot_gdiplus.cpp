@@ -168,9 +168,8 @@ class GdiplusCanvas : public IPlotCanvas {
 
 }  // namespace
 
-bool WritePlot(const std::vector<int>& samples, const OfflineResult& result,
-               const std::string& title, const std::string& path, std::string& error,
-               PlotRange range) {
+bool WritePng(const std::string& path, const std::function<void(IPlotCanvas&)>& draw,
+              std::string& error) {
     GdiplusSession session;
     CLSID png{};
     if (!session.ok() || !PngEncoder(png)) {
@@ -180,7 +179,7 @@ bool WritePlot(const std::vector<int>& samples, const OfflineResult& result,
     gp::Bitmap bitmap(kPlotWidth, kPlotHeight, PixelFormat32bppRGB);
     {
         GdiplusCanvas canvas(bitmap);
-        DrawPlot(canvas, samples, result, title, range);
+        draw(canvas);
     }
     if (bitmap.Save(Widen(path).c_str(), &png, nullptr) != gp::Ok) {
         error = "cannot write " + path;

@@ -1,4 +1,4 @@
-// The offline plot drawn with QPainter on a QImage.
+// The offline pictures drawn with QPainter on a QImage.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,14 +72,13 @@ class QtCanvas : public IPlotCanvas {
 
 }  // namespace
 
-bool WritePlot(const std::vector<int>& samples, const OfflineResult& result,
-               const std::string& title, const std::string& path, std::string& error,
-               PlotRange range) {
+bool WritePng(const std::string& path, const std::function<void(IPlotCanvas&)>& draw,
+              std::string& error) {
     QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QtCanvas canvas(image);
-        DrawPlot(canvas, samples, result, title, range);
+        draw(canvas);
     }
     if (!image.save(QString::fromStdString(path), "PNG")) {
         error = "cannot write " + path;

@@ -42,8 +42,10 @@ class OfflineRunner : public IReceiveOutput,
         Command(kCmdSerialNo,
                 {0x20, 0x31, 0x01, 0x00, 0x00, static_cast<std::uint8_t>(is16Bit ? 0x20 : 0x12)});
         Command(kCmdStart, {0x20, 0x32});
+        COfflineHrv hrv(options_.hrv, is16Bit ? 511 : 255);
         for (int s = 0; next(s);) {
             if (robust_.Add(s) && options_.keepBlocks) result_.beats.push_back(robust_.LastBeat());
+            hrv.Add(s);
             std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF),
                                      static_cast<std::uint8_t>((s >> 8) & 1)};
             pipeline_.ReceiveBytes(bytes, is16Bit ? 2 : 1);
@@ -76,6 +78,8 @@ class OfflineRunner : public IReceiveOutput,
             out_ << ", " << result_.measurements
                  << (result_.measurements == 1 ? " measurement" : " measurements");
         out_ << "\n";
+        result_.hrv = hrv.Finish();
+        WriteHrvSummary(result_.hrv, out_);
     }
 
   private:

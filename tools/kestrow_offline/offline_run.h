@@ -10,6 +10,7 @@
 
 #include "pulse/analysis/gain_rules.h"
 #include "pulse/estimate/robust_rate.h"
+#include "tools/kestrow_offline/offline_hrv.h"
 
 namespace orv {
 
@@ -25,6 +26,7 @@ struct OfflineOptions {
     int gain = 3;                   // the amplification the recording started with
     int maxGain = kDefaultMaxGain;  // MAX_ZOOM
     bool keepBlocks = true;  // false: the result holds no blocks nor beats (text output only)
+    OfflineHrvOptions hrv;   // the beat list's outputs
 };
 
 // One 430-sample block as the dialog saw it, with the robust estimate of the analysis window
@@ -52,6 +54,7 @@ struct OfflineResult {
     bool stopped = false;  // an automatic stop ended the run before the file did
     std::vector<OfflineBlock> blocks;
     std::vector<std::int64_t> beats;  // file indexes (from 0) of the beats the estimate found
+    OfflineHrvResult hrv;             // the beat list of the samples used and its HRV
 };
 
 // Reads one sample per line ("%d \r\n" lines, see CSampleReader), at most maxSamples of them;
@@ -79,7 +82,7 @@ using SampleSource = std::function<bool(int&)>;
 // Runs the samples through the serial-number and start replies, the sample pipeline, the gain
 // step and the quality check, as the dialog would: sampling ends at an automatic stop unless
 // options.restart starts a new measurement there. Prints the mode line, one line per block and
-// per verdict and a summary to out.
+// per verdict and a summary to out, then the beat list's counts and the HRV of the samples used.
 OfflineResult RunOffline(const std::vector<int>& samples, const OfflineOptions& options,
                          std::ostream& out);
 // The same over samples read one at a time, facts.count of them: memory stays bounded by the

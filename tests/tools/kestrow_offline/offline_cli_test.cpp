@@ -56,6 +56,11 @@ TEST(KestrowOfflineTool, RefusesWhatIsNoRecordOrNoSettingWithAStatus) {
         {"--gain 3x " + dir + "/ok.txt", 2, "bad value \"3x\" for --gain"},
         {"--gain 11 " + dir + "/ok.txt", 2, "--gain 11 is above the maximum gain 10"},
         {"--plot-range 5:2 " + dir + "/ok.txt", 2, "bad value \"5:2\" for --plot-range"},
+        {"--hrv-window 5 " + dir + "/ok.txt", 2, "bad value \"5\" for --hrv-window (10 to 600"},
+        {"--rate 1000 " + dir + "/ok.txt", 2, "bad value \"1000\" for --rate (50 to 760"},
+        {"--beats /nonexistent-dir/b.csv " + dir + "/ok.txt", 1,
+         "cannot write /nonexistent-dir/b.csv"},
+        {"--hrv", 2, "--hrv needs a value"},
         {"--gain", 2, "--gain needs a value"},
         {"", 2, "a sample file is required"},
     };
@@ -72,10 +77,12 @@ TEST(KestrowOfflineTool, RefusesWhatIsNoRecordOrNoSettingWithAStatus) {
     EXPECT_EQ(RunOffline("--max-gain 2 " + dir + "/ok.txt").status, 0);
     // The picture needs Qt, which must not warn about the missing runtime folder.
     const ToolRun plot =
-        RunOffline(dir + "/ok.txt --plot " + dir + "/ok.png", "QT_QPA_PLATFORM=offscreen");
+        RunOffline(dir + "/ok.txt --plot " + dir + "/ok.png --hrv-plot " + dir + "/hrv.png",
+                   "QT_QPA_PLATFORM=offscreen");
     EXPECT_EQ(plot.status, 0) << plot.err;
     EXPECT_EQ(plot.err, "");
     EXPECT_TRUE(std::filesystem::exists(dir + "/ok.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/hrv.png"));
     std::filesystem::remove_all(dir);
 }
 
