@@ -87,7 +87,7 @@
 </source>
         <translation>How to measure:
 
-1. Put the sensor disc where the radial pulse is strongest and fasten it with the strap;
+1. Strap the sensor disc on where the radial pulse is strongest;
 
 2. Lay the arm flat on the table, the wrist level with the heart;
 
@@ -105,7 +105,7 @@
 </source>
         <translation>How to measure:
 
-1. Open the clip and clip it on the index or middle finger as shown, the nail on the side of the lead;
+1. Clip it on the index or middle finger as shown, nail on the lead&apos;s side;
 
 2. Stay calm, do not talk or move.
 

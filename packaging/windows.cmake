@@ -16,6 +16,10 @@ endforeach()
 if(TARGET OrvFilter)
   install(TARGETS OrvFilter RUNTIME DESTINATION . COMPONENT programs)
 endif()
+# The English catalogue the programs read beside themselves.
+if(ORV_WIN32_CATALOGUE)
+  install(FILES ${ORV_WIN32_CATALOGUE} DESTINATION . COMPONENT programs)
+endif()
 install(FILES ${ORV_BIN_DIR}/orv-portable DESTINATION . COMPONENT portable)
 
 set(CPACK_PACKAGE_NAME orv)

@@ -43,7 +43,21 @@ Language ChooseLanguage(EnvLookup env) {
     return IsSourceLocale(localeLanguage) ? Language::Chinese : Language::English;
 }
 
+Language ChooseUiLanguage(std::span<const std::string> preferred, unsigned uiLanguageId) {
+    constexpr unsigned kPrimaryChinese = 0x04;
+    for (const std::string& name : preferred) {
+        const std::string_view language =
+            std::string_view(name).substr(0, name.find_first_of("-_"));
+        if (language == "zh") return Language::Chinese;
+        if (language == "en") return Language::English;
+    }
+    if (!preferred.empty()) return Language::English;
+    return (uiLanguageId & 0x3FFu) == kPrimaryChinese ? Language::Chinese : Language::English;
+}
+
 void UseTextCatalogue(const ITextCatalogue* catalogue) { g_catalogue = catalogue; }
+
+bool TextsTranslated() { return g_catalogue != nullptr; }
 
 const char* Tr(const char* source) {
     if (!g_catalogue || !source) return source;

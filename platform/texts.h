@@ -4,6 +4,7 @@
 // QT_TRANSLATE_NOOP; "orv" is the one context), and Tr() looks it up where it is shown, without
 // tying plain code to Qt.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ enum class Language { Chinese, English };
 using EnvLookup = const char* (*)(const char* name);
 Language ChooseLanguage(EnvLookup env);
 
+// The same choice from Windows' view of the user: `preferred` are the user's UI languages in
+// order ("zh-CN", "en-US"; GetUserPreferredUILanguages), whose first zh or en entry wins, any
+// other list meaning English; an empty list falls back to the UI language's id
+// (GetUserDefaultUILanguage), Chinese for a Chinese one (primary language 0x04).
+Language ChooseUiLanguage(std::span<const std::string> preferred, unsigned uiLanguageId);
+
 // Where translations come from; the Qt programs fill it from a compiled catalogue.
 class ITextCatalogue {
   public:
@@ -31,6 +38,9 @@ class ITextCatalogue {
 
 // Installed once at start-up, before any thread reads texts; nullptr restores the source texts.
 void UseTextCatalogue(const ITextCatalogue* catalogue);
+
+// Whether a catalogue is installed: the texts are shown translated.
+bool TextsTranslated();
 
 // The text in the chosen language: its translation, or `source` itself.
 const char* Tr(const char* source);

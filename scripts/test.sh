@@ -120,6 +120,9 @@ if [ "$windows" = 1 ]; then
   step "zintra.exe's link held through opens, closes and pulls, under Wine"
   tests/ui/win32/zintra_link_under_wine.sh build/mingw64 build/default
   passed=$((passed + 1))
+  step "Windows dialogs in English and Chinese, and at 192 dots per inch, under Wine"
+  tests/ui/win32/wine_language_dpi.sh build/mingw64 build/default
+  passed=$((passed + 1))
   step "Windows i686 build, the dialogs included (built, not run: 32-bit Wine is not installed)"
   cmake --preset mingw32 "$resources" >/dev/null
   cmake --build --preset mingw32 -j "$build_jobs"

@@ -19,4 +19,8 @@ std::vector<std::string_view> ListEntries(const ControlEntry& list) {
     return entries;
 }
 
+std::string PictureVariantName(int bitmap, bool english, bool doubled) {
+    return "PIC" + std::to_string(bitmap) + (english ? "_EN" : "") + (doubled ? "_2X" : "");
+}
+
 }  // namespace orv

@@ -4,6 +4,7 @@
 // widgets, the Win32 one into resource templates). Plain data, any thread.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct ControlEntry {
 const ControlEntry* FindControl(std::span<const ControlEntry> controls, int id);
 // A list's entries, in order: its text split at '|'; none for an empty text.
 std::vector<std::string_view> ListEntries(const ControlEntry& list);
+
+// Pictures come in variants beside the one the template names by its bitmap id: drawn with
+// twice the pixels (for a dialog scaled past 100 %) and, for a picture with words in it, in
+// English. Their resource names: "PIC131_2X", "PIC131_EN", "PIC131_EN_2X".
+std::string PictureVariantName(int bitmap, bool english, bool doubled);
 
 // A static control's text colour.
 struct TextColour {

@@ -70,7 +70,8 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 
 void CKestrowWin32Dlg::OnInitDialog() {
     InitMainDialog(dlg_);
-    FillCombos(dlg_, KestrowControls());
+    InitControls(KestrowControls());
+    wave_.SetPixelScale(Scale());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_WAVE_FRAME), IDC_WAVE_VIEW);
     core_.OnInitDialog();
     // After About: the checkable robust pulse rate, checked as the settings file says.

@@ -2,6 +2,7 @@
 #include "kestrow/kestrow_settings.h"
 #include "kestrow/win32/kestrow_win32.h"
 #include "platform/command_line.h"
+#include "platform/win32_language.h"
 #include "pulse/link/serial_comm_port.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
@@ -20,6 +21,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     orv::UseParentConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow", kUsage)) return *status;
+    // Without the English catalogue the dialog stays in Chinese, its own language.
+    orv::UseLanguageOfUser();
     orv::InitCommonControlClasses();
     orv::CSerialCommPort port;
     orv::CWin32Prompts prompts(orv::MessageCaption());

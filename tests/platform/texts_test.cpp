@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -51,6 +52,42 @@ TEST(ChooseLanguage, FollowsTheEnvironmentInGettextOrder) {
     }
 }
 
+TEST(ChooseUiLanguage, ChineseForChineseUiLanguagesEnglishOtherwise) {
+    using L = Language;
+    struct UiCase {
+        std::vector<std::string> preferred;
+        unsigned languageId;
+        Language expected;
+    };
+    const UiCase cases[] = {
+        {{"zh-CN"}, 0x0804, L::Chinese},
+        {{"zh-TW"}, 0x0404, L::Chinese},
+        {{"zh-Hans-CN"}, 0x0804, L::Chinese},
+        {{"en-US"}, 0x0409, L::English},
+        {{"en-GB"}, 0x0809, L::English},
+        {{"de-DE"}, 0x0407, L::English},
+        // The first Chinese or English entry wins, as in LANGUAGE.
+        {{"fr-FR", "zh-CN", "en-US"}, 0x040C, L::Chinese},
+        {{"ja-JP", "en-US", "zh-CN"}, 0x0411, L::English},
+        {{"ja-JP", "ko-KR"}, 0x0411, L::English},
+        // The list says more than the one id: a Chinese id under an English list is English.
+        {{"en-US"}, 0x0804, L::English},
+        // No list: the id's primary language decides.
+        {{}, 0x0804, L::Chinese},
+        {{}, 0x0C04, L::Chinese},
+        {{}, 0x7C04, L::Chinese},
+        {{}, 0x0409, L::English},
+        {{}, 0x0411, L::English},
+        {{}, 0, L::English},
+    };
+    for (const UiCase& c : cases) {
+        std::string shown;
+        for (const std::string& name : c.preferred) shown += name + " ";
+        EXPECT_EQ(ChooseUiLanguage(c.preferred, c.languageId), c.expected)
+            << shown << std::hex << c.languageId;
+    }
+}
+
 class FakeCatalogue : public ITextCatalogue {
   public:
     const std::string* Find(std::string_view source) const override {
@@ -68,8 +105,10 @@ TEST(Tr, ShowsTheCatalogueTranslationOrTheSource) {
     EXPECT_STREQ(Tr("打开"), "Open");
     EXPECT_STREQ(Tr("关闭"), "关闭");
     EXPECT_EQ(Tr(std::string_view("打开")), "Open");
+    EXPECT_TRUE(TextsTranslated());
     UseTextCatalogue(nullptr);
     EXPECT_STREQ(Tr("打开"), "打开");
+    EXPECT_FALSE(TextsTranslated());
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "kestrow/control_ids.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/win32_language.h"
 #include "pulse/link/serial_comm_port.h"
 #include "tools/kestrow_headless/console_prompts.h"
 #include "tools/kestrow_headless/headless_driver.h"
 #include "tools/kestrow_headless/win32_headless_dialog.h"
 #include "ui/win32/console.h"
+#include "ui/win32/dialog_report.h"
 #include "ui/win32/dialog_win32.h"
 
 namespace {
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (std::string why; !orv::UseLanguageOfUser(&why))
+        std::fprintf(stderr, "kestrow-headless: no English texts (%s)\n", why.c_str());
     orv::InitCommonControlClasses();
     orv::CSerialCommPort serial;
     orv::CWatchedPort port(serial);
@@ -89,6 +93,9 @@ int main(int argc, char** argv) {
     const orv::HeadlessResult r = orv::RunHeadless(view, port, o.plan, &prompts);
     orv::PrintHeadlessResult(r, view.ItemText(orv::IDC_HINT));
     if (o.plan.recordLate) orv::PrintLateRecordResult(r);
+    // What the dialog showed and where, for the language and scaling checks.
+    for (const std::string& line : orv::DialogReport(dlg, {orv::IDC_EXIT}))
+        std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     view.WaitFor([] { return false; }, o.holdMs);
     DestroyWindow(dlg.Hwnd());

@@ -12,10 +12,13 @@
 
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/texts.h"
+#include "platform/win32_language.h"
 #include "tools/zintra_headless/headless_report.h"
 #include "tools/zintra_headless/win32_command_loop.h"
 #include "tools/zintra_headless/win32_headless_support.h"
 #include "ui/win32/console.h"
+#include "ui/win32/dialog_report.h"
 #include "ui/win32/dialog_win32.h"
 #include "zintra/win32/zintra_win32.h"
 #include "zintra/zintra_layout.h"
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (std::string why; !orv::UseLanguageOfUser(&why))
+        std::fprintf(stderr, "zintra-headless: no English texts (%s)\n", why.c_str());
     orv::InitCommonControlClasses();
     orv::CHeadlessPrompts prompts;
     orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra-headless.ini");
@@ -162,6 +167,9 @@ int main(int argc, char** argv) {
     orv::PrintZintraHeadlessShown(shown);
     const orv::WaveSweep wave = dlg.WaveView().Snapshot();
     std::printf("wave samples held: %d\n", wave.pointCount);
+    // What the dialog showed and where, for the language and scaling checks.
+    for (const std::string& line : orv::DialogReport(dlg, {orv::IDC_Z_EXIT}))
+        std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 
     bool ok = shown.items.size() > 0;

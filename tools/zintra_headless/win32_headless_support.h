@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/prompts.h"
+#include "platform/texts.h"
 #include "ui/win32/win32.h"
 #include "zintra/win32/zintra_win32.h"
 #include "zintra/zintra_layout.h"
@@ -20,11 +21,11 @@ namespace orv {
 class CHeadlessPrompts : public IPrompts {
   public:
     void MessageBox(const std::string& text) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
+        std::fprintf(stderr, "message: %s\n", Tr(text.c_str()));
         std::fflush(stderr);
     }
     void MessageBoxDetail(const std::string& text, const std::string& detail) override {
-        std::fprintf(stderr, "message: %s (%s)\n", text.c_str(), detail.c_str());
+        std::fprintf(stderr, "message: %s (%s)\n", Tr(text.c_str()), detail.c_str());
         std::fflush(stderr);
     }
     std::optional<std::string> AskSavePath(const SaveFileRequest&) override {

@@ -14,9 +14,12 @@ constexpr int kSegmentMargin = 2;
 
 COLORREF Ref(WaveColor c) { return RGB(c.r, c.g, c.b); }
 
-RECT ToRect(const WaveRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
 }  // namespace
+
+RECT CDrawWaveWndWin32::ToDevice(const WaveRect& r) const {
+    return RECT{scale_.ToDeviceFloor(r.left), scale_.ToDeviceFloor(r.top),
+                scale_.ToDeviceCeil(r.right), scale_.ToDeviceCeil(r.bottom)};
+}
 
 void CDrawWaveWndWin32::Register() {
     static const bool done = [] {
@@ -48,10 +51,11 @@ CDrawWaveWndWin32::~CDrawWaveWndWin32() {
 bool CDrawWaveWndWin32::Create(HWND parent, const RECT& r, int id) {
     Register();
     guiThread_ = GetCurrentThreadId();
-    pens_ = {CreatePen(PS_SOLID, 1, Ref(kWaveWhite)), CreatePen(PS_SOLID, 1, Ref(kWaveRed)),
-             CreatePen(PS_SOLID, 1, Ref(kWaveBlue)), CreatePen(PS_SOLID, 1, Ref(kWaveGreen))};
-    // 16-pixel bold "宋体" with the GB2312 character set.
-    font_ = CreateFontW(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    const int line = scale_.Px(1);
+    pens_ = {CreatePen(PS_SOLID, line, Ref(kWaveWhite)), CreatePen(PS_SOLID, line, Ref(kWaveRed)),
+             CreatePen(PS_SOLID, line, Ref(kWaveBlue)), CreatePen(PS_SOLID, line, Ref(kWaveGreen))};
+    // 16-pixel bold "宋体" with the GB2312 character set, at the dialog's scale.
+    font_ = CreateFontW(-scale_.Px(16), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, GB2312_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"\u5b8b\u4f53");
     hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
@@ -80,7 +84,7 @@ LRESULT CDrawWaveWndWin32::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             feed_.OnCreate();
             return 0;
         case WM_SIZE:
-            feed_.OnSize(LOWORD(lp), HIWORD(lp));
+            feed_.OnSize(scale_.ToDesign(LOWORD(lp)), scale_.ToDesign(HIWORD(lp)));
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint fills the whole panel
@@ -136,19 +140,22 @@ void CDrawWaveWndWin32::FlushPending() {
         InvalidateRect(hwnd_, nullptr, FALSE);
         return;
     }
-    RECT client{};
-    GetClientRect(hwnd_, &client);
+    RECT device{};
+    GetClientRect(hwnd_, &device);
+    const WaveRect client{0, 0, scale_.ToDesignCeil(device.right),
+                          scale_.ToDesignCeil(device.bottom)};
     if (now.stripRight > now.stripLeft) {
         // The wave's rectangle, whose right edge may lie far past the client area (a new sweep).
-        const RECT strip{std::max<LONG>(client.left, now.stripLeft),
-                         std::max<LONG>(client.top, now.stripTop),
-                         std::min<LONG>(client.right, now.stripRight),
-                         std::min<LONG>(client.bottom, now.stripBottom)};
-        if (strip.right > strip.left && strip.bottom > strip.top)
-            InvalidateRect(hwnd_, &strip, FALSE);
+        const WaveRect strip{
+            std::max(client.left, now.stripLeft), std::max(client.top, now.stripTop),
+            std::min(client.right, now.stripRight), std::min(client.bottom, now.stripBottom)};
+        if (!strip.IsEmpty()) {
+            const RECT r = ToDevice(strip);
+            InvalidateRect(hwnd_, &r, FALSE);
+        }
     }
     for (int i = 0; i < now.areaCount; ++i) {
-        const RECT area = ToRect(now.areas[static_cast<size_t>(i)]);
+        const RECT area = ToDevice(now.areas[static_cast<size_t>(i)]);
         InvalidateRect(hwnd_, &area, FALSE);
     }
 }
@@ -182,30 +189,28 @@ void CDrawWaveWndWin32::OnPaint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    feed_.Paint(WaveRect{client.left, client.top, client.right, client.bottom}, picture_);
+    feed_.Paint(WaveRect{0, 0, scale_.ToDesign(client.right), scale_.ToDesign(client.bottom)},
+                picture_);
     const RECT& area = ps.rcPaint;
     SetROP2(dc, R2_COPYPEN);
     SetBkColor(dc, Ref(kWaveBlack));
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     HGDIOBJ oldPen = SelectObject(dc, pens_[0]);
-    const int right = std::min<int>(area.right, picture_.client.right);
-    for (const WaveLevelLine& line : picture_.levels) {
+    const int right = std::min<int>(area.right, scale_.ToDevice(picture_.client.right));
+    const auto drawLevel = [&](const WaveLevelLine& line) {
         SelectObject(dc, PenFor(line.color));
-        MoveToEx(dc, area.left, line.y, nullptr);
-        LineTo(dc, right, line.y);
-    }
+        MoveToEx(dc, area.left, scale_.ToDevice(line.y), nullptr);
+        LineTo(dc, right, scale_.ToDevice(line.y));
+    };
+    for (const WaveLevelLine& line : picture_.levels) drawLevel(line);
     SelectObject(dc, pens_[0]);
     DrawWave(dc, area);
-    if (picture_.showLowest) {
-        SelectObject(dc, PenFor(picture_.lowest.color));
-        MoveToEx(dc, area.left, picture_.lowest.y, nullptr);
-        LineTo(dc, right, picture_.lowest.y);
-    }
+    if (picture_.showLowest) drawLevel(picture_.lowest);
     HGDIOBJ oldFont = SelectObject(dc, font_);
     const COLORREF oldColor = SetTextColor(dc, Ref(kWaveWhite));
     SetBkMode(dc, OPAQUE);
     for (const WaveText& text : picture_.texts) {
-        RECT r = ToRect(text.rect), meet{};
+        RECT r = ToDevice(text.rect), meet{};
         if (IntersectRect(&meet, &r, &area)) DrawText(dc, text);
     }
     SetTextColor(dc, oldColor);
@@ -214,11 +219,16 @@ void CDrawWaveWndWin32::OnPaint() {
     EndPaint(hwnd_, &ps);
 }
 
-void CDrawWaveWndWin32::DrawWave(HDC dc, const RECT& area) {
-    const auto meets = [&area](int from, int to) {
-        return to >= area.left - kSegmentMargin && from <= area.right + kSegmentMargin;
+void CDrawWaveWndWin32::DrawWave(HDC dc, const RECT& paint) {
+    // The repainted columns in the sweep's pixels.
+    const int left = scale_.ToDesignFloor(paint.left), right = scale_.ToDesignCeil(paint.right);
+    const auto meets = [left, right](int from, int to) {
+        return to >= left - kSegmentMargin && from <= right + kSegmentMargin;
     };
     int n = 0;
+    const auto device = [this](const WaveVertex& v) {
+        return POINT{scale_.ToDevice(v.x), scale_.ToDevice(v.y)};
+    };
     const auto drawRun = [&] {
         if (n > 1) Polyline(dc, run_.data(), n);
         n = 0;
@@ -227,8 +237,8 @@ void CDrawWaveWndWin32::DrawWave(HDC dc, const RECT& area) {
     for (const WaveVertex& v : picture_.wave) {
         if (!v.moveTo && previous != nullptr &&
             meets(std::min(previous->x, v.x), std::max(previous->x, v.x))) {
-            if (n == 0) run_[static_cast<size_t>(n++)] = POINT{previous->x, previous->y};
-            run_[static_cast<size_t>(n++)] = POINT{v.x, v.y};
+            if (n == 0) run_[static_cast<size_t>(n++)] = device(*previous);
+            run_[static_cast<size_t>(n++)] = device(v);
         } else {
             drawRun();
         }
@@ -243,7 +253,7 @@ void CDrawWaveWndWin32::DrawText(HDC dc, const WaveText& text) {
         MultiByteToWideChar(CP_UTF8, 0, text.text.data(), static_cast<int>(text.text.size()),
                             textBuf_.data(), static_cast<int>(textBuf_.size()));
     // The background mode is opaque, so the text's own cells are filled black.
-    const RECT r = ToRect(text.rect);
+    const RECT r = ToDevice(text.rect);
     ExtTextOutW(dc, r.left, r.top, ETO_CLIPPED, &r, textBuf_.data(),
                 static_cast<UINT>(std::max(len, 0)), nullptr);
 }

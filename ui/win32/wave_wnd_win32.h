@@ -7,11 +7,16 @@
 // The feed's mutex guards the sweep; a paint copies what it draws under it and draws outside it.
 // A change on another thread only posts a wake-up to the window.
 //
+// Scale: the sweep lays out, measures and damages in the design's pixels (96 dots per inch,
+// where its lines, texts and samples were placed); the window converts to its own pixels when it
+// invalidates and paints, so at 200 % everything is twice as large and sits where it sat.
+//
 // Cost: damage is gathered (a column range and a few text rectangles, nothing allocated) and
 // handed to the window system at most every 33 ms, so a burst of samples costs one paint; GDI
 // clips each paint to what was invalidated, and segments far from it are not drawn at all.
 #include <array>
 
+#include "ui/dialog_scale.h"
 #include "ui/win32/win32.h"
 #include "wave/refresh_pace.h"
 #include "wave/wave_feed.h"
@@ -25,6 +30,8 @@ class CDrawWaveWndWin32 {
     CDrawWaveWndWin32(const CDrawWaveWndWin32&) = delete;
     CDrawWaveWndWin32& operator=(const CDrawWaveWndWin32&) = delete;
 
+    // Device pixels for one of the design; before Create.
+    void SetPixelScale(const UiScale& scale) { scale_ = scale; }
     // Creates the visible child window id on rect (client coordinates of parent).
     bool Create(HWND parent, const RECT& rect, int id);
     HWND Hwnd() const { return hwnd_; }
@@ -53,12 +60,14 @@ class CDrawWaveWndWin32 {
     void ScheduleFlush();
     void FlushPending();
     void OnPaint();
-    void DrawWave(HDC dc, const RECT& area);
+    void DrawWave(HDC dc, const RECT& paint);
     void DrawText(HDC dc, const WaveText& text);
     HPEN PenFor(WaveColor color);
+    RECT ToDevice(const WaveRect& r) const;
 
     HWND hwnd_ = nullptr;
     DWORD guiThread_ = 0;
+    UiScale scale_;
     CWaveFeed feed_;           // any thread
     bool timerArmed_ = false;  // GUI thread only, like everything below
     RefreshPace pace_;

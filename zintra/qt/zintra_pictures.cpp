@@ -62,11 +62,12 @@ void DrawClip(QPainter& p, QRectF area, QColor shell) {
 
 }  // namespace
 
-QImage SensorImage(SensorPicture which) {
-    QImage img(kSensorImageSize, QImage::Format_ARGB32_Premultiplied);
+QImage SensorImage(SensorPicture which, int times) {
+    QImage img(kSensorImageSize * times, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(times, times);
     const QRectF body(14, 5, 36, 23);
     switch (which) {
         case SensorPicture::Sensor:
@@ -83,13 +84,13 @@ QImage SensorImage(SensorPicture which) {
     return img;
 }
 
-QImage SensorImageStrip() {
-    QImage strip(kSensorImageSize.width() * kDeviceImageCount, kSensorImageSize.height(),
-                 QImage::Format_RGB32);
+QImage SensorImageStrip(int times) {
+    const QSize one = kSensorImageSize * times;
+    QImage strip(one.width() * kDeviceImageCount, one.height(), QImage::Format_RGB32);
     strip.fill(Qt::white);
     QPainter p(&strip);
     for (int i = 0; i < kDeviceImageCount; ++i)
-        p.drawImage(i * kSensorImageSize.width(), 0, SensorImage(static_cast<SensorPicture>(i)));
+        p.drawImage(i * one.width(), 0, SensorImage(static_cast<SensorPicture>(i), times));
     return strip;
 }
 

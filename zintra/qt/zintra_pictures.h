@@ -14,9 +14,10 @@ inline constexpr QSize kSensorImageSize{kDeviceImageWidth, kDeviceImageHeight};
 
 enum class SensorPicture { Sensor = 0, Faded = 1, OtherKind = 2 };
 
-QImage SensorImage(SensorPicture which);
-// The 216 x 32 strip holding the three images side by side, on white.
-QImage SensorImageStrip();
+// `times` the size, for a screen of more dots per inch.
+QImage SensorImage(SensorPicture which, int times = 1);
+// The 216 x 32 strip holding the three images side by side, on white (`times` that size).
+QImage SensorImageStrip(int times = 1);
 QImage ZintraLogo(QSize size);
 // The window icon at any size: a rounded tile filling the square with a sensor on it.
 QImage ZintraIconImage(int side);

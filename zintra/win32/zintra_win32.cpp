@@ -71,18 +71,25 @@ INT_PTR CZintraWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 
 void CZintraWin32Dlg::OnInitDialog() {
     InitMainDialog(dlg_);
-    FillCombos(dlg_, ZintraControls());
-    images_ = ImageList_Create(kDeviceImageWidth, kDeviceImageHeight, ILC_COLOR24 | ILC_MASK,
-                               kDeviceImageCount, 0);
-    // The strip's pictures, side by side in one bitmap on white, which the image list takes as
-    // clear.
-    if (auto* strip = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                      MAKEINTRESOURCEW(IDB_Z_SENSORS), IMAGE_BITMAP,
-                                                      0, 0, LR_CREATEDIBSECTION))) {
+    InitControls(ZintraControls());
+    // The strip's pictures at the dialog's scale, side by side in one bitmap on white, which the
+    // image list takes as clear.
+    const int width = Scale().Px(kDeviceImageWidth), height = Scale().Px(kDeviceImageHeight);
+    images_ = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, kDeviceImageCount, 0);
+    if (HBITMAP strip = LoadPicture(IDB_Z_SENSORS, Scale(), {width * kDeviceImageCount, height})) {
         ImageList_AddMasked(images_, strip, RGB(255, 255, 255));
         DeleteObject(strip);
     }
     SendMessageW(Strip(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+    // The list spaces its rows for the screen's dots per inch; in a dialog whose font was made
+    // smaller to fit the work area a row can be taller than the strip, which would then scroll
+    // its one row of sensors.
+    RECT room{};
+    GetClientRect(Strip(), &room);
+    const auto spacing = static_cast<DWORD>(SendMessageW(Strip(), LVM_GETITEMSPACING, FALSE, 0));
+    if (HIWORD(spacing) >= room.bottom && room.bottom > 0)
+        SendMessageW(Strip(), LVM_SETICONSPACING, 0, MAKELPARAM(LOWORD(spacing), room.bottom - 1));
+    wave_.SetPixelScale(Scale());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_Z_WAVE_FRAME), IDC_Z_WAVE_VIEW);
     core_.OnInitDialog();
     ticking_ = SetTimer(dlg_, kTickTimer, CZintraCore::kTickMs, nullptr) != 0;

@@ -1,6 +1,7 @@
 // zintra for Windows: the wireless sensor demo. One dialog; the program ends with it.
 #include "platform/command_line.h"
 #include "platform/program_path.h"
+#include "platform/win32_language.h"
 #include "ui/win32/console.h"
 #include "ui/win32/dialog_win32.h"
 #include "zintra/win32/zintra_win32.h"
@@ -21,6 +22,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     orv::UseParentConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "zintra", kUsage)) return *status;
+    // Without the English catalogue the dialog stays in Chinese, its own language.
+    orv::UseLanguageOfUser();
     orv::InitCommonControlClasses();
     orv::CWin32Prompts prompts(orv::ProgramName(orv::kZintraAppName));
     orv::ZintraEnvironment env = orv::ZintraEnvironmentFor(prompts, "zintra.ini");

@@ -20,6 +20,9 @@ mkdir -p "$shots"
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 export XDG_CONFIG_HOME=$scratch/config
+# The dialogs speak the user's UI language; these checks read their Chinese texts. Wine takes
+# LC_ALL even where the machine has no such locale (English: wine_language_dpi.sh).
+{ export LC_ALL=zh_CN.UTF-8; } 2>/dev/null  # bash warns that the machine lacks it
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -224,7 +227,12 @@ if [ "$zintra" = 1 ]; then
   run=$!
   window=""
   for _ in $(seq 300); do
-    window=$(xdotool search --name 'Orv无线传感器演示软件' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    # Wine without the host's zh_CN locale writes the title's Chinese as "?" into WM_NAME, which
+    # a search reads: the program's windows are found by class and their full titles compared.
+    for w in $(xdotool search --class 'zintra\.exe' 2>/dev/null); do
+      [ "$(LC_ALL=C.UTF-8 xdotool getwindowname "$w")" = 'Orv无线传感器演示软件' ] && window=$w
+    done
+    [ -n "$window" ] && break
     sleep 0.1
   done
   wineserver -k 2>/dev/null || true
