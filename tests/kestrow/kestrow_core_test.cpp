@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "platform/profile.h"
@@ -61,7 +62,8 @@ class KestrowCoreTest : public ::testing::Test {
     KestrowCoreTest() : scoped(clock) { std::filesystem::create_directories(dir); }
     ~KestrowCoreTest() override {
         UseTextCatalogue(nullptr);
-        std::filesystem::remove_all(dir);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     // Bytes from the sensor, read as the port's wake-up reads them.
     void Receive(CKestrowCore& c, std::vector<std::uint8_t> bytes) {
@@ -80,7 +82,9 @@ class KestrowCoreTest : public ::testing::Test {
     ScopedClock scoped;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("orv-core-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        // Test processes run side by side and may place their fixtures at the same address.
+        ("orv-core-" + std::to_string(std::random_device{}()) + "-" +
+         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     test::FakeItems view;
     Wave wave;
     testing::FakeCommPort port;
