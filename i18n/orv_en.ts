@@ -347,5 +347,9 @@
         <source>稳健脉率</source>
         <translation>Robust pulse rate</translation>
     </message>
+    <message>
+        <source>心率变异性</source>
+        <translation>Heart-rate variability</translation>
+    </message>
 </context>
 </TS>

@@ -35,6 +35,7 @@ int ListCount(int id) {
 }  // namespace
 
 std::string_view CKestrowCore::RobustRateItemText() { return Tr(kMenuRobustRate); }
+std::string_view CKestrowCore::HrvItemText() { return Tr(kMenuHrv); }
 
 void CKestrowCore::ShowText(int id, std::string_view text) { view_.SetDlgItemText(id, Tr(text)); }
 
@@ -88,11 +89,17 @@ void CKestrowCore::ReadSettings() {
     Choose(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
     choice_.SetRobust(
         GetProfileIntInRange(kSecDisplay, kKeyRobustRate, kDefaultRobustRate, 0, 1, iniPath_) == 1);
+    pipeline_.UseHrv(GetProfileIntInRange(kSecDisplay, kKeyHrv, kDefaultHrv, 0, 1, iniPath_) == 1);
 }
 
 void CKestrowCore::OnRobustRate(bool on) {
     choice_.SetRobust(on);
     WritePrivateProfileString(kSecDisplay, kKeyRobustRate, on ? "1" : "0", iniPath_);
+}
+
+void CKestrowCore::OnHrv(bool on) {
+    pipeline_.UseHrv(on);
+    WritePrivateProfileString(kSecDisplay, kKeyHrv, on ? "1" : "0", iniPath_);
 }
 
 void CKestrowCore::ShowDeviceKind(int kind) {

@@ -1,11 +1,13 @@
 #pragma once
 // Works the kestrow dialog through its own handlers, as a user would: choose the port, open it,
 // wait for the serial number, switch automatic gain and stop on, start, and wait until the
-// dialog stops by itself. Reads both pulse rates: the dialog's own and the robust estimate. Used
+// dialog stops by itself (with live heart-rate variability: until its figures are trusted, then
+// stop). Reads both pulse rates, the dialog's own and the robust estimate, and RMSSD and SDNN. Used
 // by kestrow-headless (Qt and Win32) and the end-to-end test. Dialog thread only.
 #include <string>
 
 #include "pulse/estimate/robust_rate.h"
+#include "pulse/hrv/hrv_measures.h"
 #include "tools/kestrow_headless/headless_dialog.h"
 #include "tools/kestrow_headless/watched_port.h"
 
@@ -21,6 +23,8 @@ struct HeadlessResult {
     int amplitude = 0;      // the amplitude the wave view shows
     bool stopSent = false;  // command '3' went to the sensor
     int gain = 0;           // the amplification at the end
+    HrvText hrvShown;       // the wave view's RMSSD and SDNN texts
+    HrvFigures hrv;         // the live figures of the last minute
 };
 
 struct HeadlessPlan {
@@ -29,6 +33,10 @@ struct HeadlessPlan {
         false;  // start recording before sampling (the save dialog's answer is the caller's)
     int timeoutMs = 90000;
     bool robust = false;  // the PR text shows the robust rate in this run (settings untouched)
+    // The wave view shows live HRV in this run (settings untouched); the automatic stop stays
+    // off, as its first good window comes long before a trusted minute, and the run stops once
+    // RMSSD and SDNN are shown.
+    bool hrv = false;
 };
 
 // Runs the plan on dlg, whose port is port.
@@ -36,7 +44,7 @@ HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port,
                            const HeadlessPlan& plan);
 
 // Prints what the dialog showed, one figure a line, on stdout: six lines as they always were, then
-// the robust rate with its confidence and the PR text.
+// the robust rate with its confidence, the PR text and the HRV texts.
 void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine);
 
 }  // namespace orv
