@@ -16,8 +16,7 @@ namespace {
 
 // Ten minutes of a resting heart at 200 samples/s, drawn once.
 const std::vector<int>& TenMinutes() {
-    static const std::vector<int> samples =
-        test::Draw(test::RestingBeats(600), 600).samples;
+    static const std::vector<int> samples = test::Draw(test::RestingBeats(600), 600).samples;
     return samples;
 }
 
@@ -33,8 +32,8 @@ void BM_LiveHrvOneSample(benchmark::State& state) {
         i = i + 1 == samples.size() ? 0 : i + 1;
     }
     benchmark::DoNotOptimize(changes);
-    state.counters["text changes/s"] = benchmark::Counter(
-        static_cast<double>(changes) * 200 / static_cast<double>(state.iterations()));
+    state.counters["text changes/s"] = benchmark::Counter(static_cast<double>(changes) * 200 /
+                                                          static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LiveHrvOneSample);
 
