@@ -42,6 +42,25 @@ TEST(LiveHrv, OffComputesAndShowsNothing) {
     EXPECT_EQ(live.pipe.liveHrv().Figures().intervals, 0) << "no beat was listed";
 }
 
+// On or off, everything else on the path is the same: every sample recorded, the same PR text
+// and robust estimate.
+TEST(LiveHrv, LeavesRecordingAndTheRatesAsTheyAre) {
+    const std::vector<int> samples = Resting();
+    test::LivePath off(false), on(false);
+    off.choice.SetRobust(true);
+    on.choice.SetRobust(true);
+    on.pipe.UseHrv(true);
+    for (int s : samples) {
+        off.Sample(s);
+        on.Sample(s);
+        ASSERT_EQ(on.prText, off.prText);
+    }
+    EXPECT_EQ(on.recorded, static_cast<long>(samples.size()));
+    EXPECT_EQ(on.recorded, off.recorded);
+    EXPECT_EQ(on.evaluations, off.evaluations);
+    EXPECT_EQ(on.hrv.state, HrvText::State::Shown);
+}
+
 TEST(LiveHrv, DashesUntilTrustedThenTheLibrarysFigures) {
     const std::vector<int> samples = Resting();
     test::LivePath live(false);
