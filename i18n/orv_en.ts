@@ -359,5 +359,9 @@
         <source>设置无法保存，下次启动时不会保留!</source>
         <translation>The settings could not be saved; they will not be kept for the next start!</translation>
     </message>
+    <message>
+        <source>心率变异性</source>
+        <translation>Heart-rate variability</translation>
+    </message>
 </context>
 </TS>

@@ -63,6 +63,8 @@ inline constexpr const char* kHintStarting = ORV_TEXT("orv", "开始采集数据
 inline constexpr const char* kHintStopped = ORV_TEXT("orv", "监测过程被终止!");
 // The system-menu item that shows the robust pulse-rate estimate in the PR text.
 inline constexpr const char* kMenuRobustRate = ORV_TEXT("orv", "稳健脉率");
+// The system-menu item that shows the last minute's RMSSD and SDNN in the wave view.
+inline constexpr const char* kMenuHrv = ORV_TEXT("orv", "心率变异性");
 inline constexpr const char* kInstructionsWrist =
     ORV_TEXT("orv",
              "测试要领：\n\n1. 请将传感器圆盘对准手腕桡动脉搏动最强处，用腕带固定好；\n\n2. "

@@ -35,6 +35,7 @@ int ListCount(int id) {
 }  // namespace
 
 std::string_view CKestrowCore::RobustRateItemText() { return Tr(kMenuRobustRate); }
+std::string_view CKestrowCore::HrvItemText() { return Tr(kMenuHrv); }
 
 void CKestrowCore::ShowText(int id, std::string_view text) { view_.SetDlgItemText(id, Tr(text)); }
 
@@ -88,6 +89,7 @@ void CKestrowCore::ReadSettings() {
     Choose(IDC_BAUD, listIndex(kSecCom, kKeyBaud, kDefaultBaudIndex, IDC_BAUD));
     choice_.SetRobust(
         GetProfileIntInRange(kSecDisplay, kKeyRobustRate, kDefaultRobustRate, 0, 1, iniPath_) == 1);
+    pipeline_.UseHrv(GetProfileIntInRange(kSecDisplay, kKeyHrv, kDefaultHrv, 0, 1, iniPath_) == 1);
 }
 
 void CKestrowCore::OnRobustRate(bool on) {
@@ -100,6 +102,11 @@ void CKestrowCore::WriteSetting(const char* section, const char* key, const std:
     if (st || settingsFailureTold_) return;
     settingsFailureTold_ = true;
     Report(kMsgSettingsNotSaved, st.message());
+}
+
+void CKestrowCore::OnHrv(bool on) {
+    pipeline_.UseHrv(on);
+    WritePrivateProfileString(kSecDisplay, kKeyHrv, on ? "1" : "0", iniPath_);
 }
 
 void CKestrowCore::ShowDeviceKind(int kind) {

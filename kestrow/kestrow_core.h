@@ -99,10 +99,17 @@ class CKestrowCore : private IReceiveOutput,
     // The same for this run only, the settings file untouched (kestrow-headless --robust).
     void UseRobustRate(bool on) { choice_.SetRobust(on); }
     bool RobustRateChosen() const { return choice_.Robust(); }
+    // The menu item "心率变异性": the wave view shows RMSSD and SDNN of the last minute ("--"
+    // while it is not trusted); the choice is stored in the settings file.
+    void OnHrv(bool on);
+    // The same for this run only, the settings file untouched (kestrow-headless --hrv).
+    void UseHrv(bool on) { pipeline_.UseHrv(on); }
+    bool HrvChosen() const { return pipeline_.liveHrv().On(); }
 
     bool Running() const { return pipeline_.Running(); }
     // The system-menu item's text.
     static std::string_view RobustRateItemText();
+    static std::string_view HrvItemText();
 
     // What tests and the headless driver read; the open wait of the link is theirs to set.
     CCommandLink& Link() { return link_; }
@@ -124,6 +131,7 @@ class CKestrowCore : private IReceiveOutput,
     void OnRunning(bool running) override;
     void OnWindowRejected() override { UpdateControls(); }
     void OnRobustRate(const WindowRate& rate) override { choice_.ShowRobustRate(rate); }
+    void OnHrv(const HrvText& text) override { wave_.SetHrv(text); }
     // IAnalysisControls
     bool AutoAdjustChecked() const override { return autoAdjust_; }
     void ShowGain(int gain) override;

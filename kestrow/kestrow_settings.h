@@ -19,6 +19,8 @@ inline constexpr const char* kKeyNum = "num";
 // The pulse rate the PR text shows: 1 the robust estimate, 0 (and anything else) the dialog's own.
 inline constexpr const char* kSecDisplay = "Display";
 inline constexpr const char* kKeyRobustRate = "robust_rate";
+// The wave view shows live heart-rate variability: 1 yes, 0 (and anything else) no.
+inline constexpr const char* kKeyHrv = "hrv";
 inline constexpr const char* kSecParameters = "Parameters";
 inline constexpr const char* kKeyMaxZoom = "MAX_ZOOM";
 inline constexpr const char* kKeyMaxBase = "MAX_BASE";
@@ -28,6 +30,7 @@ inline constexpr int kDefaultPortIndex = 2;   // COM3
 inline constexpr int kDefaultBaudIndex = 0;   // 9600
 inline constexpr int kDefaultDeviceKind = 0;  // wrist series
 inline constexpr int kDefaultRobustRate = 0;
+inline constexpr int kDefaultHrv = 0;
 inline constexpr int kDefaultMaxBase = 0;
 inline constexpr int kDefaultBaseAutoAdjust = 0;
 // Gain and baseline travel to the sensor as one byte each, so their limits are 0..255.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pulse/analysis/dialog_ports.h"
+#include "wave/hrv_text.h"
 #include "wave/sample_ring.h"
 
 namespace orv {
@@ -31,6 +32,8 @@ class IKestrowWave : public IPulseView {
   public:
     virtual void AddSamples(const WaveSample* v, int count) = 0;
     virtual void SetScale(float x, float y) = 0;
+    // The RMSSD and SDNN texts; the view repaints only a text that changed.
+    virtual void SetHrv(const HrvText& text) = 0;
 };
 
 }  // namespace orv

@@ -92,11 +92,21 @@ void CReceivePipeline::SetRunningAndSay(bool running) {
 void CReceivePipeline::RestartEstimate() {
     robust_.Reset(rateHz_);
     parts_.output.OnRobustRate(robust_.Figure());
+    hrv_.Restart(rateHz_, TopSample());
+    if (hrv_.On()) parts_.output.OnHrv(hrv_.Text());
+}
+
+void CReceivePipeline::UseHrv(bool on) {
+    // Switched on, it starts at the rate and sample width of this measurement.
+    if (on && !hrv_.On()) hrv_.Restart(rateHz_, TopSample());
+    hrv_.SetOn(on);
+    parts_.output.OnHrv(hrv_.Text());
 }
 
 void CReceivePipeline::Record(int s) {
     parts_.output.OnRecordSample(s);
     if (robust_.Add(s)) parts_.output.OnRobustRate(robust_.Figure());
+    if (hrv_.Add(s)) parts_.output.OnHrv(hrv_.Text());
 }
 
 int CReceivePipeline::Filtered(int s) const {

@@ -1,14 +1,16 @@
 #pragma once
 // The receive handler of the pulse demo: received bytes go through the decoder, replies set the
-// sampling state and go on to the output, samples run the sample path (filter, record and robust
-// estimate, 16-bit spike filter, sample ring) and on to the output for the wave view, and every
-// kGainBlock stored samples drive the analysis' gain step and quality check. No Qt, no dialog,
-// no I/O of its own. Held by the kestrow core and by kestrow-offline, on one thread.
+// sampling state and go on to the output, samples run the sample path (filter, record, robust
+// estimate and, when chosen, live heart-rate variability, 16-bit spike filter, sample ring) and on
+// to the output for the wave view, and every kGainBlock stored samples drive the analysis' gain
+// step and quality check. No Qt, no dialog, no I/O of its own. Held by the kestrow core and by
+// kestrow-offline, on one thread.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "filter/filter_binding.h"
+#include "kestrow/live_hrv.h"
 #include "pulse/analysis/pulse_analysis.h"
 #include "pulse/estimate/live_rate.h"
 #include "pulse/link/sensor_decoder.h"
@@ -34,6 +36,9 @@ class IReceiveOutput {
     // The robust estimate was evaluated anew: at every beat, every quarter second of samples
     // and every start of sampling (then with nothing measured yet).
     virtual void OnRobustRate(const WindowRate& rate) = 0;
+    // The heart-rate variability texts changed: switched on or off, a start of sampling, or new
+    // figures of the last minute.
+    virtual void OnHrv(const HrvText& text) = 0;
 };
 
 // The parts the receive handler talks to; each must outlive it.
@@ -71,6 +76,11 @@ class CReceivePipeline {
     // confirms the rate command and at every start of sampling.
     void SetSampleRate(int rateHz) { rateHz_ = rateHz; }
 
+    // Live heart-rate variability over every recorded sample (off at first); on, it starts anew
+    // at once and at every restart of the robust estimate.
+    void UseHrv(bool on);
+    const CLiveHrv& liveHrv() const { return hrv_; }
+
     const SampleRing& sampleRing() const { return sampleRing_; }
     // The robust estimate over every decoded sample of this measurement (what a recording holds).
     const CLiveRobustRate& robustRate() const { return robust_; }
@@ -90,9 +100,12 @@ class CReceivePipeline {
     void Sample16(int s);
     int Filtered(int s) const;
     void SetRunningAndSay(bool running);
-    // Every decoded sample, as recorded: to the host's record file and to the robust estimate.
+    // Every decoded sample, as recorded: to the host's record file, the robust estimate and the
+    // live heart-rate variability.
     void Record(int s);
     void RestartEstimate();
+    // Where the sensor's samples clip: 511 for 16-bit ones, 255 for 8-bit ones.
+    int TopSample() const { return parts_.decoder.is16Bit ? 511 : 255; }
     void StoreAndWindow();
 
     ReceiveParts parts_;
@@ -102,6 +115,7 @@ class CReceivePipeline {
     SampleRing sampleRing_;
     int rateHz_ = CLiveRobustRate::kDefaultRateHz;
     CLiveRobustRate robust_;
+    CLiveHrv hrv_;
     bool filterWanted_ = false;
     bool autoStop_ = false;
     bool running_ = false;

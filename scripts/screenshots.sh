@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of both dialogs in both languages, taken offscreen by the headless drivers against
 # the simulator, into docs/img/ (kestrow-en.png, kestrow-zh.png, zintra-en.png, zintra-zh.png),
-# and kestrow with the robust pulse rate chosen in its system menu (kestrow-robust-en.png,
-# kestrow-robust-zh.png).
+# kestrow with the robust pulse rate chosen in its system menu (kestrow-robust-en.png,
+# kestrow-robust-zh.png), and kestrow showing live heart-rate variability once trusted, its system
+# menu open (kestrow-hrv-en.png, kestrow-hrv-zh.png; about a minute each).
 # Needs a build (cmake --build --preset default --target kestrow-headless zintra-headless sensor-sim
 # orv_translations).
 set -euo pipefail
@@ -26,6 +27,11 @@ for lang in en_US.UTF-8 zh_CN.UTF-8; do
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$lang \
     "$build/bin/kestrow-headless" --com 3 --timeout 20 --robust --show-menu \
     --png "$out/kestrow-robust-$short.png" >/dev/null
+  stop_sim
+  start_sim 3 pulse --bpm 72 --hrv-sdnn 45 --hrv-rmssd 35
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$lang \
+    "$build/bin/kestrow-headless" --com 3 --timeout 150 --hrv --show-menu \
+    --png "$out/kestrow-hrv-$short.png" >/dev/null
   stop_sim
   start_sim 4 wireless \
     --sensor addr=0x1A,battery=85,period=20,samples=20 \

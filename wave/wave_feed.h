@@ -35,6 +35,9 @@ class CWaveFeed {
     bool SetAmplitude(int value) {
         return Modify([&](WaveSweep& s, WaveDamage& d) { s.SetAmplitude(value, d); });
     }
+    bool SetHrv(const HrvText& text) {
+        return Modify([&](WaveSweep& s, WaveDamage& d) { s.SetHrv(text, d); });
+    }
     // Empties the sweep; asks for no repaint.
     void Clear();
 

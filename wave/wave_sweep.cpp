@@ -191,10 +191,24 @@ void WaveSweep::SetAmplitude(int value, WaveDamage& damage) {
     damage.Invalidate(ampRect);
 }
 
+void WaveSweep::SetHrv(const HrvText& text, WaveDamage& damage) {
+    if (!windowExists_) return;
+    const HrvText before = hrv;
+    hrv = text;
+    const auto changed = [&](int HrvText::*figure) {
+        return before.state != text.state ||
+               (text.state == HrvText::State::Shown && before.*figure != text.*figure);
+    };
+    if (changed(&HrvText::rmssdMs)) damage.Invalidate(rmssdRect);
+    if (changed(&HrvText::sdnnMs)) damage.Invalidate(sdnnRect);
+}
+
 void WaveSweep::LayOutTexts(const WaveRect& c) {
     if (layout_ == WaveLayout::Pulse) {
         prRect = {c.right - 100, c.top + 20, c.right, c.top + 64};
         ampRect = {c.right - 100, c.top + 40, c.right, c.top + 88};
+        rmssdRect = {c.right - 100, c.top + 60, c.right, c.top + 108};
+        sdnnRect = {c.right - 100, c.top + 80, c.right, c.top + 128};
         rateRect = {c.left + 4, c.top, 160, c.top + 30};
     } else {
         prRect = {c.right - 80, c.top + 4, c.right, c.top + 24};
@@ -246,6 +260,7 @@ void WaveSweep::AddTexts(WavePicture& picture) const {
             std::snprintf(line, sizeof line, "%s: %d", Tr(kAmplitudeLabel), amplitude);
             add(ampRect, WaveTextSlot::Amplitude);
         }
+        AddHrvTexts(picture);
         if (sampleRate != 0) {
             std::snprintf(line, sizeof line, "%upt/s", sampleRate);
             add(rateRect, WaveTextSlot::RateOrValue);
@@ -260,6 +275,21 @@ void WaveSweep::AddTexts(WavePicture& picture) const {
         std::snprintf(line, sizeof line, "%d", points[static_cast<size_t>(pointCount - 1)]);
         add(rateRect, WaveTextSlot::RateOrValue);
     }
+}
+
+void WaveSweep::AddHrvTexts(WavePicture& picture) const {
+    if (hrv.state == HrvText::State::Hidden) return;
+    char line[32];
+    const bool shown = hrv.state == HrvText::State::Shown;
+    const auto add = [&](const char* name, int ms, const WaveRect& rect, WaveTextSlot slot) {
+        if (shown)
+            std::snprintf(line, sizeof line, "%s: %d", name, ms);
+        else
+            std::snprintf(line, sizeof line, "%s: --", name);
+        picture.texts.push_back({line, rect, slot});
+    };
+    add("RMSSD", hrv.rmssdMs, rmssdRect, WaveTextSlot::Rmssd);
+    add("SDNN", hrv.sdnnMs, sdnnRect, WaveTextSlot::Sdnn);
 }
 
 void WaveSweep::Paint(const WaveRect& client, WavePicture& picture) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "wave/hrv_text.h"
 #include "wave/pulse_rate_text.h"
 #include "wave/sample_ring.h"
 
@@ -63,9 +64,9 @@ struct WaveVertex {
     bool moveTo = false;
 };
 
-// The three places a figure can be written; each keeps its laid-out text between paints.
-enum class WaveTextSlot { PulseRate, Amplitude, RateOrValue };
-inline constexpr int kWaveTextSlots = 3;
+// The places a figure can be written; each keeps its laid-out text between paints.
+enum class WaveTextSlot { PulseRate, Amplitude, RateOrValue, Rmssd, Sdnn };
+inline constexpr int kWaveTextSlots = 5;
 
 struct WaveText {
     std::string text;  // UTF-8
@@ -135,6 +136,9 @@ class WaveSweep {
     // value 0 shows no PR text; kPulseRateUnsure shows "PR: --" in the pulse layout.
     void SetPulseRate(int value, WaveDamage& damage);
     void SetAmplitude(int value, WaveDamage& damage);
+    // The pulse layout's RMSSD and SDNN texts below the amplitude; only a text that changed is
+    // repainted.
+    void SetHrv(const HrvText& text, WaveDamage& damage);
 
     // Recomputes the text rectangles from the client rectangle and fills picture with what
     // the panel shows.
@@ -151,6 +155,9 @@ class WaveSweep {
     WaveRect ampRect;
     bool frozen = false;
     int amplitude = 0;
+    HrvText hrv;
+    WaveRect rmssdRect;
+    WaveRect sdnnRect;
     std::uint32_t rateCounter = 0;
     std::uint32_t sampleRate = 0;
     Tick rateStart = 0;
@@ -161,6 +168,7 @@ class WaveSweep {
     // Adds the white wave and returns the lowest of samples 1 onward (1024 when none).
     int AddWave(int base, WavePicture& picture) const;
     void AddTexts(WavePicture& picture) const;
+    void AddHrvTexts(WavePicture& picture) const;
     int SampleY(int base, int s) const;
     // Where the wave's zero lies in a client area of this height.
     int Base(int clientBottom) const;

@@ -31,7 +31,8 @@ CKestrowDlg::CKestrowDlg(ICommPort& port, IPrompts& prompts, KestrowPaths paths,
     : CMainDialog(kKestrowAbout, parent),
       port_(port),
       core_(KestrowParts{*this, *this, port, prompts, std::move(paths)}),
-      robustRate_(Q(CKestrowCore::RobustRateItemText())) {
+      robustRate_(Q(CKestrowCore::RobustRateItemText())),
+      hrv_(Q(CKestrowCore::HrvItemText())) {
     // The pulse demo's frame has a title, a system menu and a close box, but neither a minimise
     // nor a maximise box (the wireless demo's has a minimise box).
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -123,6 +124,8 @@ void CKestrowDlg::Connect() {
     }
     robustRate_.setCheckable(true);
     connect(&robustRate_, &QAction::triggered, this, [this](bool on) { core_.OnRobustRate(on); });
+    hrv_.setCheckable(true);
+    connect(&hrv_, &QAction::triggered, this, [this](bool on) { core_.OnHrv(on); });
     connect(&timer_, &QTimer::timeout, this, [this] {
         core_.OnTimer();
         // The tick may read, and so find the port gone and close it.
@@ -188,6 +191,8 @@ void CKestrowDlg::AddMenuItems(QMenu& menu) {
     // The core may have been told otherwise since the menu was last shown (kestrow-headless).
     robustRate_.setChecked(core_.RobustRateChosen());
     menu.addAction(&robustRate_);
+    hrv_.setChecked(core_.HrvChosen());
+    menu.addAction(&hrv_);
 }
 
 void CKestrowDlg::PlaceWaveView(int inset) {
@@ -230,5 +235,6 @@ void CKestrowDlg::SetPulseRate(int rate) { wave_->SetPulseRate(rate); }
 void CKestrowDlg::SetAmplitude(int amplitude) { wave_->SetAmplitude(amplitude); }
 void CKestrowDlg::AddSamples(const WaveSample* v, int count) { wave_->AddSamples(v, count); }
 void CKestrowDlg::SetScale(float x, float y) { wave_->SetScale(x, y); }
+void CKestrowDlg::SetHrv(const HrvText& text) { wave_->SetHrv(text); }
 
 }  // namespace orv

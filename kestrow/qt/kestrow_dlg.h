@@ -41,6 +41,8 @@ class CKestrowDlg : public CMainDialog, private IKestrowView, private IKestrowWa
     void EndDialog();
     // The checkable system-menu item "稳健脉率" (robust pulse rate).
     QAction& RobustRateAction() { return robustRate_; }
+    // The checkable system-menu item "心率变异性" (heart-rate variability).
+    QAction& HrvAction() { return hrv_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +75,7 @@ class CKestrowDlg : public CMainDialog, private IKestrowView, private IKestrowWa
     void SetAmplitude(int amplitude) override;
     void AddSamples(const WaveSample* v, int count) override;
     void SetScale(float x, float y) override;
+    void SetHrv(const HrvText& text) override;
 
     ICommPort& port_;
     CDialogItems items_;
@@ -80,6 +83,7 @@ class CKestrowDlg : public CMainDialog, private IKestrowView, private IKestrowWa
     CKestrowCore core_;
     QTimer timer_;
     QAction robustRate_;
+    QAction hrv_;
     bool manualTicks_ = false;
     QTimer readPace_;  // single shot: watches the port again once the read pause is over
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -52,10 +52,14 @@ INT_PTR CKestrowWin32Dlg::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             Sync();
             return TRUE;
         case WM_SYSCOMMAND:
-            // The shell answers About; the robust pulse rate item is this dialog's.
-            if ((wp & 0xFFF0) != kRobustRateCommand) return FALSE;
-            core_.OnRobustRate(!core_.RobustRateChosen());
-            CheckRobustRateItem();
+            // The shell answers About; the robust pulse rate and HRV items are this dialog's.
+            if ((wp & 0xFFF0) == kRobustRateCommand)
+                core_.OnRobustRate(!core_.RobustRateChosen());
+            else if ((wp & 0xFFF0) == kHrvCommand)
+                core_.OnHrv(!core_.HrvChosen());
+            else
+                return FALSE;
+            CheckMenuItems();
             return TRUE;
         case WM_SIZE:
             PlaceOver(wave_.Hwnd(), IDC_WAVE_FRAME, kWaveViewInsetPx);
@@ -74,18 +78,23 @@ void CKestrowWin32Dlg::OnInitDialog() {
     wave_.SetPixelScale(Scale());
     wave_.Create(dlg_, ItemRect(dlg_, IDC_WAVE_FRAME), IDC_WAVE_VIEW);
     core_.OnInitDialog();
-    // After About: the checkable robust pulse rate, checked as the settings file says.
-    if (HMENU menu = GetSystemMenu(dlg_, FALSE))
+    // After About: the checkable robust pulse rate and HRV, checked as the settings file says.
+    if (HMENU menu = GetSystemMenu(dlg_, FALSE)) {
         AppendMenuW(menu, MF_STRING, kRobustRateCommand,
                     Wide(CKestrowCore::RobustRateItemText()).c_str());
-    CheckRobustRateItem();
+        AppendMenuW(menu, MF_STRING, kHrvCommand, Wide(CKestrowCore::HrvItemText()).c_str());
+    }
+    CheckMenuItems();
     Sync();
 }
 
-void CKestrowWin32Dlg::CheckRobustRateItem() {
-    if (HMENU menu = GetSystemMenu(dlg_, FALSE))
-        CheckMenuItem(menu, kRobustRateCommand,
-                      MF_BYCOMMAND | (core_.RobustRateChosen() ? MF_CHECKED : MF_UNCHECKED));
+void CKestrowWin32Dlg::CheckMenuItems() {
+    HMENU menu = GetSystemMenu(dlg_, FALSE);
+    if (!menu) return;
+    CheckMenuItem(menu, kRobustRateCommand,
+                  MF_BYCOMMAND | (core_.RobustRateChosen() ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, kHrvCommand,
+                  MF_BYCOMMAND | (core_.HrvChosen() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CKestrowWin32Dlg::OnCommand(int id, int code) {

@@ -55,8 +55,8 @@ class CKestrowWin32Dlg : public CMainDialogWin32, private IKestrowView, private 
     void OnCommand(int id, int code);
     bool OnSpin(const NMHDR& hdr);
     void OnDestroy();
-    // The system menu's robust-pulse-rate item shows the core's choice.
-    void CheckRobustRateItem();
+    // The system menu's robust-pulse-rate and HRV items show the core's choices.
+    void CheckMenuItems();
     // After every handler: the core's timer runs while the core needs it; a closed port ends
     // the pause between reads.
     void Sync();
@@ -78,6 +78,7 @@ class CKestrowWin32Dlg : public CMainDialogWin32, private IKestrowView, private 
     void SetAmplitude(int amplitude) override { wave_.SetAmplitude(amplitude); }
     void AddSamples(const WaveSample* v, int n) override { wave_.AddSamples(v, n); }
     void SetScale(float x, float y) override { wave_.SetScale(x, y); }
+    void SetHrv(const HrvText& text) override { wave_.SetHrv(text); }
 
     ICommPort& port_;
     CDrawWaveWndWin32 wave_{WaveLayout::Pulse};

@@ -32,7 +32,7 @@ class EnglishTexts : public ITextCatalogue {
         {kCaptionWrist, "Kestrow"},         {kInstructionsWrist, "Hold still"},
         {kPicCaptionWrist, "Sensor place"}, {kTextClose, "Close port"},
         {kHintStarting, "Starting"},        {std::string(kMonitoringHint), "Monitoring"},
-        {kMenuRobustRate, "Robust"},
+        {kMenuRobustRate, "Robust"},        {kMenuHrv, "HRV"},
     };
 };
 
@@ -43,6 +43,8 @@ struct Wave : IKestrowWave {
     void SetAmplitude(int) override {}
     void AddSamples(const WaveSample*, int) override {}
     void SetScale(float, float) override {}
+    void SetHrv(const HrvText& text) override { hrv.push_back(text); }
+    std::vector<HrvText> hrv;  // every text set, in order
 };
 
 // The save prompt answers `answer`, after running `meanwhile` as its own event loop would.
@@ -100,6 +102,7 @@ TEST_F(KestrowCoreTest, TextsReachTheViewInTheUsersLanguage) {
     EXPECT_EQ(view.texts[IDC_INSTRUCTIONS], "Hold still");
     EXPECT_EQ(view.texts[IDC_PIC_CAPTION], "Sensor place");
     EXPECT_EQ(CKestrowCore::RobustRateItemText(), "Robust");
+    EXPECT_EQ(CKestrowCore::HrvItemText(), "HRV");
     c.OnOpenClose();
     EXPECT_EQ(view.texts[IDC_OPEN], "Close port");
     port.Queue({0x20, 0x31, 0x78, 0x56, 0x34, 0x12});
@@ -248,6 +251,31 @@ TEST_F(KestrowCoreTest, PromptUpForTooLongKeepsWhatItCanAndSaysSo) {
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0], kMsgRecordHeldOverflow);
     c.OnDestroy();
+}
+
+// The HRV choice: off by default, stored as 0/1 and read back; a stored value no menu could have
+// written reads as off. The wave view is told at once what the choice shows.
+TEST_F(KestrowCoreTest, HrvChoiceIsStoredAndAJunkValueReadsAsOff) {
+    const std::string ini = (dir / "kestrow.ini").string();
+    CKestrowCore& c = Make();
+    EXPECT_FALSE(c.HrvChosen());
+    ASSERT_FALSE(wave.hrv.empty());
+    EXPECT_EQ(wave.hrv.back(), HrvText{});
+    c.OnHrv(true);
+    EXPECT_EQ(GetPrivateProfileInt(kSecDisplay, kKeyHrv, -1, ini), 1);
+    EXPECT_EQ(wave.hrv.back().state, HrvText::State::Unsure);
+    EXPECT_TRUE(Make().HrvChosen());
+    EXPECT_EQ(wave.hrv.back().state, HrvText::State::Unsure);
+    core->OnHrv(false);
+    EXPECT_EQ(GetPrivateProfileInt(kSecDisplay, kKeyHrv, -1, ini), 0);
+    EXPECT_EQ(wave.hrv.back(), HrvText{});
+    EXPECT_FALSE(Make().HrvChosen());
+    core->UseHrv(true);
+    EXPECT_EQ(GetPrivateProfileInt(kSecDisplay, kKeyHrv, -1, ini), 0) << "this run only";
+    for (const char* junk : {"2", "-1", "4294967297", "yes", "1x", ""}) {
+        WritePrivateProfileString(kSecDisplay, kKeyHrv, junk, ini);
+        EXPECT_FALSE(Make().HrvChosen()) << junk;
+    }
 }
 
 }  // namespace

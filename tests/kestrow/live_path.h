@@ -42,6 +42,10 @@ struct LivePath : IReceiveOutput, IPulseView, ICommandSender, IAnalysisControls,
         ++evaluations;
         choice.ShowRobustRate(rate);
     }
+    void OnHrv(const HrvText& text) override {
+        hrv = text;
+        ++hrvChanges;
+    }
     // IPulseView
     void SetFrozen(bool) override {}
     void SetSamples(const WaveSample*, int) override {}
@@ -58,6 +62,8 @@ struct LivePath : IReceiveOutput, IPulseView, ICommandSender, IAnalysisControls,
     long recorded = 0;
     long evaluations = 0;
     int prText = 0;  // what the PR text shows: a rate, kPulseRateUnsure or 0
+    HrvText hrv;     // the heart-rate variability texts last given
+    long hrvChanges = 0;
     CSensorDecoder decoder;
     CPulseRateChoice choice{*this};
     CPulseAnalysis analysis{{choice, *this, *this, *this}, ""};

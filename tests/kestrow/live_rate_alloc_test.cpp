@@ -1,6 +1,7 @@
-// The robust estimate runs on kestrow's receive path without allocating: every operator new of
-// this program is counted while a minute of samples goes through decoder, pipeline, estimate,
-// analysis and the pulse-rate choice, after a warm-up that fills every window.
+// The robust estimate and live heart-rate variability run on kestrow's receive path without
+// allocating: every operator new of this program is counted while a minute of samples goes
+// through decoder, pipeline, estimate, beat list, analysis and the pulse-rate choice, after a
+// warm-up that fills every window.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,14 +20,21 @@ TEST(LiveRateAllocations, AMinuteOfSamplesAllocatesNothing) {
         CPulseWave wave(settings);
         std::vector<int> samples(70 * 200);
         for (int& s : samples) s = wave.Next(200, kReferenceGain, 0, wide);
-        test::LivePath live(wide);
-        live.choice.SetRobust(true);
-        for (int i = 0; i < 10 * 200; ++i) live.Sample(samples[static_cast<size_t>(i)]);
-        const long before = test::allocations.load();
-        for (size_t i = 10 * 200; i < samples.size(); ++i) live.Sample(samples[i]);
-        EXPECT_EQ(test::allocations.load() - before, 0) << (wide ? "16-bit" : "8-bit");
-        EXPECT_GT(live.prText, 0) << "the robust rate was shown";
-        EXPECT_GT(live.evaluations, 60 * 4);
+        for (bool hrv : {false, true}) {
+            test::LivePath live(wide);
+            live.choice.SetRobust(true);
+            live.pipe.UseHrv(hrv);
+            for (int i = 0; i < 10 * 200; ++i) live.Sample(samples[static_cast<size_t>(i)]);
+            const long before = test::allocations.load();
+            for (size_t i = 10 * 200; i < samples.size(); ++i) live.Sample(samples[i]);
+            EXPECT_EQ(test::allocations.load() - before, 0)
+                << (wide ? "16-bit" : "8-bit") << (hrv ? ", with HRV" : "");
+            EXPECT_GT(live.prText, 0) << "the robust rate was shown";
+            EXPECT_GT(live.evaluations, 60 * 4);
+            if (hrv) {
+                EXPECT_GT(live.pipe.liveHrv().Figures().intervals, 50) << "beats listed";
+            }
+        }
     }
 }
 

@@ -20,6 +20,7 @@ struct Output : IReceiveOutput, IPulseView {
     std::string serial;
     bool wide = false;
     std::vector<int> recorded;
+    std::vector<HrvText> hrv;
     std::vector<bool> running;  // every change of sampling, in order
     int rejected = 0;
     std::vector<int> shown;
@@ -40,6 +41,7 @@ struct Output : IReceiveOutput, IPulseView {
     void OnRunning(bool r) override { running.push_back(r); }
     void OnWindowRejected() override { ++rejected; }
     void OnRobustRate(const WindowRate&) override {}
+    void OnHrv(const HrvText& text) override { hrv.push_back(text); }
     // IPulseView
     void SetFrozen(bool) override {}
     void SetSamples(const WaveSample*, int n) override { checkedWindows.push_back(n); }

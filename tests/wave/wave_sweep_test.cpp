@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "ui/dialog_units.h"
@@ -291,6 +292,46 @@ TEST(WaveSweep, PaintLaysOutTextsAndBaselinesPerLayout) {
     EXPECT_EQ(wireless.rateRect, (WaveRect{8, 4, 68, 24}));
     ASSERT_EQ(p.levels.size(), 3u);
     EXPECT_EQ(p.levels[2].y, 292);
+}
+
+// The HRV texts sit below the amplitude; a change repaints only the text whose words changed,
+// and hidden texts are not drawn.
+TEST(WaveSweep, HrvTextsRepaintOnlyWhatChanged) {
+    WaveSweep s = Created(WaveLayout::Pulse, 500);
+    WavePicture p;
+    s.Paint({0, 0, 500, 300}, p);
+    EXPECT_EQ(s.rmssdRect, (WaveRect{400, 60, 500, 108}));
+    EXPECT_EQ(s.sdnnRect, (WaveRect{400, 80, 500, 128}));
+    const auto texts = [&s] {
+        WavePicture picture;
+        s.Paint({0, 0, 500, 300}, picture);
+        std::vector<std::string> out;
+        for (const WaveText& t : picture.texts)
+            if (t.slot == WaveTextSlot::Rmssd || t.slot == WaveTextSlot::Sdnn)
+                out.push_back(t.text);
+        return out;
+    };
+    using State = HrvText::State;
+    struct Step {
+        HrvText text;
+        std::vector<WaveRect> repainted;
+        std::vector<std::string> shown;
+    };
+    const Step steps[] = {
+        {{State::Unsure, 0, 0}, {s.rmssdRect, s.sdnnRect}, {"RMSSD: --", "SDNN: --"}},
+        {{State::Unsure, 0, 0}, {}, {"RMSSD: --", "SDNN: --"}},
+        {{State::Shown, 35, 44}, {s.rmssdRect, s.sdnnRect}, {"RMSSD: 35", "SDNN: 44"}},
+        {{State::Shown, 36, 44}, {s.rmssdRect}, {"RMSSD: 36", "SDNN: 44"}},
+        {{State::Shown, 36, 45}, {s.sdnnRect}, {"RMSSD: 36", "SDNN: 45"}},
+        {{State::Hidden, 0, 0}, {s.rmssdRect, s.sdnnRect}, {}},
+    };
+    for (const Step& step : steps) {
+        Recorder d;
+        s.SetHrv(step.text, d);
+        EXPECT_EQ(d.areas, step.repainted) << step.text.rmssdMs << "/" << step.text.sdnnMs;
+        EXPECT_EQ(d.all, 0);
+        EXPECT_EQ(texts(), step.shown);
+    }
 }
 
 TEST(WaveSweep, WaveStepsWholePixelsAndWrapsAtTheRightEdge) {

@@ -55,6 +55,39 @@ bool RecordLateThenRunAgain(IHeadlessDialog& dlg, const HeadlessPlan& plan,
     return true;
 }
 
+// The wave view's HRV texts as the dialog shows them: "RMSSD: 35  SDNN: 44", "RMSSD: --  SDNN: --"
+// or "(none)".
+std::string HrvLine(const HrvText& t) {
+    if (t.state == HrvText::State::Hidden) return "(none)";
+    if (t.state == HrvText::State::Unsure) return "RMSSD: --  SDNN: --";
+    return "RMSSD: " + std::to_string(t.rmssdMs) + "  SDNN: " + std::to_string(t.sdnnMs);
+}
+
+// "RMSSD 35.2 ms, SDNN 44.0 ms (58 of 60 intervals normal)", "not trusted (...)" or "off".
+std::string HrvFiguresLine(const HeadlessResult& r) {
+    if (r.hrvShown.state == HrvText::State::Hidden) return "off";
+    char line[96];
+    if (r.hrv.trusted)
+        std::snprintf(line, sizeof line, "RMSSD %.1f ms, SDNN %.1f ms (%d of %d intervals normal)",
+                      r.hrv.rmssdMs, r.hrv.sdnnMs, r.hrv.nn, r.hrv.intervals);
+    else
+        std::snprintf(line, sizeof line, "not trusted (%d of %d intervals normal)", r.hrv.nn,
+                      r.hrv.intervals);
+    return line;
+}
+
+// Waits for the end of sampling: the automatic stop, or with HRV its trusted figures, then stop.
+bool WaitForTheEnd(IHeadlessDialog& dlg, const HeadlessPlan& plan) {
+    CKestrowCore& core = dlg.Core();
+    if (!plan.hrv) return dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs);
+    const auto shown = [&] {
+        return core.pipeline().liveHrv().Text().state == HrvText::State::Shown;
+    };
+    if (!dlg.WaitFor(shown, plan.timeoutMs)) return false;
+    dlg.Click(IDC_STOP);
+    return dlg.WaitFor([&] { return !core.Running(); }, 5000);
+}
+
 }  // namespace
 
 HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const HeadlessPlan& plan,
@@ -67,9 +100,10 @@ HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const
         return Fail(r, "no serial number from the sensor");
     r.serial = dlg.ItemText(IDC_SERIAL);
     Check(dlg, IDC_AUTO_GAIN);
-    Check(dlg, IDC_AUTO_STOP);
+    if (!plan.hrv) Check(dlg, IDC_AUTO_STOP);
     CKestrowCore& core = dlg.Core();
     if (plan.robust) core.UseRobustRate(true);
+    if (plan.hrv) core.UseHrv(true);
     if (plan.record && !plan.recordLate) {
         // The box is usable only while sampling; turning it on first keeps the first samples.
         core.OnRecordClicked(true);
@@ -80,8 +114,9 @@ HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const
     if (plan.recordLate && prompts != nullptr) {
         if (!RecordLateThenRunAgain(dlg, plan, *prompts, r))
             return Fail(r, "no automatic stop in time");
-    } else if (!dlg.WaitFor([&] { return !core.Running(); }, plan.timeoutMs)) {
-        return Fail(r, "no automatic stop in time");
+    } else if (!WaitForTheEnd(dlg, plan)) {
+        return Fail(r, plan.hrv ? "no trusted heart-rate variability in time"
+                                : "no automatic stop in time");
     }
     // The sensor's answer to the stop ends the stream; let its last samples in.
     dlg.WaitFor([&] { return core.decoder().pendingCmd == 0; }, 2000);
@@ -93,6 +128,8 @@ HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const
     r.amplitude = wave.amplitude;
     r.stopSent = port.Sent('3');
     r.gain = core.analysis().Gain;
+    r.hrvShown = wave.hrv;
+    r.hrv = core.pipeline().liveHrv().Figures();
     r.ok = true;
     return r;
 }
@@ -106,6 +143,8 @@ void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine) {
     std::printf("hint line:     %s\n", hintLine.c_str());
     std::printf("robust rate:   %s\n", RobustLine(r.robust).c_str());
     std::printf("PR text:       %s\n", PrText(r.shownRate).c_str());
+    std::printf("hrv:           %s\n", HrvFiguresLine(r).c_str());
+    std::printf("HRV text:      %s\n", HrvLine(r.hrvShown).c_str());
 }
 
 void PrintLateRecordResult(const HeadlessResult& r) {

@@ -1,11 +1,13 @@
 #pragma once
 // Works the kestrow dialog through its own handlers, as a user would: choose the port, open it,
 // wait for the serial number, switch automatic gain and stop on, start, and wait until the
-// dialog stops by itself. Reads both pulse rates: the dialog's own and the robust estimate. Used
+// dialog stops by itself (with live heart-rate variability: until its figures are trusted, then
+// stop). Reads both pulse rates, the dialog's own and the robust estimate, and RMSSD and SDNN. Used
 // by kestrow-headless (Qt and Win32) and the end-to-end test. Dialog thread only.
 #include <string>
 
 #include "pulse/estimate/robust_rate.h"
+#include "pulse/hrv/hrv_measures.h"
 #include "tools/kestrow_headless/console_prompts.h"
 #include "tools/kestrow_headless/headless_dialog.h"
 #include "tools/kestrow_headless/watched_port.h"
@@ -26,6 +28,8 @@ struct HeadlessResult {
     // and stopped by itself once more after it.
     bool stopUnderPrompt = false;
     bool secondRun = false;
+    HrvText hrvShown;  // the wave view's RMSSD and SDNN texts
+    HrvFigures hrv;    // the live figures of the last minute
 };
 
 struct HeadlessPlan {
@@ -37,6 +41,10 @@ struct HeadlessPlan {
     // Recording is switched on while sampling runs, and its save prompt (the caller's prompts)
     // is answered only after the automatic stop; then sampling is started once more.
     bool recordLate = false;
+    // The wave view shows live HRV in this run (settings untouched); the automatic stop stays
+    // off, as its first good window comes long before a trusted minute, and the run stops once
+    // RMSSD and SDNN are shown.
+    bool hrv = false;
 };
 
 // Runs the plan on dlg, whose port is port.
@@ -45,7 +53,7 @@ HeadlessResult RunHeadless(IHeadlessDialog& dlg, const CWatchedPort& port, const
                            CConsolePrompts* prompts = nullptr);
 
 // Prints what the dialog showed, one figure a line, on stdout: six lines as they always were, then
-// the robust rate with its confidence and the PR text.
+// the robust rate with its confidence, the PR text and the HRV texts.
 void PrintHeadlessResult(const HeadlessResult& r, const std::string& hintLine);
 // With a late record prompt, two lines more: whether the automatic stop came under the prompt,
 // and whether the second run started and stopped by itself.

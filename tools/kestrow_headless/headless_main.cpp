@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: kestrow-headless [--com N] [--png FILE] [--record FILE] [--record-late] [--timeout S]\n"
-    "                        [--robust] [--show-menu]\n"
+    "                        [--robust] [--hrv] [--show-menu]\n"
     "Works the kestrow dialog without a display against a pulse sensor (or sensor-sim) on COM N,\n"
     "as a user would, saves a screenshot and prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
@@ -30,9 +30,12 @@ constexpr const char* kUsage =
     "  --record FILE   record the samples to this file\n"
     "  --record-late   switch recording on while sampling runs and answer its save prompt only\n"
     "                  after the automatic stop; then sample once more\n"
-    "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
+    "  --timeout S     seconds to wait for the automatic stop, or with --hrv for RMSSD and\n"
+    "                  SDNN (default 90)\n"
     "  --robust        show the robust pulse rate in the dialog, as its system-menu item does,\n"
     "                  for this run only (the stored choice is left as it is)\n"
+    "  --hrv           show heart-rate variability in the dialog for this run; sampling goes\n"
+    "                  on without the automatic stop until RMSSD and SDNN are trusted\n"
     "  --show-menu     the screenshot shows the system menu open over the wave view\n"
     "  -h, --help      this text\n"
     "  --version       the version\n"
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
          {"record-late", "Answer the record prompt only after the automatic stop."},
          {"timeout", "Seconds to wait for the automatic stop (default 90).", "s", "90"},
          {"robust", "Show the robust pulse rate in the dialog for this run."},
+         {"hrv", "Show heart-rate variability in the dialog for this run."},
          {"show-menu", "The screenshot shows the system menu open over the wave view."}});
     cli.process(app);
 
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
     plan.timeoutMs = cli.value("timeout").toInt() * 1000;
     plan.robust = cli.isSet("robust");
     plan.recordLate = cli.isSet("record-late");
+    plan.hrv = cli.isSet("hrv");
     orv::CQtHeadlessDialog view(dlg);
     const orv::HeadlessResult r = orv::RunHeadless(view, port, plan, &prompts);
     const QString png = cli.value("png");

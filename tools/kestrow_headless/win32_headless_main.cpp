@@ -22,17 +22,20 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kestrow-headless [--com N] [--record FILE] [--record-late] [--timeout S] [--hold S]\n"
-    "                        [--robust]\n"
+    "                        [--robust] [--hrv]\n"
     "Shows the kestrow dialog and works it against a pulse sensor on COM N as a user would,\n"
     "then prints what the dialog showed.\n"
     "  --com N         COM number of the sensor (default 3)\n"
     "  --record FILE   record the samples to this file\n"
     "  --record-late   switch recording on while sampling runs and answer its save prompt only\n"
     "                  after the automatic stop; then sample once more\n"
-    "  --timeout S     seconds to wait for the automatic stop (default 90)\n"
+    "  --timeout S     seconds to wait for the automatic stop, or with --hrv for RMSSD and\n"
+    "                  SDNN (default 90)\n"
     "  --hold S        seconds the dialog stays on screen afterwards (default 0)\n"
     "  --robust        show the robust pulse rate in the dialog, as its system-menu item does,\n"
     "                  for this run only (the stored choice is left as it is)\n"
+    "  --hrv           show heart-rate variability in the dialog for this run; sampling goes\n"
+    "                  on without the automatic stop until RMSSD and SDNN are trusted\n"
     "  -h, --help      this text\n"
     "  --version       the version\n";
 
@@ -48,6 +51,10 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
         const std::string_view a = args[i];
         if (a == "--robust" || a == "--record-late") {
             (a == "--robust" ? o.plan.robust : o.plan.recordLate) = true;
+            continue;
+        }
+        if (a == "--hrv") {
+            o.plan.hrv = true;
             continue;
         }
         if (i + 1 >= args.size()) return false;

@@ -160,6 +160,8 @@ class OfflineRunner : public IReceiveOutput,
     void OnRunning(bool) override {}
     void OnWindowRejected() override {}
     void OnRobustRate(const WindowRate&) override {}
+    // Live heart-rate variability stays off: the tool's beat list runs over the whole file.
+    void OnHrv(const HrvText&) override {}
     // IPulseView: a gain step begins by showing the amplitude, a quality check by freezing
     // the view on its window.
     void SetFrozen(bool frozen) override {

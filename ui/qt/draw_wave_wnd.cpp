@@ -126,6 +126,7 @@ void CDrawWaveWnd::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, y)); 
 void CDrawWaveWnd::SetFrozen(bool on) { AskFlush(feed_.SetFrozen(on)); }
 void CDrawWaveWnd::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
 void CDrawWaveWnd::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
+void CDrawWaveWnd::SetHrv(const HrvText& text) { AskFlush(feed_.SetHrv(text)); }
 WaveSweep CDrawWaveWnd::Snapshot() const { return feed_.Snapshot(); }
 
 void CDrawWaveWnd::resizeEvent(QResizeEvent* event) {

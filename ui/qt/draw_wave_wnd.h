@@ -45,6 +45,7 @@ class CDrawWaveWnd : public QWidget {
     void SetFrozen(bool on);
     void SetPulseRate(int value);
     void SetAmplitude(int value);
+    void SetHrv(const HrvText& text);
 
     // A copy of the current state (figures, held samples, text rectangles).
     WaveSweep Snapshot() const;

@@ -20,6 +20,8 @@ namespace orv {
 inline constexpr UINT kAboutCommand = 16;  // system-menu command of the About item
 // kestrow's checkable robust-pulse-rate item (system-menu commands are multiples of 16).
 inline constexpr UINT kRobustRateCommand = 32;
+// kestrow's checkable heart-rate-variability item.
+inline constexpr UINT kHrvCommand = 48;
 
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);

@@ -173,6 +173,7 @@ void CDrawWaveWndWin32::SetScale(float x, float y) { AskFlush(feed_.SetScale(x, 
 void CDrawWaveWndWin32::SetFrozen(bool on) { AskFlush(feed_.SetFrozen(on)); }
 void CDrawWaveWndWin32::SetPulseRate(int value) { AskFlush(feed_.SetPulseRate(value)); }
 void CDrawWaveWndWin32::SetAmplitude(int value) { AskFlush(feed_.SetAmplitude(value)); }
+void CDrawWaveWndWin32::SetHrv(const HrvText& text) { AskFlush(feed_.SetHrv(text)); }
 WaveSweep CDrawWaveWndWin32::Snapshot() const { return feed_.Snapshot(); }
 
 HPEN CDrawWaveWndWin32::PenFor(WaveColor color) {

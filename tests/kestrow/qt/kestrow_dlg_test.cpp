@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,22 @@ class KestrowDlgTest : public ::testing::Test {
         dlg->FillSystemMenu(menu);
         if (dlg->RobustRateAction().isChecked() != on) dlg->RobustRateAction().trigger();
     }
+    void SetHrvFromMenu(bool on) {
+        QMenu menu;
+        dlg->FillSystemMenu(menu);
+        if (dlg->HrvAction().isChecked() != on) dlg->HrvAction().trigger();
+    }
+    // The RMSSD and SDNN texts as the wave view paints them, joined by "|"; empty for none.
+    std::string HrvTexts() {
+        WaveSweep sweep = Wave();
+        WavePicture picture;
+        sweep.Paint({0, 0, 600, 300}, picture);
+        std::string texts;
+        for (const WaveText& t : picture.texts)
+            if (t.slot == WaveTextSlot::Rmssd || t.slot == WaveTextSlot::Sdnn)
+                texts += (texts.empty() ? "" : "|") + t.text;
+        return texts;
+    }
 
     FakeClock clock{5000};
     ScopedClock scoped;
@@ -165,11 +182,14 @@ TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
         const char* start;
         const char* open;
         const char* robustItem;
+        const char* hrvItem;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", "Kestrow", "Kestrow", "Start", "Open port", "Robust pulse rate"},
-        {"zh_CN.UTF-8", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口", "稳健脉率"},
-        {"C", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口", "稳健脉率"},
+        {"en_US.UTF-8", "Kestrow", "Kestrow", "Start", "Open port", "Robust pulse rate",
+         "Heart-rate variability"},
+        {"zh_CN.UTF-8", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口", "稳健脉率",
+         "心率变异性"},
+        {"C", "Orvane系列", "Orv红外脉搏", "开始采样", "打开串口", "稳健脉率", "心率变异性"},
     };
     for (const Case& c : cases) {
         test::ScopedLanguage language(c.lang);
@@ -183,6 +203,7 @@ TEST_F(KestrowDlgTest, ShowsTheLanguageTheLocaleAsksFor) {
         EXPECT_EQ(W<QPushButton>(IDC_START)->text(), QString::fromUtf8(c.start)) << c.lang;
         EXPECT_EQ(W<QPushButton>(IDC_OPEN)->text(), QString::fromUtf8(c.open)) << c.lang;
         EXPECT_EQ(dlg->RobustRateAction().text(), QString::fromUtf8(c.robustItem)) << c.lang;
+        EXPECT_EQ(dlg->HrvAction().text(), QString::fromUtf8(c.hrvItem)) << c.lang;
         Select(IDC_DEVICE, 1);
         EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(c.fingerTitle)) << c.lang;
         dlg.reset();
@@ -321,6 +342,10 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         {"Display", "robust_rate", "4294967297"},  // wraps to 1
         {"Display", "robust_rate", "yes"},
         {"Display", "robust_rate", "1x"},
+        {"Display", "hrv", "2"},
+        {"Display", "hrv", "-1"},
+        {"Display", "hrv", "4294967297"},  // wraps to 1
+        {"Display", "hrv", "on"},
     };
     const std::string ini = dir.filePath("kestrow.ini").toStdString();
     for (const auto& c : cases) {
@@ -336,20 +361,23 @@ TEST_F(KestrowDlgTest, StoredValuesNoControlCouldProduceGiveTheDefaults) {
         EXPECT_EQ(dlg->Core().analysis().MaxBase, 0) << what;
         EXPECT_EQ(dlg->Core().analysis().BaseAutoAdjust, 0) << what;
         EXPECT_FALSE(dlg->Core().RobustRateChosen()) << what;
+        EXPECT_FALSE(dlg->Core().HrvChosen()) << what;
+        EXPECT_EQ(HrvTexts(), "") << what;
         dlg.reset();
     }
 }
 
-// The system menu: About, then the checkable robust pulse rate, off at first, stored as 0/1 and
-// read back at the next start.
+// The system menu: About, then the checkable robust pulse rate and heart-rate variability; the
+// robust rate is off at first, stored as 0/1 and read back at the next start.
 TEST_F(KestrowDlgTest, RobustRateMenuItemTogglesAndIsRemembered) {
     const std::string ini = dir.filePath("kestrow.ini").toStdString();
     Make();
     QMenu menu;
     dlg->FillSystemMenu(menu);
-    ASSERT_EQ(menu.actions().size(), 2);
+    ASSERT_EQ(menu.actions().size(), 3);
     QAction* item = menu.actions()[1];
     EXPECT_EQ(item, &dlg->RobustRateAction());
+    EXPECT_EQ(menu.actions()[2], &dlg->HrvAction());
     EXPECT_EQ(menu.actions()[0]->text().toStdString(), kKestrowAbout.menuText);
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
@@ -399,8 +427,55 @@ TEST_F(KestrowDlgTest, RobustRateShowsDashesUntilTrustedThenTheEstimate) {
     EXPECT_EQ(Wave().pulseRate, dlg->Core().pulseRateChoice().AnalysisRate());
 }
 
-// With the robust rate shown, the gain step, the quality check and the automatic stop do
-// exactly what they do without it: the same commands after the same samples.
+// The heart-rate variability item beside it: off at first with no texts, on "RMSSD: --" and
+// "SDNN: --", stored as 0/1 and read back at the next start.
+TEST_F(KestrowDlgTest, HrvMenuItemTogglesAndIsRemembered) {
+    const std::string ini = dir.filePath("kestrow.ini").toStdString();
+    Make();
+    QMenu menu;
+    dlg->FillSystemMenu(menu);
+    QAction& item = dlg->HrvAction();
+    EXPECT_EQ(item.text().toStdString(), kMenuHrv);
+    EXPECT_TRUE(item.isCheckable());
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_EQ(HrvTexts(), "");
+    item.trigger();
+    EXPECT_TRUE(dlg->Core().HrvChosen());
+    EXPECT_FALSE(dlg->Core().RobustRateChosen()) << "the two choices are apart";
+    EXPECT_EQ(GetPrivateProfileInt("Display", "hrv", -1, ini), 1);
+    EXPECT_EQ(HrvTexts(), "RMSSD: --|SDNN: --");
+    dlg.reset();
+    Make();
+    QMenu again;
+    dlg->FillSystemMenu(again);
+    EXPECT_TRUE(dlg->HrvAction().isChecked());
+    EXPECT_EQ(HrvTexts(), "RMSSD: --|SDNN: --");
+    SetHrvFromMenu(false);
+    EXPECT_EQ(GetPrivateProfileInt("Display", "hrv", -1, ini), 0);
+    EXPECT_EQ(HrvTexts(), "");
+}
+
+// On the simulator's wave: "--" while the last minute is not trusted, then the figures the
+// core holds, rounded to whole milliseconds.
+TEST_F(KestrowDlgTest, HrvShowsDashesUntilTrustedThenTheFigures) {
+    Make();
+    OpenWithSerial(0x12);
+    SetHrvFromMenu(true);
+    StartSampling();
+    int firstShown = -1;
+    PlaySensor(80, [&](int n) {
+        if (firstShown < 0 && n % 200 == 0 && HrvTexts() != "RMSSD: --|SDNN: --") firstShown = n;
+    });
+    ASSERT_GT(firstShown, 0) << "trusted within 80 s";
+    EXPECT_GE(firstShown, 48 * 200) << "four fifths of a minute come first";
+    const HrvFigures& f = dlg->Core().pipeline().liveHrv().Figures();
+    ASSERT_TRUE(f.trusted);
+    EXPECT_EQ(HrvTexts(), "RMSSD: " + std::to_string(std::lround(f.rmssdMs)) +
+                              "|SDNN: " + std::to_string(std::lround(f.sdnnMs)));
+}
+
+// With the robust rate or HRV shown, the gain step, the quality check and the automatic stop do
+// exactly what they do without them: the same commands after the same samples.
 TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
     struct Run {
         std::vector<Bytes> sent;
@@ -408,7 +483,7 @@ TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
         int analysisRate = 0;
         int gain = 0;
     };
-    auto run = [this](bool robust) {
+    auto run = [this](bool robust, bool hrv) {
         QTemporaryDir own;
         dlg = std::make_unique<CKestrowDlg>(port, prompts,
                                             KestrowPaths::In(own.path().toStdString()));
@@ -417,6 +492,7 @@ TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
         port.sent.clear();
         OpenWithSerial(0x12);
         if (robust) SetRobustFromMenu(true);
+        if (hrv) SetHrvFromMenu(true);
         Click(IDC_AUTO_GAIN);
         Click(IDC_AUTO_STOP);
         StartSampling();
@@ -429,8 +505,9 @@ TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
         dlg.reset();
         return r;
     };
-    const Run off = run(false);
-    const Run on = run(true);
+    const Run off = run(false, false);
+    const Run on = run(true, false);
+    const Run withHrv = run(false, true);
     EXPECT_LT(off.samples, 60 * 200) << "the automatic stop ended sampling";
     EXPECT_EQ(off.sent.back(), (Bytes{0x20, kCmdStop}));
     EXPECT_GT(off.sent.size(), 3u) << "the gain moved";
@@ -438,6 +515,10 @@ TEST_F(KestrowDlgTest, RobustRateLeavesGainQualityCheckAndStopAsTheyAre) {
     EXPECT_EQ(on.sent, off.sent);
     EXPECT_EQ(on.analysisRate, off.analysisRate);
     EXPECT_EQ(on.gain, off.gain);
+    EXPECT_EQ(withHrv.samples, off.samples);
+    EXPECT_EQ(withHrv.sent, off.sent);
+    EXPECT_EQ(withHrv.analysisRate, off.analysisRate);
+    EXPECT_EQ(withHrv.gain, off.gain);
 }
 
 TEST_F(KestrowDlgTest, NegativeGainLimitNeverReachesTheSensor) {

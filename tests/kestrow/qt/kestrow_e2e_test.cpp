@@ -1,6 +1,7 @@
 // kestrow against the sensor simulator on a pseudo-terminal: open COM3, read the serial number,
 // start, let automatic gain and automatic stop run on a 72 bpm wave, and compare the recording
-// with what the simulator sent; once more with the robust pulse rate shown in the PR text.
+// with what the simulator sent; once more with the robust pulse rate shown in the PR text; and
+// with live heart-rate variability on intervals of known SDNN and RMSSD until it is shown.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,6 +162,43 @@ INSTANTIATE_TEST_SUITE_P(SampleModes, KestrowE2E,
                                            Mode{true, false, "SixteenBit"},
                                            Mode{false, true, "EightBitRobustRateShown"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Intervals with an SDNN of 45 ms and an RMSSD of 35 ms at 72 bpm: sampling goes on without the
+// automatic stop until the last minute is trusted; the figures shown are the live ones, near
+// the simulator's (a pulse wave's timing adds a little beat-to-beat noise to RMSSD).
+TEST(KestrowHrvE2E, RmssdAndSdnnAreShownOnceTheLastMinuteIsTrusted) {
+    App();
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    Simulator sim({"pulse", "--com", "3", "--bpm", "72", "--hrv-sdnn", "45", "--hrv-rmssd", "35"});
+    ASSERT_TRUE(WaitFor([] { return std::filesystem::is_symlink(PortMapDir() + "/COM3"); }, 5000))
+        << "the simulator did not register COM3";
+    SavePrompts prompts;
+    HeadlessResult r;
+    {
+        CSerialCommPort serial;
+        CWatchedPort port(serial);
+        CKestrowDlg dlg(port, prompts, KestrowPaths::In(root));
+        dlg.show();
+        CQtHeadlessDialog view(dlg);
+        HeadlessPlan plan;
+        plan.timeoutMs = 150000;
+        plan.hrv = true;
+        r = RunHeadless(view, port, plan);
+        dlg.EndDialog();
+    }
+    sim.Stop();
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.hrv.trusted);
+    EXPECT_EQ(r.hrvShown.state, HrvText::State::Shown);
+    EXPECT_EQ(r.hrvShown.rmssdMs, std::lround(r.hrv.rmssdMs));
+    EXPECT_EQ(r.hrvShown.sdnnMs, std::lround(r.hrv.sdnnMs));
+    EXPECT_NEAR(r.hrv.sdnnMs, 45, 12);
+    EXPECT_NEAR(r.hrv.rmssdMs, 35, 12);
+    EXPECT_TRUE(r.stopSent) << "the run stops itself once the figures are shown";
+    EXPECT_NEAR(r.pulseRate, 72, 4);
+}
 
 }  // namespace
 }  // namespace orv

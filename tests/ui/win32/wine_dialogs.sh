@@ -2,7 +2,8 @@
 # The Windows programs under Wine on a virtual X display, against the sensor simulator's
 # pseudo-terminal mapped to a Wine COM port:
 # - kestrow-headless.exe works the kestrow dialog as a user would: it shows 72 bpm, stops by
-#   itself, records, and its hint line and gain follow the sensor; a screenshot is saved;
+#   itself, records, and its hint line and gain follow the sensor, heart-rate variability stays
+#   off until chosen; a screenshot is saved;
 # - zintra-headless.exe works the zintra dialog against a receiver with four sensors: it lists them,
 #   shows the chosen one's wave and figures, writes both logs, and tells once of the link that
 #   ends when the simulator does (a pulled adapter); a screenshot is saved;
@@ -93,6 +94,10 @@ ok "kestrow shows $rate bpm"
 grep -q '^robust rate: *7[0-4]\.[0-9] (trusted)$' "$scratch/kestrow.out" ||
   fail "no trusted robust rate near 72 bpm"
 ok "kestrow's robust rate: $(sed -n 's/^robust rate: *//p' "$scratch/kestrow.out")"
+# Heart-rate variability is opt-in: off in a fresh prefix, nothing computed and no text shown.
+grep -q '^hrv: *off$' "$scratch/kestrow.out" && grep -q '^HRV text: *(none)$' "$scratch/kestrow.out" ||
+  fail "heart-rate variability was on without being chosen"
+ok "kestrow shows no heart-rate variability until it is chosen"
 grep -q '^stop sent: *yes' "$scratch/kestrow.out" || fail "no stop command after the good window"
 ok "kestrow stopped by itself"
 gain=$(sed -n 's/^gain: *//p' "$scratch/kestrow.out")
