@@ -3,6 +3,7 @@
 // writing with no sharing. Each Write is one whole record (a line): a write that fails part-way
 // (disk full) is taken back, so the file always ends on a whole record.
 // Not thread-safe: its owner serialises use.
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -20,10 +21,13 @@ class COutFile {
     COutFile& operator=(const COutFile&) = delete;
 
     // Creates path or empties an existing file, and takes an exclusive lock on it so that no
-    // other holder of the lock (another log, another program) writes to it meanwhile.
+    // other holder of the lock (another log, another program) writes to it meanwhile. Devices
+    // (/dev/null, a terminal) are neither locked nor emptied.
     // The lock is taken before the file is emptied, so a refused open leaves it untouched.
-    // Never waits: a FIFO that nobody has open for reading is refused ("nobody reads this pipe").
+    // Never waits: a FIFO that nobody has open for reading is refused ("nobody reads this pipe"),
+    // and so is a file whose folder does not answer within kOpenWait (a stalled network mount).
     Status Open(const std::string& path);
+    static constexpr std::chrono::milliseconds kOpenWait{500};
     bool IsOpen() const { return fd_ >= 0; }
     // Writes all n bytes, with one write() call unless the system takes fewer; no flush to disk.
     // On failure a regular file is cut back to its length before this call, and the next
@@ -32,6 +36,8 @@ class COutFile {
     void Close();
 
   private:
+    // The system's own open, which a stalled folder can hold up without limit.
+    Status OpenNow(const std::string& path);
     // Cuts a regular file back to its last whole record after a failed write of errno err.
     Status WriteFailed(int err);
 

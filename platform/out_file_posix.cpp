@@ -19,8 +19,7 @@ COutFile& COutFile::operator=(COutFile&& other) noexcept {
     return *this;
 }
 
-Status COutFile::Open(const std::string& path) {
-    Close();
+Status COutFile::OpenNow(const std::string& path) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads waits until someone opens it.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0 && errno == ENXIO)
@@ -33,16 +32,17 @@ Status COutFile::Open(const std::string& path) {
         ::close(fd);
         return Status::FromErrno("open " + path, err);
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only regular files are held and emptied. A device such as /dev/null is written as it is,
+    // by as many programs as like: a lock on it would refuse every other writer on the machine.
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
             return Status::FromErrno("open " + path + " (the file is in use)", EBUSY);
         return Status::FromErrno("lock " + path, err);
     }
-    // Only regular files can be emptied; devices such as /dev/null are written as they are.
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);

@@ -22,8 +22,7 @@ COutFile& COutFile::operator=(COutFile&& other) noexcept {
     return *this;
 }
 
-Status COutFile::Open(const std::string& path) {
-    Close();
+Status COutFile::OpenNow(const std::string& path) {
     // No _O_TRUNC: a file that another program holds is refused before anything is emptied.
     int fd = -1;
     const errno_t err = ::_wsopen_s(&fd, Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY,

@@ -110,9 +110,13 @@ TEST_F(RecordFileTest, FullDiskLeavesOnlyWholeLines) {
     const int code = testing::RunWithFileSizeLimit(100, [&] {
         CRecordFile rec;
         if (!rec.Open(path)) return 1;
-        for (int s = 100; s < 200; ++s) rec.WriteSample(s);
+        // The writer thread meets the limit; the recording learns of it at a later sample or
+        // at the check, whichever comes first.
+        bool failed = false;
+        for (int s = 100; s < 200; ++s) failed = !rec.WriteSample(s) || failed;
         if (!rec.Finish(5000)) return 2;
-        return rec.CheckWriter() ? 3 : 0;
+        failed = !rec.CheckWriter() || failed;
+        return failed ? 0 : 3;
     });
     ASSERT_EQ(code, 0);
     std::string expected;

@@ -69,6 +69,20 @@ TEST_F(OutFileTest, DeviceThatRefusesEveryWriteIsReported) {
     EXPECT_EQ(st.error(), ENOSPC);
 }
 
+// Two programs (or a program and a test) may both write to /dev/null: only files are held.
+TEST_F(OutFileTest, ADeviceIsSharedWhileAFileIsHeld) {
+    COutFile first, second;
+    ASSERT_TRUE(first.Open("/dev/null"));
+    ASSERT_TRUE(second.Open("/dev/null"));
+    EXPECT_TRUE(first.Write("a\n", 2));
+    EXPECT_TRUE(second.Write("b\n", 2));
+    COutFile holder, refused;
+    ASSERT_TRUE(holder.Open(Path("held.txt")));
+    const Status st = refused.Open(Path("held.txt"));
+    EXPECT_FALSE(st);
+    EXPECT_EQ(st.error(), EBUSY);
+}
+
 // A pipe is an output like any other, but its reader may never come or may leave: the open must
 // not wait for a reader, writes must wait for a slow one rather than lose bytes, and a reader
 // gone must come back as an error (with SIGPIPE ignored, as the programs do).

@@ -321,21 +321,21 @@ TEST_F(ZintraModelTest, FullDiskClosesTheLogAndTellsTheDialogOnce) {
     GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
 #endif
     AnswerPrompt full(std::string("/dev/full"));
+    // A device is not held as a file is: both logs may write to it.
     ASSERT_TRUE(model.ToggleLog(kDataLog, full));
-    ASSERT_FALSE(model.ToggleLog(kProtocolLog, full));  // held by the data log: reported
-    ASSERT_EQ(view.Calls("LogFailed").size(), 1u);
-    EXPECT_EQ(view.Calls("LogFailed")[0].addr, kProtocolLog);
-    EXPECT_EQ(view.Calls("LogFailed")[0].image, EBUSY);
+    ASSERT_TRUE(model.ToggleLog(kProtocolLog, full));
     Send(1);
     Send(1);
     Send(1);
-    // The writer thread meets the full disk; the model tells of it once it is seen.
+    // The writer threads meet the full disk; the model tells of each log once it is seen.
     model.WaitForLogs(5000);
     const std::vector<ViewCall> failed = view.Calls("LogFailed");
     ASSERT_EQ(failed.size(), 2u);
-    EXPECT_EQ(failed[1].addr, kDataLog);
+    EXPECT_NE(failed[0].addr, failed[1].addr);
+    EXPECT_EQ(failed[0].image, ENOSPC);
     EXPECT_EQ(failed[1].image, ENOSPC);
     EXPECT_FALSE(model.IsLogOpen(kDataLog));
+    EXPECT_FALSE(model.IsLogOpen(kProtocolLog));
     EXPECT_EQ(Device(1)->held, 6);  // frames go on being handled
 
     ASSERT_TRUE(model.ToggleLog(kProtocolLog, full));

@@ -62,6 +62,8 @@ class CPulseSensorSim {
                                       std::vector<std::uint8_t>& out);
     // Appends the next sample's bytes to out and returns its value.
     int EmitSample(std::vector<std::uint8_t>& out);
+    // The true beats and stretches the samples sent so far have reached (timed beats only).
+    void TakeTruth(std::vector<TruthRow>& out) { wave_.TakeTruth(out); }
 
     bool Sampling() const { return sampling_; }
     bool Is16Bit() const { return settings_.serial[3] >= 0x20; }

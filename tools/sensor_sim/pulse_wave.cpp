@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCleanEcho = 0.25;
-constexpr double kDriftPeriodS = 90.0;
 constexpr double kSlowWanderPeriodS = 37.0;
 constexpr double kRestBeatS = 60.0 / 72.0;  // the beat the shape's timing is drawn for
 
@@ -30,19 +29,29 @@ double Bump(double phase, double at, double width) {
 struct ShapeRange {
     double low = 1e9;
     double high = -1e9;
+    double peak = 0;  // phase of the highest point
     ShapeRange() {
-        for (int i = 0; i < 4000; ++i) {
-            const double v = RawShape(i / 4000.0, kCleanEcho);
+        constexpr int kSteps = 4000;
+        int top = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            const double v = RawShape(i / double{kSteps}, kCleanEcho);
             low = std::min(low, v);
+            if (v > high) top = i;
             high = std::max(high, v);
         }
+        // A parabola through the highest step and its neighbours places the peak between steps.
+        const double a = RawShape((top - 1) / double{kSteps}, kCleanEcho);
+        const double c = RawShape((top + 1) / double{kSteps}, kCleanEcho);
+        peak = (top + 0.5 * (a - c) / (a - 2.0 * high + c)) / kSteps;
     }
 };
 
-double Scaled(double raw) {
+const ShapeRange& Range() {
     static const ShapeRange range;
-    return (raw - range.low) / (range.high - range.low);
+    return range;
 }
+
+double Scaled(double raw) { return (raw - Range().low) / (Range().high - Range().low); }
 
 }  // namespace
 
@@ -50,9 +59,18 @@ CPulseWave::CPulseWave(const WaveSettings& settings)
     : settings_(settings),
       rng_(settings.seed),
       realRng_(settings.seed ^ 0x5EEDu),
-      beatSeconds_(60.0 / settings.bpm) {}
+      beatSeconds_(60.0 / settings.bpm) {
+    if (!settings.beats.Active()) return;
+    const RateTiming rate{settings.bpm, settings.real.driftBpm, settings.real.jitter};
+    plan_.emplace(settings.beats, rate, settings.seed, PeakPhase());
+    for (PlannedBeat& b : beats_) b = plan_->Next();
+    anchor_[0] = Anchor(beats_[0], beats_[1]);
+    anchor_[1] = Anchor(beats_[1], beats_[2]);
+}
 
 double CPulseWave::Shape(double phase) { return Scaled(RawShape(phase, kCleanEcho)); }
+
+double CPulseWave::PeakPhase() { return Range().peak; }
 
 double CPulseWave::PeakToPeak(int gain, bool is16Bit) const {
     const double a = settings_.amplitude * std::pow(kGainStepFactor, gain - kReferenceGain);
@@ -69,6 +87,11 @@ void CPulseWave::StartBeat(double bpm) {
     const double g = std::clamp(noise_(realRng_), -3.0, 3.0);
     beatFactor_ = 1.0 + r.jitter * g;
     beatSeconds_ = 60.0 / bpm * beatFactor_;
+    DrawBeatShape();
+}
+
+void CPulseWave::DrawBeatShape() {
+    const WaveRealism& r = settings_.real;
     // The notch runs from barely there to a dicrotic wave half the pulse's height.
     echo_ = kCleanEcho + std::clamp(r.notch, 0.0, 1.0) * (0.45 * uniform_(realRng_) - 0.15);
     // A strong second wave stands 85-100 % of its asked height, beat by beat. Neither it nor the
@@ -118,7 +141,26 @@ double CPulseWave::RealisticPart(double amp, double rateHz) {
     return v;
 }
 
+// The wave at the current phase before spikes and clipping; height scales this beat's pulse.
+double CPulseWave::WaveValue(double centre, double amp, double scale, int rateHz, double height) {
+    const WaveRealism& r = settings_.real;
+    if (r.Any()) {
+        const double breathing = std::sin(kTwoPi * breath_);
+        return centre + r.offset * scale +
+               amp * (1.0 + r.swing * breathing) * (height * RealisticShape() - 0.5) +
+               RealisticPart(amp, rateHz) + settings_.noise * scale * noise_(rng_);
+    }
+    return centre + amp * (height * Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);
+}
+
+double CPulseWave::Spike(bool is16Bit, int rateHz) {
+    if (!is16Bit || uniform_(rng_) >= settings_.spikesPerMinute / (60.0 * rateHz)) return 0.0;
+    const double size = 40.0 + 40.0 * uniform_(rng_);
+    return uniform_(rng_) < 0.5 ? -size : size;
+}
+
 int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
+    if (plan_) return NextTimed(rateHz, gain, baseline, is16Bit);
     const double scale = is16Bit ? 2.0 : 1.0;
     const int top = is16Bit ? 511 : 255;
     const double centre = (top + 1) / 2.0 + kBaselineStep8 * scale * baseline;
@@ -126,19 +168,8 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     const WaveRealism& r = settings_.real;
     const bool real = r.Any();
     beatStarted_ = wrapped_;
-    double v = 0;
-    if (real) {
-        const double breathing = std::sin(kTwoPi * breath_);
-        v = centre + r.offset * scale +
-            amp * (1.0 + r.swing * breathing) * (RealisticShape() - 0.5) +
-            RealisticPart(amp, rateHz) + settings_.noise * scale * noise_(rng_);
-    } else {
-        v = centre + amp * (Shape(phase_) - 0.5) + settings_.noise * scale * noise_(rng_);
-    }
-    if (is16Bit && uniform_(rng_) < settings_.spikesPerMinute / (60.0 * rateHz)) {
-        const double size = 40.0 + 40.0 * uniform_(rng_);
-        v += uniform_(rng_) < 0.5 ? -size : size;
-    }
+    double v = WaveValue(centre, amp, scale, rateHz, 1.0);
+    v += Spike(is16Bit, rateHz);
     double bpm = settings_.bpm;
     if (real) {
         bpm += r.driftBpm * std::sin(kTwoPi * seconds_ / kDriftPeriodS);
@@ -153,6 +184,82 @@ int CPulseWave::Next(int rateHz, int gain, int baseline, bool is16Bit) {
     phase_ -= std::floor(phase_);
     if (wrapped_ && real) StartBeat(bpm);
     return std::clamp(static_cast<int>(std::lround(v)), 0, top);
+}
+
+// The anchor: where in its phase the beat peaks. The realistic shape keeps nearly its timing as
+// the rate changes (ShapePhase), so its peak comes earlier in the phase of a longer beat.
+double CPulseWave::Anchor(const PlannedBeat& beat, const PlannedBeat& next) const {
+    if (!settings_.real.Any()) return PeakPhase();
+    return PeakPhase() / std::sqrt((next.timeS - beat.timeS) / kRestBeatS);
+}
+
+double CPulseWave::Clock(int rateHz) {
+    if (rateHz != clockRate_) {
+        if (clockRate_ > 0) clockBaseS_ += static_cast<double>(clockCount_) / clockRate_;
+        clockCount_ = 0;
+        clockRate_ = rateHz;
+    }
+    return clockBaseS_ + static_cast<double>(clockCount_++) / rateHz;
+}
+
+void CPulseWave::FollowBeats(double t) {
+    while (t >= beats_[1].timeS) {
+        beats_[0] = beats_[1];
+        beats_[1] = beats_[2];
+        beats_[2] = plan_->Next();
+        anchor_[0] = anchor_[1];
+        anchor_[1] = Anchor(beats_[1], beats_[2]);
+        const PlannedBeat& b = beats_[0];
+        truth_.push_back({b.timeS, b.number == 1 ? -1.0 : b.intervalMs, KindName(b.kind)});
+    }
+    const double span = beats_[1].timeS - beats_[0].timeS;
+    const double phase = static_cast<double>(beats_[0].number) + anchor_[0] +
+                         (t - beats_[0].timeS) / span * (1.0 + anchor_[1] - anchor_[0]);
+    const double whole = std::floor(phase);
+    const bool second = static_cast<long>(whole) > beats_[0].number;
+    const PlannedBeat& drawn = beats_[second ? 1 : 0];
+    phase_ = phase - whole;
+    beatSeconds_ = second ? beats_[2].timeS - beats_[1].timeS : span;
+    height_ = drawn.height;
+    beatStarted_ = drawn.number != drawn_;
+    if (beatStarted_ && drawn_ >= 0 && settings_.real.Any()) DrawBeatShape();
+    drawn_ = drawn.number;
+}
+
+int CPulseWave::NextTimed(int rateHz, int gain, int baseline, bool is16Bit) {
+    const double scale = is16Bit ? 2.0 : 1.0;
+    const int top = is16Bit ? 511 : 255;
+    const double centre = (top + 1) / 2.0 + kBaselineStep8 * scale * baseline;
+    const double t = Clock(rateHz);
+    const size_t told = truth_.size();
+    FollowBeats(t);
+    plan_->TakeStretches(t, truth_);
+    std::sort(truth_.begin() + static_cast<std::ptrdiff_t>(told), truth_.end(),
+              [](const TruthRow& a, const TruthRow& b) { return a.timeS < b.timeS; });
+    seconds_ = t;
+    double v = WaveValue(centre, PeakToPeak(gain, is16Bit), scale, rateHz, height_);
+    v += Spike(is16Bit, rateHz);
+    breath_ += settings_.real.breathsPerMinute / 60.0 / rateHz;
+    breath_ -= std::floor(breath_);
+    switch (plan_->StretchAt(t)) {
+        case StretchKind::Dropout:
+            return 0;
+        case StretchKind::Flat:
+            return held_;
+        case StretchKind::Clipped:
+            // The wave's middle moves to the top: the upper half of every pulse is held there.
+            v += top - centre;
+            break;
+        case StretchKind::None:
+            break;
+    }
+    held_ = std::clamp(static_cast<int>(std::lround(v)), 0, top);
+    return held_;
+}
+
+void CPulseWave::TakeTruth(std::vector<TruthRow>& out) {
+    out.insert(out.end(), truth_.begin(), truth_.end());
+    truth_.clear();
 }
 
 }  // namespace orv

@@ -8,9 +8,16 @@
 // varies beat to beat, the baseline wanders and the amplitude swings with breathing, the
 // dicrotic notch changes depth, the beat keeps its timing as the rate changes, the arm moves now
 // and then, and the wave may sit near a rail.
+// With beat settings (beat_plan.h) the beats are placed at the plan's times instead: each
+// pulse's peak at its beat's time, the shape stretched to the beat's interval, with ectopic and
+// missed beats, dropouts and clipping; the true beats are handed out beside the samples.
 // Plain logic, no I/O; one thread.
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <vector>
+
+#include "tools/sensor_sim/beat_plan.h"
 
 namespace orv {
 
@@ -48,6 +55,7 @@ struct WaveSettings {
     double spikesPerMinute = 6.0;  // 16-bit mode only
     std::uint32_t seed = 1;
     WaveRealism real;
+    BeatSettings beats;  // timed beats replace the realism's drift and jitter
 };
 
 constexpr int kReferenceGain = 3;
@@ -60,6 +68,8 @@ class CPulseWave {
 
     // The shape of one beat over its phase 0..1, scaled to 0..1 (dicrotic wave of the clean beat).
     static double Shape(double phase);
+    // Where the clean beat's shape peaks, as a share of its phase.
+    static double PeakPhase();
     // Peak-to-peak amplitude at a gain step, in the units of the sample width.
     double PeakToPeak(int gain, bool is16Bit) const;
 
@@ -71,11 +81,25 @@ class CPulseWave {
     // the truth that estimates are measured against.
     bool BeatStarted() const { return beatStarted_; }
 
+    // Timed beats only: appends to out the beats and stretches the samples so far have reached
+    // (a beat when a sample reaches its peak's time), in time order, and forgets them. A sample's
+    // time is the sum of the sample periods before it: its index / rate at a steady rate.
+    void TakeTruth(std::vector<TruthRow>& out);
+
   private:
+    double WaveValue(double centre, double amp, double scale, int rateHz, double height);
+    double Spike(bool is16Bit, int rateHz);
     double RealisticPart(double amp, double rateHz);
     double RealisticShape() const;
     void StartBeat(double bpm);
+    void DrawBeatShape();
     double ShapePhase() const;
+
+    int NextTimed(int rateHz, int gain, int baseline, bool is16Bit);
+    double Clock(int rateHz);
+    // Moves the beats on to time t and sets the phase, length and height of the beat drawn.
+    void FollowBeats(double t);
+    double Anchor(const PlannedBeat& beat, const PlannedBeat& next) const;
 
     WaveSettings settings_;
     double phase_ = 0.0;
@@ -99,6 +123,19 @@ class CPulseWave {
     double motionLength_ = 0.0, motionSize_ = 0.0, motionHz_ = 0.0, motionPhase_ = 0.0;
     bool beatStarted_ = false;
     bool wrapped_ = true;
+
+    // Timed beats: the last beat passed and the next two. The phase runs from beat to beat so
+    // that each beat's peak (its anchor, the peak's phase in its shape) falls on the beat's time.
+    std::optional<CBeatPlan> plan_;
+    PlannedBeat beats_[3];
+    double anchor_[2] = {};
+    long drawn_ = -1;  // number of the beat being drawn
+    double height_ = 1.0;
+    std::vector<TruthRow> truth_;
+    double clockBaseS_ = 0.0;
+    long clockCount_ = 0;
+    int clockRate_ = 0;
+    int held_ = 0;  // the last sample before a flat dropout
 };
 
 }  // namespace orv

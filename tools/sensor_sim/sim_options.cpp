@@ -63,6 +63,78 @@ bool ParseSensor(const std::string& text, SensorConfig& s) {
     return true;
 }
 
+// The beat options of pulse mode; false when the option is none of them.
+bool ParseBeatOption(const std::string& opt, const std::string& value, SimOptions& o, bool& ok) {
+    ArtefactSettings& a = o.pulse.wave.beats.artefacts;
+    if (opt == "--hrv-sdnn")
+        ok = ToNumber(value, 0, 300, o.hrvSdnnMs);
+    else if (opt == "--hrv-rmssd")
+        ok = ToNumber(value, 0, 300, o.hrvRmssdMs);
+    else if (opt == "--rr-file")
+        ok = !(o.rrFile = value).empty();
+    else if (opt == "--beats-out")
+        ok = !(o.beatsOut = value).empty();
+    else if (opt == "--ectopic-every")
+        ok = ToInt(value, 2, 1000000, a.ectopicEvery);
+    else if (opt == "--missed-every")
+        ok = ToInt(value, 2, 1000000, a.missedEvery);
+    else if (opt == "--dropout-every")
+        ok = ToNumber(value, 0.1, 1e6, a.dropoutEveryS);
+    else if (opt == "--dropout-len")
+        ok = ToNumber(value, 0.005, 3600, a.dropoutLenS);
+    else if (opt == "--clip-every")
+        ok = ToNumber(value, 0.1, 1e6, a.clipEveryS);
+    else if (opt == "--clip-len")
+        ok = ToNumber(value, 0.005, 3600, a.clipLenS);
+    else
+        return false;
+    return true;
+}
+
+bool StretchOptionsFit(double every, double len, const char* name, std::string& error) {
+    if ((every > 0) != (len > 0)) {
+        error = std::string("--") + name + "-every and --" + name + "-len go together";
+        return false;
+    }
+    if (len >= every && every > 0) {
+        error = std::string("--") + name + "-len must be shorter than --" + name + "-every";
+        return false;
+    }
+    return true;
+}
+
+// The beat options together: what goes with what, and the interval model solved.
+bool CheckBeatOptions(SimOptions& o, std::string& error) {
+    BeatSettings& b = o.pulse.wave.beats;
+    const bool hrv = o.hrvSdnnMs >= 0 || o.hrvRmssdMs >= 0;
+    const bool any = hrv || !o.rrFile.empty() || !o.beatsOut.empty() || b.artefacts.Any() ||
+                     b.artefacts.dropoutLenS > 0 || b.artefacts.clipLenS > 0 ||
+                     b.artefacts.dropoutFlat;
+    if (!any) return true;
+    const char* why = nullptr;
+    if (o.mode != SimOptions::Mode::Pulse)
+        why = "the beat options (--beats-out, --rr-file, --hrv-*, artefacts) are for pulse mode";
+    else if (!o.replayFile.empty())
+        why = "--replay plays recorded samples: it has no beats to place or tell";
+    else if (hrv && (o.hrvSdnnMs < 0 || o.hrvRmssdMs < 0))
+        why = "--hrv-sdnn and --hrv-rmssd go together";
+    else if (hrv && !o.rrFile.empty())
+        why = "--rr-file gives the intervals: it cannot go with --hrv-sdnn and --hrv-rmssd";
+    else if (b.artefacts.dropoutFlat && b.artefacts.dropoutEveryS <= 0)
+        why = "--dropout-flat needs --dropout-every and --dropout-len";
+    if (why) {
+        error = why;
+        return false;
+    }
+    const ArtefactSettings& a = b.artefacts;
+    if (!StretchOptionsFit(a.dropoutEveryS, a.dropoutLenS, "dropout", error) ||
+        !StretchOptionsFit(a.clipEveryS, a.clipLenS, "clip", error))
+        return false;
+    b.timed = true;
+    return !hrv || SolveRrModel(o.pulse.wave.bpm, o.hrvSdnnMs, o.hrvRmssdMs,
+                                o.pulse.wave.real.breathsPerMinute, b.model, error);
+}
+
 // One option with its value; false with error set when the option is unknown or bad.
 bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o,
                  std::string& error) {
@@ -128,7 +200,7 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
         SensorConfig s;
         ok = ParseSensor(value, s);
         if (ok) o.sensors.push_back(s);
-    } else {
+    } else if (!ParseBeatOption(opt, value, o, ok)) {
         error = "unknown option " + opt;
         return false;
     }
@@ -157,6 +229,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
             o.pulse.serial[3] = 0x40;
         else if (a == "--sampling")
             o.pulse.samplingAtStart = true;
+        else if (a == "--dropout-flat")
+            o.pulse.wave.beats.artefacts.dropoutFlat = true;
         else if (a == "pulse")
             o.mode = SimOptions::Mode::Pulse;
         else if (a == "wireless")
@@ -172,7 +246,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
         o.sensors.push_back({1, 90, 3, 20, 4, -1});
         o.sensors.push_back({2, 60, 5, 40, 8, -1});
     }
-    return true;
+    return CheckBeatOptions(o, error);
 }
 
 std::string SimUsage() {
@@ -203,8 +277,8 @@ pulse mode: the wrist pulse sensor (samples at 200 Hz after the start command)
   --spikes K         single-sample spikes per minute, 16-bit mode (default 6)
   --replay FILE      replay samples from FILE (one integer per line), looping
   --sample-log FILE  write every sample sent as "%d \r\n"
-  --write FILE       no port: write --duration seconds (default 60) of samples at 200 Hz
-                     and the power-up gain to FILE as a record file, then end
+  --write FILE       no port: write --duration seconds (default 60) of samples at the
+                     power-up rate and gain to FILE as a record file, then end
 
 pulse mode, a wave like a real wrist's (all off unless given; --realistic turns on a
 typical wrist at rest: drift 6, jitter 0.03, wander 0.3, swing 0.15, notch 0.7)
@@ -223,6 +297,28 @@ typical wrist at rest: drift 6, jitter 0.03, wander 0.3, swing 0.15, notch 0.7)
   --camera H         a camera held to a finger: three small peaks through each beat, each up
                      to H (0..0.8) of the pulse (e.g. 0.5)
   weak 16-bit waves: --16bit --amplitude 10 (a pulse of 20 units of 511 at gain 3)
+
+pulse mode, beats at known times (any of these places each pulse's peak on its beat's
+time, the shape stretched to the interval; they replace --drift and --jitter only where
+--hrv-* or --rr-file give the intervals)
+  --beats-out FILE   write the true beats as CSV: time_s,interval_ms,kind; time_s counts
+                     from the first sample sent (its index / the rate), kind is normal,
+                     ectopic or missed; a dropout, flat or clipped stretch is a row at its
+                     start with its length as interval_ms
+  --hrv-sdnn MS      intervals with this SDNN (0..300, at most a fifth of the mean interval)
+  --hrv-rmssd MS     ... and this RMSSD; both or neither. Breathing sine (--breathing),
+                     0.1 Hz and 0.02 Hz sines and noise, solved for the two figures
+  --rr-file FILE     play these intervals, in a loop: one interval in ms (200 to 6000) per
+                     line, blank lines allowed (replaces --bpm)
+  --ectopic-every N  every N-th beat comes at 65 % of its interval with a pulse of 60 %
+                     height, and the next after a full compensatory pause
+  --missed-every N   every N-th beat has no pulse
+  --dropout-every S  every S seconds the sensor shows 0 for --dropout-len seconds
+  --dropout-len S    length of each dropout, shorter than --dropout-every
+  --dropout-flat     dropouts hold the last sample instead of falling to 0
+  --clip-every S     every S seconds the wave's middle moves to the top of the range for
+                     --clip-len seconds: the upper half of every pulse is held there
+  --clip-len S       length of each clipped stretch, shorter than --clip-every
 
 wireless mode: the USB receiver of the wireless sensors
   --sensor SPEC      addr=A,battery=B,gain=G,period=MS,samples=N,silent-after=MS

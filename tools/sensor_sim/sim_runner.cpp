@@ -60,6 +60,10 @@ int CSimRunner::Run() {
     }
     Flush();
     if (options_.verbose) PrintSummary();
+    if (std::string error; !truth_.Close(error)) {
+        std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -74,6 +78,10 @@ bool CSimRunner::Setup() {
         options_.mode == SimOptions::Mode::Pulse ? options_.sampleLog : options_.frameLog;
     if (!logPath.empty() && !(log_ = std::fopen(logPath.c_str(), "wb"))) {
         std::fprintf(stderr, "sensor-sim: cannot write %s\n", logPath.c_str());
+        return false;
+    }
+    if (std::string error; !options_.beatsOut.empty() && !truth_.Open(options_.beatsOut, error)) {
+        std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
         return false;
     }
     if (Status st = pty_.Open(); !st) {
@@ -197,6 +205,7 @@ void CSimRunner::RunPulse() {
     CPulseSensorSim sensor(options_.pulse, options_.replayFile.empty() ? nullptr : &replay);
     std::int64_t nextNs = 0;
     std::vector<std::uint8_t> out;
+    std::vector<TruthRow> truth;
     while (!Ended(NowNs())) {
         WaitUntil(sensor.Sampling() ? std::max(nextNs, lineFreeNs_) : NowNs() + kNsPerS);
         std::int64_t now = NowNs();
@@ -218,6 +227,8 @@ void CSimRunner::RunPulse() {
             out.clear();
             const int v = sensor.EmitSample(out);
             if (Send(out, now) && log_) std::fprintf(log_, "%d \r\n", v);
+            sensor.TakeTruth(truth);
+            truth_.Write(truth);
             nextNs += period;
             now = NowNs();
         }

@@ -10,6 +10,7 @@
 
 #include "platform/pseudo_terminal.h"
 #include "tools/sensor_sim/sim_options.h"
+#include "tools/sensor_sim/truth_file.h"
 
 namespace orv {
 
@@ -57,6 +58,7 @@ class CSimRunner {
     size_t lastUnread_ = 0;
     std::int64_t lastHeardNs_ = 0;
     std::FILE* log_ = nullptr;
+    CTruthFile truth_;
 
     long sent_ = 0;
     long dropped_ = 0;

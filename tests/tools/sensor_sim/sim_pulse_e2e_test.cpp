@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +138,31 @@ TEST_F(PulseSimTest, GainChangesTheAmplitudeUpToClipping) {
     const Bytes clipped = SampleFor(1200);
     EXPECT_EQ(*std::min_element(clipped.begin(), clipped.end()), 0);
     EXPECT_EQ(*std::max_element(clipped.begin(), clipped.end()), 255);
+}
+
+// On a port the truth file follows the samples sent: every beat's time lies within them, on the
+// received wave's peak, and no beat the samples reached is left out.
+TEST_F(PulseSimTest, TruthFileFollowsTheSamplesSent) {
+    Open({"--noise", "0", "--amplitude", "120", "--hrv-sdnn", "60", "--hrv-rmssd", "50",
+          "--beats-out", sim_.Path("beats.csv")});
+    const Bytes stream = SampleFor(3000);
+    ASSERT_EQ(sim_.Stop(), 0);
+    std::istringstream in(sim_.ReadFile("beats.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "time_s,interval_ms,kind");
+    std::vector<double> times;
+    while (std::getline(in, line)) times.push_back(std::stod(line));
+    ASSERT_GE(times.size(), 2u);
+    const double end = static_cast<double>(stream.size() - 1) / 200.0;
+    EXPECT_LE(times.back(), end);
+    EXPECT_GT(times.back(), end - 1.3) << "the last beat the samples reached is told";
+    for (const double t : times) {
+        const long at = std::lround(t * 200.0);
+        if (at < 8 || at + 8 >= static_cast<long>(stream.size())) continue;
+        const auto top = std::max_element(stream.begin() + at - 8, stream.begin() + at + 9);
+        EXPECT_LE(std::abs(top - (stream.begin() + at)), 1) << "beat at " << t << " s";
+    }
 }
 
 TEST_F(PulseSimTest, RecordFileIsReplayedInALoop) {
