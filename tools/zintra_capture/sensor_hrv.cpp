@@ -1,0 +1,158 @@
+#include "tools/zintra_capture/sensor_hrv.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv {
+namespace {
+
+constexpr double kSnapShare = 0.02;
+constexpr double kFollowShare = 1.0 / 50;  // how fast the time line follows the arrivals
+constexpr double kFillMarginS = 0.1;       // a fill this close to a beat spoils its interval
+constexpr int kTopSample = 255;            // wireless samples are single bytes
+
+// The frame interval of arrivals a[0..n), n >= 2: their span over the frames they stand for.
+double LearnedIntervalMs(const std::uint32_t* a, int n) {
+    const double span = static_cast<double>(a[n - 1] - a[0]);
+    const double mean = std::max(1.0, span / (n - 1));
+    // A gap stands for several frames only from 1.7 mean intervals on: jitter makes many gaps
+    // of one and a half. The mean, not the median: frames handed on in pairs make half the gaps
+    // nearly 0.
+    double frames = 0;
+    for (int i = 1; i < n; ++i)
+        frames += std::max(1.0, std::floor(static_cast<double>(a[i] - a[i - 1]) / mean + 0.3));
+    double ms = std::max(1.0, span / frames);
+    if (std::abs(ms - std::round(ms)) <= kSnapShare * ms) ms = std::round(ms);
+    return ms;
+}
+
+}  // namespace
+
+void CSensorHrv::Add(const std::uint8_t* samples, int count, std::uint32_t arrivalMs) {
+    if (!heard_) {
+        heard_ = true;
+        firstMs_ = arrivalMs;
+        Restart(count, arrivalMs);
+    } else if (count != count_) {
+        Restart(count, arrivalMs);
+    }
+    if (learning_) {
+        Learn(samples, count, arrivalMs);
+        return;
+    }
+    if (rateHz_ <= 0) return;
+    if (!FillGap(count, arrivalMs)) {
+        Restart(count, arrivalMs);
+        Learn(samples, count, arrivalMs);
+        return;
+    }
+    Feed(samples, count);
+}
+
+void CSensorHrv::Restart(int count, std::uint32_t arrivalMs) {
+    Finish();
+    list_.reset();
+    count_ = count;
+    learning_ = true;
+    arrivalCount_ = 0;
+    heldCount_ = 0;
+    rateHz_ = 0;
+    lastBeatS_ = -1;
+    baseS_ = SinceFirstMs(arrivalMs) / 1000.0;
+}
+
+void CSensorHrv::Learn(const std::uint8_t* samples, int count, std::uint32_t arrivalMs) {
+    const bool full = heldCount_ + count > kLearnSamples;
+    if (!full) {
+        arrivals_[static_cast<size_t>(arrivalCount_++)] = arrivalMs;
+        std::copy(samples, samples + count, held_.begin() + heldCount_);
+        heldCount_ += count;
+    }
+    const bool enough = arrivalCount_ > kLearnIntervals && arrivalMs - arrivals_[0] >= kLearnMs;
+    if (enough || full || arrivalCount_ == static_cast<int>(arrivals_.size())) StartRun();
+}
+
+void CSensorHrv::StartRun() {
+    learning_ = false;
+    if (arrivalCount_ < 2 || count_ <= 0) return;
+    intervalMs_ = LearnedIntervalMs(arrivals_.data(), arrivalCount_);
+    const double rate = count_ * 1000.0 / intervalMs_;
+    if (rate < kMinRateHz || rate > kMaxRateHz) return;
+    rateHz_ = rate;
+    const int whole = static_cast<int>(std::lround(rate));
+    scale_ = whole / rate;
+    list_.emplace(whole, kTopSample, static_cast<IBeatSink&>(*this));
+    anchorMs_ = SinceFirstMs(arrivals_[0]);
+    slots_ = 0;
+    last_ = held_[0];
+    // The held frames take their slots as later ones do; none of them can be far enough apart
+    // to start afresh, as learning ends within a few seconds.
+    for (int i = 0; i < arrivalCount_; ++i) {
+        FillGap(count_, arrivals_[static_cast<size_t>(i)]);
+        Feed(held_.data() + static_cast<std::ptrdiff_t>(i) * count_, count_);
+    }
+}
+
+bool CSensorHrv::FillGap(int count, std::uint32_t arrivalMs) {
+    double offset =
+        SinceFirstMs(arrivalMs) - (anchorMs_ + static_cast<double>(slots_) * intervalMs_);
+    // A frame never arrives before it was sent: one that seems early shows the time line late.
+    if (offset < 0) {
+        anchorMs_ += offset;
+        offset = 0;
+    }
+    const auto lost = static_cast<std::int64_t>(std::floor(offset / intervalMs_ + 0.3));
+    if (static_cast<double>(lost) * intervalMs_ > kMaxFillS * 1000) return false;
+    anchorMs_ += (offset - static_cast<double>(lost) * intervalMs_) * kFollowShare;
+    slots_ += lost + 1;
+    if (lost == 0) return true;
+    const double from = NowS();
+    for (std::int64_t i = 0; i < lost * count; ++i) list_->Add(last_);
+    fills_[static_cast<size_t>(fillCount_++ % kFills)] = {from, NowS()};
+    return true;
+}
+
+void CSensorHrv::Feed(const std::uint8_t* samples, int count) {
+    for (int i = 0; i < count; ++i) {
+        last_ = samples[i];
+        list_->Add(last_);
+    }
+}
+
+double CSensorHrv::NowS() const {
+    return list_ ? baseS_ + static_cast<double>(list_->Samples()) / rateHz_ : baseS_;
+}
+
+void CSensorHrv::OnBeat(const HrvBeat& beat) {
+    HrvBeat b = beat;
+    b.timeS = baseS_ + beat.timeS * scale_;
+    b.intervalMs = beat.intervalMs * scale_;
+    if (b.IsNn()) {
+        const double lo = lastBeatS_ - kFillMarginS, hi = b.timeS + kFillMarginS;
+        for (int k = 0; k < std::min(fillCount_, kFills); ++k) {
+            const auto& f = fills_[static_cast<size_t>(k)];
+            if (f[1] >= lo && f[0] <= hi) b.flag = BeatFlag::Dropout;
+        }
+    }
+    lastBeatS_ = b.timeS;
+    window_.Add(b);
+    if (out_) out_->OnBeat(b);
+}
+
+void CSensorHrv::Finish() {
+    if (list_) list_->Finish();
+}
+
+SensorHrvFigures CSensorHrv::Figures() const {
+    SensorHrvFigures s;
+    if (learning_ || rateHz_ <= 0) return s;
+    s.sampleRateHz = rateHz_;
+    const HrvFigures f = window_.Figures(NowS());
+    s.trusted = f.trusted && f.rmssdMs <= kMostIrregular * f.meanNnMs;
+    s.rateBpm = f.meanHrBpm;
+    s.rmssdMs = f.rmssdMs;
+    s.sdnnMs = f.sdnnMs;
+    return s;
+}
+
+}  // namespace orv
