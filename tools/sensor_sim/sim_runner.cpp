@@ -60,7 +60,7 @@ int CSimRunner::Run() {
     }
     Flush();
     if (options_.verbose) PrintSummary();
-    if (std::string error; !truth_.Close(error)) {
+    if (std::string error; !truth_.Close(error) || !wirelessTruth_.Close(error)) {
         std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
         return 1;
     }
@@ -80,7 +80,11 @@ bool CSimRunner::Setup() {
         std::fprintf(stderr, "sensor-sim: cannot write %s\n", logPath.c_str());
         return false;
     }
-    if (std::string error; !options_.beatsOut.empty() && !truth_.Open(options_.beatsOut, error)) {
+    const bool pulse = options_.mode == SimOptions::Mode::Pulse;
+    std::string error;
+    if (!options_.beatsOut.empty() &&
+        !(pulse ? truth_.Open(options_.beatsOut, error)
+                : wirelessTruth_.Open(options_.beatsOut, options_.sensors, error))) {
         std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
         return false;
     }
@@ -236,7 +240,9 @@ void CSimRunner::RunPulse() {
 }
 
 void CSimRunner::RunWireless() {
-    CReceiverSim receiver(options_.sensors, options_.receiver);
+    ReceiverSettings settings = options_.receiver;
+    settings.beats = options_.pulse.wave.beats;
+    CReceiverSim receiver(options_.sensors, settings);
     dropWhenUnheard_ = true;
     while (!Ended(NowNs())) {
         const std::int64_t due = receiver.NextDueUs();
@@ -251,6 +257,7 @@ void CSimRunner::RunWireless() {
                startNs_ + receiver.NextDueUs() * 1000 <= now && lineFreeNs_ <= now) {
             NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
             const CReceiverSim::Output o = receiver.Next((now - startNs_) / 1000);
+            wirelessTruth_.Write(receiver);
             if (Send(o.bytes, now) && o.intact && log_)
                 WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
                                o.bytes.size() - o.frameOffset);

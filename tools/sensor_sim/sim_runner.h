@@ -11,6 +11,7 @@
 #include "platform/pseudo_terminal.h"
 #include "tools/sensor_sim/sim_options.h"
 #include "tools/sensor_sim/truth_file.h"
+#include "tools/sensor_sim/wireless_truth.h"
 
 namespace orv {
 
@@ -59,6 +60,7 @@ class CSimRunner {
     std::int64_t lastHeardNs_ = 0;
     std::FILE* log_ = nullptr;
     CTruthFile truth_;
+    CWirelessTruth wirelessTruth_;
 
     long sent_ = 0;
     long dropped_ = 0;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kSnapShare = 0.02;
 constexpr double kFollowShare = 1.0 / 50;  // how fast the time line follows the arrivals
-constexpr double kFillMarginS = 0.1;       // a fill this close to a beat spoils its interval
+constexpr double kFillMarginS = 0.08;      // a fill this close to a beat may have moved it
 constexpr int kTopSample = 255;            // wireless samples are single bytes
 
 // The frame interval of arrivals a[0..n), n >= 2: their span over the frames they stand for.
@@ -127,16 +127,18 @@ void CSensorHrv::OnBeat(const HrvBeat& beat) {
     HrvBeat b = beat;
     b.timeS = baseS_ + beat.timeS * scale_;
     b.intervalMs = beat.intervalMs * scale_;
-    if (b.IsNn()) {
-        const double lo = lastBeatS_ - kFillMarginS, hi = b.timeS + kFillMarginS;
-        for (int k = 0; k < std::min(fillCount_, kFills); ++k) {
-            const auto& f = fills_[static_cast<size_t>(k)];
-            if (f[1] >= lo && f[0] <= hi) b.flag = BeatFlag::Dropout;
-        }
-    }
+    if (b.IsNn() && (FillNear(lastBeatS_) || FillNear(b.timeS))) b.flag = BeatFlag::Dropout;
     lastBeatS_ = b.timeS;
     window_.Add(b);
     if (out_) out_->OnBeat(b);
+}
+
+bool CSensorHrv::FillNear(double t) const {
+    for (int k = 0; k < std::min(fillCount_, kFills); ++k) {
+        const auto& f = fills_[static_cast<size_t>(k)];
+        if (f[1] >= t - kFillMarginS && f[0] <= t + kFillMarginS) return true;
+    }
+    return false;
 }
 
 void CSensorHrv::Finish() {

@@ -16,9 +16,10 @@
 //
 // Lost frames: each frame takes a slot on a time line that follows the earliest arrivals (a frame
 // is never early, but may be held up to 0.7 interval); one later than that by k intervals or
-// more had k frames lost before it. They are filled with the last sample, so
-// that what follows stays in time, and every interval whose beats lie within 0.1 s of the fill
-// is flagged as spanning a dropout. A gap over kMaxFillS, or a change of samples per frame,
+// more had k frames lost before it. They are filled with the last sample, so that what follows
+// stays in time; a beat within 80 ms of a fill may have been moved by it, so the intervals into
+// and out of it are flagged as spanning a dropout. A fill between two beats leaves their
+// interval as it was. A gap over kMaxFillS, or a change of samples per frame,
 // starts the sensor afresh: its rate is learnt again and the first beat after has no interval.
 //
 // Beat times count seconds from the sensor's first frame heard. Fixed memory, nothing allocated
@@ -67,6 +68,7 @@ class CSensorHrv : IBeatSink {
     // Lost frames before one arriving now: filled, or the run restarted. False on restart.
     bool FillGap(int count, std::uint32_t arrivalMs);
     double NowS() const;
+    bool FillNear(double t) const;
     // The clock wraps after 49 days: differences stay right.
     double SinceFirstMs(std::uint32_t ms) const { return static_cast<double>(ms - firstMs_); }
 

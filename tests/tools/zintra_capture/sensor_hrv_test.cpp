@@ -143,28 +143,29 @@ TEST(SensorHrv, LostFramesKeepTheTimeAndSpoilOnlyTheIntervalsAcrossThem) {
     CKeptBeats kept;
     CSensorHrv hrv(&kept);
     Sending s;
-    s.loseEvery = 750;  // one frame in 15 s
+    s.loseEvery = 150;  // one frame in 3 s
     const Sent sent = Send(hrv, test::RestingBeats(130), 130, s);
     ExpectBeatsOnTruth(kept.beats, sent, "lost frames");
-    int spoilt = 0, normal = 0;
+    int spoilt = 0, normalAcross = 0;
     for (size_t i = 1; i < kept.beats.size(); ++i) {
         const HrvBeat& b = kept.beats[i];
-        // Frame k (from 0) holds the samples of [k * 20, k * 20 + 20) ms; k % 750 == 7 is lost.
-        bool across = false;
-        for (double period = std::floor(b.timeS / 15) - 1; period <= std::floor(b.timeS / 15);
-             ++period) {
-            const double lostAt = period * 15 + 7 * 0.02;
-            across = across ||
-                     (kept.beats[i - 1].timeS - 0.1 <= lostAt + 0.02 && b.timeS + 0.1 >= lostAt);
+        // Frame k (from 0) holds the samples of [k * 20, k * 20 + 20) ms; k % 150 == 7 is lost.
+        // A beat within 80 ms of a lost frame may have moved, a fill between beats moves none.
+        const auto nearLoss = [](double t) {
+            for (double p = std::floor(t / 3) - 1; p <= std::floor(t / 3) + 1; ++p)
+                if (t >= p * 3 + 0.14 - 0.08 && t <= p * 3 + 0.16 + 0.08) return true;
+            return false;
+        };
+        const bool near = nearLoss(kept.beats[i - 1].timeS) || nearLoss(b.timeS);
+        if (near) {
+            EXPECT_FALSE(b.IsNn()) << b.timeS;
         }
-        if (b.flag == BeatFlag::Dropout) ++spoilt;
-        if (b.flag == BeatFlag::Normal) ++normal;
-        if (b.flag == BeatFlag::Normal) {
-            EXPECT_FALSE(across) << b.timeS;
-        }
+        spoilt += near;
+        const double lossS = std::floor(b.timeS / 3) * 3 + 0.14;
+        normalAcross += !near && b.IsNn() && kept.beats[i - 1].timeS < lossS;
     }
-    EXPECT_GE(spoilt, 7);
-    EXPECT_GE(normal, 130);
+    EXPECT_GE(spoilt, 5);
+    EXPECT_GE(normalAcross, 15) << "a fill between two beats leaves their interval";
     EXPECT_TRUE(hrv.Figures().trusted);
 }
 
