@@ -10,7 +10,11 @@ constexpr double kBeforeSeconds = 1.0 / 6;  // the band-passed peak comes after 
 constexpr double kAfterSeconds = 1.0 / 40;
 constexpr double kSmoothSeconds = 0.02;
 constexpr double kFitSeconds = 0.03;
-constexpr double kFlatSeconds = 0.25;
+// No signal shows as samples at 0 for a quarter second; a wave standing still at another value
+// must hold a whole second, as a weak 8-bit wave may rest on one value through most of a slow
+// beat. A shorter freeze that hides a beat leaves a long interval for the artefact rule.
+constexpr double kDropoutSeconds = 0.25;
+constexpr double kFlatSeconds = 1.0;
 constexpr double kMarginSeconds = 0.1;
 constexpr int kMinClipRun = 2;  // one sample at the rail may be a true peak that just fits
 
@@ -41,6 +45,7 @@ CBeatTimer::CBeatTimer(int rateHz, int topSample)
       after_(SpanOf(kAfterSeconds, detector_.RateHz())),
       smooth_(SpanOf(kSmoothSeconds, detector_.RateHz())),
       fit_(std::max(2, SpanOf(kFitSeconds, detector_.RateHz()))),
+      dropoutRun_(SpanOf(kDropoutSeconds, detector_.RateHz())),
       flatRun_(SpanOf(kFlatSeconds, detector_.RateHz())),
       margin_(SpanOf(kMarginSeconds, detector_.RateHz())) {}
 
@@ -102,14 +107,17 @@ double CBeatTimer::Refine(std::int64_t top) const {
     return static_cast<double>(best) + v;
 }
 
+BeatFlag CBeatTimer::RunFlag(int value, std::int64_t length) const {
+    if (value >= top_ && length >= kMinClipRun) return BeatFlag::Clipped;
+    if (value == 0 && length >= dropoutRun_) return BeatFlag::Dropout;
+    if (value != 0 && length >= flatRun_) return BeatFlag::Flat;
+    return BeatFlag::Normal;
+}
+
 void CBeatTimer::TrackRun(int sample) {
     if (sample == runValue_) return;
     const std::int64_t length = count_ - runFirst_;
-    BeatFlag flag = BeatFlag::Normal;
-    if (runValue_ >= top_ && length >= kMinClipRun)
-        flag = BeatFlag::Clipped;
-    else if (length >= flatRun_)
-        flag = runValue_ == 0 ? BeatFlag::Dropout : BeatFlag::Flat;
+    const BeatFlag flag = RunFlag(runValue_, length);
     if (flag != BeatFlag::Normal) {
         stretches_[static_cast<size_t>(stretchCount_ % kStretches)] = {runFirst_, count_ - 1, flag};
         ++stretchCount_;
@@ -129,11 +137,7 @@ BeatFlag CBeatTimer::SignalBetween(double from, double to) const {
     for (int k = 0; k < std::min(stretchCount_, kStretches); ++k)
         consider(stretches_[static_cast<size_t>(k)]);
     // The run still going on counts once it is long enough.
-    const std::int64_t length = count_ - runFirst_;
-    if (runValue_ >= top_ && length >= kMinClipRun)
-        consider({runFirst_, count_ - 1, BeatFlag::Clipped});
-    else if (length >= flatRun_)
-        consider({runFirst_, count_ - 1, runValue_ == 0 ? BeatFlag::Dropout : BeatFlag::Flat});
+    consider({runFirst_, count_ - 1, RunFlag(runValue_, count_ - runFirst_)});
     return worst;
 }
 

@@ -43,6 +43,8 @@ class CBeatTimer {
     double Smoothed(std::int64_t i) const;
     double Refine(std::int64_t top) const;
     double Vertex(std::int64_t centre) const;
+    // The stretch a run of length samples at value makes: Clipped, Dropout, Flat or Normal.
+    BeatFlag RunFlag(int value, std::int64_t length) const;
     void TrackRun(int sample);
     BeatFlag SignalBetween(double from, double to) const;
 
@@ -50,7 +52,8 @@ class CBeatTimer {
     int top_;
     int before_, after_;  // the wave's peak is sought this many samples around the detected one
     int smooth_, fit_;    // half-widths of the locating average and of the parabola
-    int flatRun_;         // samples at one value that make a flat stretch (0.25 s)
+    int dropoutRun_;      // samples at 0 that make a dropout (0.25 s)
+    int flatRun_;         // samples at one other value that make a flat stretch (1 s)
     int margin_;          // a stretch this close to either beat spoils the interval (0.1 s)
     std::array<double, kRing> wave_{};  // the 3-sample median, aligned with the detector's index
     int held_[2] = {0, 0};

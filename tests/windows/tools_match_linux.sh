@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows command-line tools, run under Wine, against the Linux ones on the same input:
-# kestrow-offline.exe must print and write byte for byte what kestrow-offline does, for recordings
-# of several kinds, under a Chinese file name too; its --plot writes a PNG of the plot's size.
+# kestrow-offline.exe must print and write byte for byte what kestrow-offline does (the text, the
+# block table and the beat list's files), for recordings of several kinds, under a Chinese file
+# name too; its --plot and --hrv-plot write PNGs of the plot's size.
 #   tools_match_linux.sh <linux build folder> <windows build folder>
 set -euo pipefail
 linux=$(realpath "$1")
@@ -21,26 +22,37 @@ check() {
   fi
 }
 
-# Recordings: a clean 8-bit wave, a realistic one, and a 16-bit one with another pulse rate.
+# Recordings: a clean 8-bit wave, a realistic one, a 16-bit one with another pulse rate, and six
+# realistic minutes for the beat list's five-minute windows (LF and HF).
 sim=$linux/tools/sensor_sim/sensor-sim
 "$sim" pulse --duration 40 --write "$work/clean.txt"
 "$sim" pulse --realistic --seed 7 --duration 60 --write "$work/real.txt"
 "$sim" pulse --bpm 110 --seed 3 --duration 30 --write "$work/fast.txt"
+"$sim" pulse --realistic --seed 5 --duration 360 --write "$work/long.txt"
 cp "$work/real.txt" "$work/记录 1.txt"
 
 run_case() {
   local name=$1 file=$2
   shift 2
-  "$linux/bin/kestrow-offline" "$@" --csv "$work/$name.linux.csv" "$work/$file" >"$work/$name.linux.out"
-  wine_run "$windows/bin/kestrow-offline.exe" "$@" --csv "$work/$name.win.csv" "$work/$file" \
-    >"$work/$name.win.out"
+  local os
+  for os in linux win; do
+    local program=("$linux/bin/kestrow-offline")
+    [ "$os" = win ] && program=(wine_run "$windows/bin/kestrow-offline.exe")
+    "${program[@]}" "$@" --csv "$work/$name.$os.csv" --beats "$work/$name.$os.beats.csv" \
+      --hrv "$work/$name.$os.hrv.csv" --rr "$work/$name.$os.rr.txt" "$work/$file" \
+      >"$work/$name.$os.out"
+  done
   check "$name: text" "$work/$name.linux.out" "$work/$name.win.out"
-  check "$name: csv" "$work/$name.linux.csv" "$work/$name.win.csv"
+  local part
+  for part in csv beats.csv hrv.csv rr.txt; do
+    check "$name: $part" "$work/$name.linux.$part" "$work/$name.win.$part"
+  done
 }
 run_case clean clean.txt
 run_case realistic real.txt --no-auto-stop
 run_case fast fast.txt --restart --max-gain 5
 run_case "chinese file name" "记录 1.txt" --no-auto-stop
+run_case "five-minute windows" long.txt --no-auto-stop --hrv-window 300
 
 # The picture: a PNG whose header gives the plot's size (1600 x 900).
 wine_run "$windows/bin/kestrow-offline.exe" --no-auto-stop --plot "$work/图.png" "$work/real.txt" >/dev/null
@@ -49,6 +61,15 @@ if [ "$header" = "494844520000064000000384" ]; then
   echo "same: --plot writes a 1600 x 900 PNG"
 else
   echo "DIFFERENT: --plot header $header"
+  failures=$((failures + 1))
+fi
+wine_run "$windows/bin/kestrow-offline.exe" --no-auto-stop --hrv-plot "$work/心率.png" "$work/real.txt" \
+  >/dev/null
+header=$(od -An -tx1 -j12 -N12 "$work/心率.png" | tr -d ' \n')
+if [ "$header" = "494844520000064000000384" ]; then
+  echo "same: --hrv-plot writes a 1600 x 900 PNG"
+else
+  echo "DIFFERENT: --hrv-plot header $header"
   failures=$((failures + 1))
 fi
 # A file that cannot be written is an error with the program's message, never a success.

@@ -98,6 +98,78 @@ bool ParseIntIn(const char* text, int lo, int hi, int& value) {
     return true;
 }
 
+// The beat list's options: its files, its window and the sensor's rate.
+struct BeatListArgs {
+    std::string beats, hrv, rr, plot;
+    int windowS = static_cast<int>(orv::kHrvDefaultWindowS);
+    int rateHz = 200;
+};
+
+// Takes args[i] (and its value) when it is one of the beat list's options: -1 when it is none,
+// 0 when taken, 2 (having said why) for a bad value.
+int BeatListOption(const std::vector<std::string>& args, int& i, BeatListArgs& into) {
+    const std::string& arg = args[static_cast<size_t>(i)];
+    if (static_cast<size_t>(i) + 1 >= args.size()) return -1;
+    const std::string& value = args[static_cast<size_t>(i) + 1];
+    std::string* path = arg == "--beats"      ? &into.beats
+                        : arg == "--hrv"      ? &into.hrv
+                        : arg == "--rr"       ? &into.rr
+                        : arg == "--hrv-plot" ? &into.plot
+                                              : nullptr;
+    if (path) {
+        *path = value;
+    } else if (arg == "--hrv-window") {
+        if (!ParseIntIn(value.c_str(), 10, 600, into.windowS))
+            return Usage("bad value " + orv::QuoteForTerminal(value) +
+                         " for --hrv-window (10 to 600 seconds)");
+    } else if (arg == "--rate") {
+        if (!ParseIntIn(value.c_str(), 50, 760, into.rateHz))
+            return Usage("bad value " + orv::QuoteForTerminal(value) +
+                         " for --rate (50 to 760 samples a second)");
+    } else {
+        return -1;
+    }
+    ++i;
+    return 0;
+}
+
+// The beat list's files (--beats, --hrv, --rr), written as the beats come: each is opened
+// before the run, so that one that cannot be written ends the tool before any output.
+class BeatListFiles {
+  public:
+    bool Open(const std::string& beats, const std::string& hrv, const std::string& rr,
+              orv::OfflineHrvOptions& into) {
+        return Open(0, beats, into.beats) && Open(1, hrv, into.windows) && Open(2, rr, into.rr);
+    }
+    // False, having said so, when one of them could not be written to its end.
+    bool Close() {
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+            if (paths_[k].empty()) continue;
+            files_[k].close();
+            if (!files_[k]) ok = Fail(paths_[k]);
+        }
+        return ok;
+    }
+
+  private:
+    bool Open(int k, const std::string& path, std::ostream*& into) {
+        if (path.empty()) return true;
+        paths_[k] = path;
+        files_[k].open(orv::FsPath(path), std::ios::binary);
+        if (!files_[k]) return Fail(path);
+        into = &files_[k];
+        return true;
+    }
+    static bool Fail(const std::string& path) {
+        std::cerr << "kestrow-offline: cannot write " << path << "\n";
+        return false;
+    }
+
+    std::string paths_[3];
+    std::ofstream files_[3];
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,8 +182,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);
     const int n = static_cast<int>(args.size());
     orv::OfflineOptions options;
-    std::string path, csvPath, plotPath, edfPath, beatsPath, hrvPath, rrPath, hrvPlotPath;
-    int hrvWindow = static_cast<int>(orv::kHrvDefaultWindowS);
+    std::string path, csvPath, plotPath, edfPath;
+    BeatListArgs beatList;
     orv::PlotRange range;
     bool gainGiven = false;
     for (int i = 1; i < n; ++i) {
@@ -138,22 +210,8 @@ int main(int argc, char** argv) {
                              ")");
         } else if (arg == "--edf" && i + 1 < n) {
             edfPath = args[++i];
-        } else if (arg == "--beats" && i + 1 < n) {
-            beatsPath = args[++i];
-        } else if (arg == "--hrv" && i + 1 < n) {
-            hrvPath = args[++i];
-        } else if (arg == "--rr" && i + 1 < n) {
-            rrPath = args[++i];
-        } else if (arg == "--hrv-plot" && i + 1 < n) {
-            hrvPlotPath = args[++i];
-        } else if (arg == "--hrv-window" && i + 1 < n) {
-            if (!ParseIntIn(args[++i].c_str(), 10, 600, hrvWindow))
-                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
-                             " for --hrv-window (10 to 600 seconds)");
-        } else if (arg == "--rate" && i + 1 < n) {
-            if (!ParseIntIn(args[++i].c_str(), 50, 760, options.hrv.rateHz))
-                return Usage("bad value " + orv::QuoteForTerminal(args[i]) +
-                             " for --rate (50 to 760 samples a second)");
+        } else if (const int taken = BeatListOption(args, i, beatList); taken >= 0) {
+            if (taken > 0) return taken;
         } else if ((arg == "--csv" || arg == "--plot") && i + 1 < n)
             (arg == "--csv" ? csvPath : plotPath) = args[++i];
         else if (arg == "--plot-range" && i + 1 < n) {
@@ -183,8 +241,9 @@ int main(int argc, char** argv) {
         options.gain = options.maxGain;  // the dialog clamps its gain into the new range
     }
     options.keepBlocks = !csvPath.empty() || !plotPath.empty();
-    options.hrv.windowS = hrvWindow;
-    options.hrv.keepBeats = !plotPath.empty() || !edfPath.empty() || !hrvPlotPath.empty();
+    options.hrv.rateHz = beatList.rateHz;
+    options.hrv.windowS = beatList.windowS;
+    options.hrv.keepBeats = !plotPath.empty() || !edfPath.empty() || !beatList.plot.empty();
     // The file is read twice, keeping no sample: once for what the run must know first (and to
     // refuse a bad file before anything is printed), once to run.
     orv::SampleFacts facts;
@@ -198,24 +257,8 @@ int main(int argc, char** argv) {
         std::cerr << "kestrow-offline: " << error << "\n";
         return 1;
     }
-    // The beat list's files are written as the beats come: each is opened before the run.
-    std::ofstream beatsFile, hrvFile, rrFile;
-    const struct {
-        const std::string& path;
-        std::ofstream& file;
-        std::ostream*& into;
-    } streamed[] = {{beatsPath, beatsFile, options.hrv.beats},
-                    {hrvPath, hrvFile, options.hrv.windows},
-                    {rrPath, rrFile, options.hrv.rr}};
-    for (const auto& o : streamed) {
-        if (o.path.empty()) continue;
-        o.file.open(orv::FsPath(o.path), std::ios::binary);
-        if (!o.file) {
-            std::cerr << "kestrow-offline: cannot write " << o.path << "\n";
-            return 1;
-        }
-        o.into = &o.file;
-    }
+    BeatListFiles files;
+    if (!files.Open(beatList.beats, beatList.hrv, beatList.rr, options.hrv)) return 1;
     orv::CSampleReader reader(in, path);
     const orv::OfflineResult result = orv::RunOffline(
         [&reader](int& s) { return reader.Next(s) == orv::CSampleReader::Result::Sample; }, facts,
@@ -224,15 +267,7 @@ int main(int argc, char** argv) {
         std::cerr << "kestrow-offline: " << reader.Error() << "\n";
         return 1;
     }
-    int status = 0;
-    for (const auto& o : streamed) {
-        if (o.path.empty()) continue;
-        o.file.close();
-        if (!o.file) {
-            std::cerr << "kestrow-offline: cannot write " << o.path << "\n";
-            status = 1;
-        }
-    }
+    int status = files.Close() ? 0 : 1;
     if (!csvPath.empty()) {
         std::ofstream csv(orv::FsPath(csvPath), std::ios::binary);
         if (csv) orv::WriteCsv(result, csv);
@@ -258,7 +293,7 @@ int main(int argc, char** argv) {
         }
     }
 #endif
-    if (!plotPath.empty() || !hrvPlotPath.empty()) {
+    if (!plotPath.empty() || !beatList.plot.empty()) {
 #ifndef _WIN32
         // Text and pictures need a GUI application, but never a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -271,7 +306,7 @@ int main(int argc, char** argv) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }
-        if (!hrvPlotPath.empty() && !orv::WriteHrvPlot(result.hrv, path, hrvPlotPath, error)) {
+        if (!beatList.plot.empty() && !orv::WriteHrvPlot(result.hrv, path, beatList.plot, error)) {
             std::cerr << "kestrow-offline: " << error << "\n";
             status = 1;
         }

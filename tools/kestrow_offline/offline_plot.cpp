@@ -271,14 +271,20 @@ PlotColor FlagColor(BeatFlag f) {
 }
 
 void DrawTachogram(IPlotCanvas& c, const OfflineHrvResult& hrv) {
-    double lo = 1e9, hi = 0, end = 1;
+    double lo = 1e9, hi = 0, end = 1, flaggedLo = 1e9, flaggedHi = 0;
     for (const HrvBeat& b : hrv.kept) {
         end = std::max(end, b.timeS);
-        if (!b.IsNn()) continue;
-        lo = std::min(lo, b.intervalMs);
-        hi = std::max(hi, b.intervalMs);
+        if (!b.HasInterval()) continue;
+        double& l = b.IsNn() ? lo : flaggedLo;
+        double& h = b.IsNn() ? hi : flaggedHi;
+        l = std::min(l, b.intervalMs);
+        h = std::max(h, b.intervalMs);
     }
     if (hi <= lo) lo = 400, hi = 1200;
+    // Flagged intervals widen the scale up to half and 1.6 times the normal ones (an ectopic
+    // pair fits); those beyond (a dropout's seconds) sit on the edge.
+    lo = std::min(lo, std::max(flaggedLo, 0.5 * lo));
+    hi = std::max(hi, std::min(flaggedHi, 1.6 * hi));
     const double margin = 0.15 * (hi - lo) + 10;
     const Panel p{{90, 45, kPlotWidth - 120, 400}, 0, end, lo - margin, hi + margin};
     p.DrawAxes(c, "interval (ms)", "time (s)");

@@ -11,7 +11,7 @@
 namespace orv {
 namespace {
 
-struct Collect : IBeatSink {
+struct Judged : IBeatSink {
     std::vector<HrvBeat> got;
     void OnBeat(const HrvBeat& b) override { got.push_back(b); }
 };
@@ -29,7 +29,7 @@ std::vector<double> Series(const std::vector<double>& odd) {
 }
 
 std::vector<HrvBeat> Judge(const std::vector<double>& ms, int signalAt = -1) {
-    Collect out;
+    Judged out;
     CArtefactRule rule(out);
     HrvBeat b{0.5, 0, BeatFlag::Normal};
     rule.Add(b);
@@ -84,7 +84,7 @@ TEST(ArtefactRule, KeepsSignalVerdictsAndTheOrderOfBeats) {
 }
 
 TEST(ArtefactRule, HandsOnBeatsFiveIntervalsLateAndTheRestAtFinish) {
-    Collect out;
+    Judged out;
     CArtefactRule rule(out);
     HrvBeat b{0.5, 0, BeatFlag::Normal};
     rule.Add(b);

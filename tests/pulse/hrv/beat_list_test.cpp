@@ -20,13 +20,13 @@ namespace {
 using test::Draw;
 using test::RestingBeats;
 
-struct Collect : IBeatSink {
+struct Listed : IBeatSink {
     std::vector<HrvBeat> got;
     void OnBeat(const HrvBeat& b) override { got.push_back(b); }
 };
 
 std::vector<HrvBeat> List(const std::vector<int>& samples, int rateHz = 200, int top = 255) {
-    Collect out;
+    Listed out;
     CBeatList list(rateHz, top, out);
     list.Add(samples.data(), static_cast<int>(samples.size()));
     list.Finish();
@@ -288,6 +288,21 @@ TEST(BeatList, HrvOfARecordingWithArtefactsMatchesTheTruth) {
     ASSERT_TRUE(f.trusted);
     EXPECT_NEAR(f.sdnnMs, t.sdnnMs, 10);
     EXPECT_NEAR(f.rmssdMs, t.rmssdMs, 5);
+}
+
+// A weak 8-bit wave of a slow heart with little noise rests on one value for much of each
+// beat's diastole: that is no frozen sensor.
+TEST(BeatList, AWeakQuietWaveRestingOnOneValueIsNoFlatStretch) {
+    test::Look look;
+    look.amplitude = 14;
+    look.noise = 0.2;
+    look.breathWander = 0.02;
+    const auto wave = Draw(RestingBeats(120, 1300, 20, 15, 6), 120, look);
+    const auto beats = List(wave.samples);
+    ASSERT_GT(beats.size(), 80u);
+    const auto flat = std::count_if(beats.begin(), beats.end(),
+                                    [](const HrvBeat& b) { return b.flag == BeatFlag::Flat; });
+    EXPECT_EQ(flat, 0);
 }
 
 }  // namespace
