@@ -6,7 +6,7 @@
 namespace orv {
 namespace {
 
-constexpr double kSnapShare = 0.02;
+constexpr double kWholeMsShare = 0.02;
 constexpr double kFollowShare = 1.0 / 50;  // how fast the time line follows the arrivals
 constexpr double kFillMarginS = 0.08;      // a fill this close to a beat may have moved it
 constexpr int kTopSample = 255;            // wireless samples are single bytes
@@ -22,7 +22,7 @@ double LearnedIntervalMs(const std::uint32_t* a, int n) {
     for (int i = 1; i < n; ++i)
         frames += std::max(1.0, std::floor(static_cast<double>(a[i] - a[i - 1]) / mean + 0.3));
     double ms = std::max(1.0, span / frames);
-    if (std::abs(ms - std::round(ms)) <= kSnapShare * ms) ms = std::round(ms);
+    if (std::abs(ms - std::round(ms)) <= kWholeMsShare * ms) ms = std::round(ms);
     return ms;
 }
 

@@ -4,7 +4,6 @@
 #include "tools/zintra_capture/sensor_hrv.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -243,7 +242,7 @@ std::vector<std::string> Lines(const std::string& path) {
 
 TEST(CaptureHrv, OneBeatFilePerSensorWithAPulseNeverOverwritten) {
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("capture-hrv-" + std::to_string(::getpid()));
+        std::filesystem::path(::testing::TempDir()) / "capture-hrv-beat-files";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto pulse = test::Draw(test::RestingBeats(70), 70);
