@@ -1,5 +1,6 @@
 #include "tools/zintra_capture/capture_hrv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -23,14 +24,13 @@ std::string BeatFileName(const std::string& dir, int addr) {
 
 }  // namespace
 
-std::string FormatBeatRow(const HrvBeat& beat) {
-    char row[96];
-    if (beat.HasInterval())
-        std::snprintf(row, sizeof row, "%.4f,%.1f,%s\n", beat.timeS, beat.intervalMs,
-                      FlagName(beat.flag).data());
-    else
-        std::snprintf(row, sizeof row, "%.4f,,%s\n", beat.timeS, FlagName(beat.flag).data());
-    return row;
+std::size_t FormatBeatRow(const HrvBeat& beat, char* out) {
+    const int n = beat.HasInterval()
+                      ? std::snprintf(out, kBeatRowSize, "%.4f,%.1f,%s\n", beat.timeS,
+                                      beat.intervalMs, FlagName(beat.flag).data())
+                      : std::snprintf(out, kBeatRowSize, "%.4f,,%s\n", beat.timeS,
+                                      FlagName(beat.flag).data());
+    return static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(kBeatRowSize) - 1));
 }
 
 void CCaptureHrv::CSensor::OnBeat(const HrvBeat& beat) {
@@ -43,8 +43,8 @@ void CCaptureHrv::CSensor::OnBeat(const HrvBeat& beat) {
         if (st) st = file_.Write(kHeader, sizeof kHeader - 1);
     }
     if (st) {
-        const std::string row = FormatBeatRow(beat);
-        st = file_.Write(row.data(), row.size());
+        char row[kBeatRowSize];
+        st = file_.Write(row, FormatBeatRow(beat, row));
     }
     if (st) return;
     failed_ = true;

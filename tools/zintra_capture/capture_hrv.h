@@ -7,6 +7,7 @@
 // is started at the sensor's first beat, so a sensor without a pulse wave gets none.
 // Add and Close run on the manager thread; Figures on any thread.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,8 +20,10 @@
 
 namespace orv {
 
-// A beat's row: "12.3450,812.5,normal\n"; the first beat's interval is left empty.
-std::string FormatBeatRow(const HrvBeat& beat);
+// A beat's row into out (at least kBeatRowSize bytes): "12.3450,812.5,normal\n", the first
+// beat's interval left empty; its length.
+inline constexpr std::size_t kBeatRowSize = 96;
+std::size_t FormatBeatRow(const HrvBeat& beat, char* out);
 
 class CCaptureHrv {
   public:
