@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orv {
 namespace {
@@ -15,13 +16,19 @@ constexpr int kTopSample = 255;            // wireless samples are single bytes
 double LearnedIntervalMs(const std::uint32_t* a, int n) {
     const double span = static_cast<double>(a[n - 1] - a[0]);
     const double mean = std::max(1.0, span / (n - 1));
+    // A frame was sent no later than a mean interval before the next one arrived.
+    std::array<double, 512> sent{};
+    sent[static_cast<size_t>(n - 1)] = span;
+    for (int i = n - 2; i >= 0; --i)
+        sent[static_cast<size_t>(i)] =
+            std::min(static_cast<double>(a[i] - a[0]), sent[static_cast<size_t>(i + 1)] - mean);
     // A gap stands for several frames only from 1.7 mean intervals on: jitter makes many gaps
     // of one and a half. The mean, not the median: frames handed on in pairs make half the gaps
     // nearly 0.
     double frames = 0;
-    for (int i = 1; i < n; ++i)
-        frames += std::max(1.0, std::floor(static_cast<double>(a[i] - a[i - 1]) / mean + 0.3));
-    double ms = std::max(1.0, span / frames);
+    for (size_t i = 1; i < static_cast<size_t>(n); ++i)
+        frames += std::max(1.0, std::floor((sent[i] - sent[i - 1]) / mean + 0.3));
+    double ms = std::max(1.0, (sent[static_cast<size_t>(n - 1)] - sent[0]) / frames);
     if (std::abs(ms - std::round(ms)) <= kWholeMsShare * ms) ms = std::round(ms);
     return ms;
 }
@@ -41,12 +48,30 @@ void CSensorHrv::Add(const std::uint8_t* samples, int count, std::uint32_t arriv
         return;
     }
     if (rateHz_ <= 0) return;
-    if (!FillGap(count, arrivalMs)) {
-        Restart(count, arrivalMs);
+    // The frame held back is placed no later than one interval before this one: a frame held up
+    // on the way and one lost before it differ in whether the next frame is late too.
+    if (havePending_ && !PlacePending(SinceFirstMs(arrivalMs) - intervalMs_)) {
         Learn(samples, count, arrivalMs);
         return;
     }
-    Feed(samples, count);
+    Hold(samples, count, arrivalMs);
+}
+
+void CSensorHrv::Hold(const std::uint8_t* samples, int count, std::uint32_t arrivalMs) {
+    std::copy(samples, samples + count, pending_.begin());
+    pendingMs_ = arrivalMs;
+    havePending_ = true;
+}
+
+bool CSensorHrv::PlacePending(double latestMs) {
+    havePending_ = false;
+    if (!FillGap(count_, std::min(SinceFirstMs(pendingMs_), latestMs))) {
+        Restart(count_, pendingMs_);
+        Learn(pending_.data(), count_, pendingMs_);
+        return false;
+    }
+    Feed(pending_.data(), count_);
+    return true;
 }
 
 void CSensorHrv::Restart(int count, std::uint32_t arrivalMs) {
@@ -62,6 +87,11 @@ void CSensorHrv::Restart(int count, std::uint32_t arrivalMs) {
 }
 
 void CSensorHrv::Learn(const std::uint8_t* samples, int count, std::uint32_t arrivalMs) {
+    // Learning starts afresh after a long silence, so the held frames never lie far apart.
+    if (arrivalCount_ > 0 &&
+        SinceFirstMs(arrivalMs) - SinceFirstMs(arrivals_[static_cast<size_t>(arrivalCount_ - 1)]) >
+            kMaxFillS * 1000)
+        Restart(count, arrivalMs);
     const bool full = heldCount_ + count > kLearnSamples;
     if (!full) {
         arrivals_[static_cast<size_t>(arrivalCount_++)] = arrivalMs;
@@ -85,17 +115,16 @@ void CSensorHrv::StartRun() {
     anchorMs_ = SinceFirstMs(arrivals_[0]);
     slots_ = 0;
     last_ = held_[0];
-    // The held frames take their slots as later ones do; none of them can be far enough apart
-    // to start afresh, as learning ends within a few seconds.
+    // The held frames take their slots as later ones do, the last held back like any other.
     for (int i = 0; i < arrivalCount_; ++i) {
-        FillGap(count_, arrivals_[static_cast<size_t>(i)]);
-        Feed(held_.data() + static_cast<std::ptrdiff_t>(i) * count_, count_);
+        const std::uint32_t at = arrivals_[static_cast<size_t>(i)];
+        if (havePending_) PlacePending(SinceFirstMs(at) - intervalMs_);
+        Hold(held_.data() + static_cast<std::ptrdiff_t>(i) * count_, count_, at);
     }
 }
 
-bool CSensorHrv::FillGap(int count, std::uint32_t arrivalMs) {
-    double offset =
-        SinceFirstMs(arrivalMs) - (anchorMs_ + static_cast<double>(slots_) * intervalMs_);
+bool CSensorHrv::FillGap(int count, double atMs) {
+    double offset = atMs - (anchorMs_ + static_cast<double>(slots_) * intervalMs_);
     // A frame never arrives before it was sent: one that seems early shows the time line late.
     if (offset < 0) {
         anchorMs_ += offset;
@@ -142,6 +171,7 @@ bool CSensorHrv::FillNear(double t) const {
 }
 
 void CSensorHrv::Finish() {
+    if (havePending_ && list_) PlacePending(std::numeric_limits<double>::infinity());
     if (list_) list_->Finish();
 }
 

@@ -3,7 +3,8 @@
 //
 // The sample rate: a frame carries no rate, only its samples, so the rate is the samples per
 // frame over the frame interval, learnt much as the EDF+ files learn it: the first five seconds
-// (and at least twenty intervals) of arrivals, gaps of 1.7 mean intervals or more counted as lost
+// (and at least twenty intervals) of arrivals, each taken no later than one mean interval before
+// the next (a frame held up on the way), gaps of 1.7 mean intervals or more counted as lost
 // frames, snapped to the whole millisecond when within 2 % of one (the sensors send every whole
 // millisecond). The samples of those seconds are held and fed once the rate is known. The beat
 // list runs at the nearest whole rate and its times are scaled to the exact one.
@@ -15,12 +16,14 @@
 // nearly half). Any other wave (a sensor sending something else, noise, no beats) shows none.
 //
 // Lost frames: each frame takes a slot on a time line that follows the earliest arrivals (a frame
-// is never early, but may be held up to 0.7 interval); one later than that by k intervals or
-// more had k frames lost before it. They are filled with the last sample, so that what follows
-// stays in time; a beat within 80 ms of a fill may have been moved by it, so the intervals into
-// and out of it are flagged as spanning a dropout. A fill between two beats leaves their
-// interval as it was. A gap over kMaxFillS, or a change of samples per frame,
-// starts the sensor afresh: its rate is learnt again and the first beat after has no interval.
+// is never early, but may be held up on the way). It is placed at its arrival or one interval
+// before the next frame's, the earlier, so that a frame held up until the next one comes is no
+// loss; one later than its slot by 0.7 interval or more had frames lost before it. They are
+// filled with the last sample, so that what follows stays in time; a beat within 80 ms of a fill
+// may have been moved by it, so the intervals into and out of it are flagged as spanning a
+// dropout. A fill between two beats leaves their interval as it was. A gap over kMaxFillS, or a
+// change of samples per frame, starts the sensor afresh: its rate is learnt again and the first
+// beat after has no interval.
 //
 // Beat times count seconds from the sensor's first frame heard. Fixed memory, nothing allocated
 // per sample; one thread (zintra-capture's manager thread).
@@ -66,7 +69,11 @@ class CSensorHrv : IBeatSink {
     void StartRun();
     void Feed(const std::uint8_t* samples, int count);
     // Lost frames before one arriving now: filled, or the run restarted. False on restart.
-    bool FillGap(int count, std::uint32_t arrivalMs);
+    bool FillGap(int count, double atMs);
+    void Hold(const std::uint8_t* samples, int count, std::uint32_t arrivalMs);
+    // Places the frame held back at its arrival or latestMs, the earlier; false when a long
+    // silence before it started the sensor afresh (the frame then begins the learning).
+    bool PlacePending(double latestMs);
     double NowS() const;
     bool FillNear(double t) const;
     // The clock wraps after 49 days: differences stay right.
@@ -95,6 +102,11 @@ class CSensorHrv : IBeatSink {
     std::int64_t slots_ = 0;
     int last_ = 0;
     double lastBeatS_ = -1;
+
+    // The newest frame, held back until the next one bounds when it was sent.
+    std::array<std::uint8_t, 255> pending_{};
+    std::uint32_t pendingMs_ = 0;
+    bool havePending_ = false;
 
     // Filled stretches [from, to) in seconds, the newest kFills.
     static constexpr int kFills = 64;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,7 @@ struct Sending {
     int count = 4;                           // samples per frame
     double periodMs = 20;                    // as the sensor sends them
     int loseEvery = 0;                       // every k-th frame lost on the air; 0 none
+    bool pairs = false;                      // every other frame held up until the next comes
     double gapFromS = -1, gapToS = -1;       // nothing heard in between
     std::uint32_t clockStart = 4000000000u;  // near the millisecond clock's wrap
 };
@@ -41,7 +43,8 @@ struct Sent {
 };
 
 // A wave of the sensor's own rate (samples per frame / period) with beats at peaksS, as the
-// arrivals of its frames: 0..5 ms late and every third held 8 ms more, on a clock near its wrap.
+// arrivals of its frames: 0..5 ms late and every third held 8 ms more (or, in pairs, every other
+// held until the next is sent), on a clock near its wrap.
 Sent Send(CSensorHrv& hrv, const std::vector<double>& peaksS, double seconds, const Sending& s) {
     const double rate = s.count * 1000.0 / s.periodMs;
     const int whole = static_cast<int>(std::lround(rate));
@@ -57,6 +60,7 @@ Sent Send(CSensorHrv& hrv, const std::vector<double>& peaksS, double seconds, co
     std::uniform_int_distribution<int> late(0, 5);
     std::vector<std::uint8_t> frame(static_cast<size_t>(s.count));
     const size_t frames = p.samples.size() / static_cast<size_t>(s.count);
+    double lastMs = 0;
     for (size_t k = 0; k < frames; ++k) {
         for (int i = 0; i < s.count; ++i)
             frame[static_cast<size_t>(i)] = static_cast<std::uint8_t>(
@@ -66,8 +70,10 @@ Sent Send(CSensorHrv& hrv, const std::vector<double>& peaksS, double seconds, co
         const double atS = sentMs / 1000;
         if (s.loseEvery > 0 && k % static_cast<size_t>(s.loseEvery) == 7) continue;
         if (atS >= s.gapFromS && atS < s.gapToS) continue;
-        const auto arrival =
-            static_cast<std::uint32_t>(s.clockStart + sentMs + late(rng) + (k % 3 == 0 ? 8 : 0));
+        const double heldMs = s.pairs && k % 2 == 0 ? s.periodMs : (k % 3 == 0 ? 8 : 0);
+        // Frames are handed on in order: one held up holds up those behind it.
+        lastMs = std::max(lastMs, sentMs + late(rng) + heldMs);
+        const auto arrival = static_cast<std::uint32_t>(s.clockStart + lastMs);
         hrv.Add(frame.data(), s.count, arrival);
     }
     hrv.Finish();
@@ -112,16 +118,21 @@ TEST(SensorHrv, RateFromTheFramesGivesBeatsAndFiguresOfTheLastMinute) {
     struct Case {
         int count;
         double periodMs;
+        bool pairs;
     };
-    // 200/s in frames of 4 and of 8, 175/s, and 208.3/s, which no whole rate gives.
-    for (const Case c : {Case{4, 20}, Case{8, 40}, Case{7, 40}, Case{5, 24}}) {
-        const std::string label = std::to_string(c.count) + " per " + std::to_string(c.periodMs);
+    // 200/s in frames of 4 and of 8, 175/s, 208.3/s, which no whole rate gives, and frames
+    // handed on in pairs.
+    for (const Case c : {Case{4, 20, false}, Case{8, 40, false}, Case{7, 40, false},
+                         Case{5, 24, false}, Case{4, 20, true}}) {
+        const std::string label = std::to_string(c.count) + " per " + std::to_string(c.periodMs) +
+                                  (c.pairs ? " in pairs" : "");
         CKeptBeats kept;
         CSensorHrv hrv(&kept);
         const auto peaks = test::RestingBeats(130);
         Sending s;
         s.count = c.count;
         s.periodMs = c.periodMs;
+        s.pairs = c.pairs;
         const Sent sent = Send(hrv, peaks, 130, s);
         const SensorHrvFigures f = hrv.Figures();
         EXPECT_NEAR(f.sampleRateHz, c.count * 1000.0 / c.periodMs, 0.01) << label;
@@ -139,33 +150,40 @@ TEST(SensorHrv, RateFromTheFramesGivesBeatsAndFiguresOfTheLastMinute) {
 }
 
 TEST(SensorHrv, LostFramesKeepTheTimeAndSpoilOnlyTheIntervalsAcrossThem) {
-    CKeptBeats kept;
-    CSensorHrv hrv(&kept);
-    Sending s;
-    s.loseEvery = 150;  // one frame in 3 s
-    const Sent sent = Send(hrv, test::RestingBeats(130), 130, s);
-    ExpectBeatsOnTruth(kept.beats, sent, "lost frames");
-    int spoilt = 0, normalAcross = 0;
-    for (size_t i = 1; i < kept.beats.size(); ++i) {
-        const HrvBeat& b = kept.beats[i];
-        // Frame k (from 0) holds the samples of [k * 20, k * 20 + 20) ms; k % 150 == 7 is lost.
-        // A beat within 80 ms of a lost frame may have moved, a fill between beats moves none.
-        const auto nearLoss = [](double t) {
-            for (double p = std::floor(t / 3) - 1; p <= std::floor(t / 3) + 1; ++p)
-                if (t >= p * 3 + 0.14 - 0.08 && t <= p * 3 + 0.16 + 0.08) return true;
-            return false;
-        };
-        const bool near = nearLoss(kept.beats[i - 1].timeS) || nearLoss(b.timeS);
-        if (near) {
-            EXPECT_FALSE(b.IsNn()) << b.timeS;
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "in pairs" : "one by one");
+        CKeptBeats kept;
+        CSensorHrv hrv(&kept);
+        Sending s;
+        s.loseEvery = 150;  // one frame in 3 s
+        s.pairs = pairs;
+        const Sent sent = Send(hrv, test::RestingBeats(130), 130, s);
+        ExpectBeatsOnTruth(kept.beats, sent, "lost frames");
+        int spoilt = 0, normalAcross = 0;
+        for (size_t i = 1; i < kept.beats.size(); ++i) {
+            const HrvBeat& b = kept.beats[i];
+            // Frame k (from 0) holds the samples of [k * 20, k * 20 + 20) ms; k % 150 == 7 is lost.
+            // A beat within 80 ms of a lost frame may have moved, a fill between beats moves none.
+            // In pairs the frame before the lost one was held up as well, as if it were the lost
+            // one: the fill takes its slot, its samples the lost one's, a frame early.
+            const double from = pairs ? 0.12 : 0.14;
+            const auto nearLoss = [from](double t) {
+                for (double p = std::floor(t / 3) - 1; p <= std::floor(t / 3) + 1; ++p)
+                    if (t >= p * 3 + from - 0.08 && t <= p * 3 + from + 0.02 + 0.08) return true;
+                return false;
+            };
+            const bool near = nearLoss(kept.beats[i - 1].timeS) || nearLoss(b.timeS);
+            if (near) {
+                EXPECT_FALSE(b.IsNn()) << b.timeS;
+            }
+            spoilt += near;
+            const double lossS = std::floor(b.timeS / 3) * 3 + 0.14;
+            normalAcross += !near && b.IsNn() && kept.beats[i - 1].timeS < lossS;
         }
-        spoilt += near;
-        const double lossS = std::floor(b.timeS / 3) * 3 + 0.14;
-        normalAcross += !near && b.IsNn() && kept.beats[i - 1].timeS < lossS;
+        EXPECT_GE(spoilt, 5);
+        EXPECT_GE(normalAcross, 15) << "a fill between two beats leaves their interval";
+        EXPECT_TRUE(hrv.Figures().trusted);
     }
-    EXPECT_GE(spoilt, 5);
-    EXPECT_GE(normalAcross, 15) << "a fill between two beats leaves their interval";
-    EXPECT_TRUE(hrv.Figures().trusted);
 }
 
 TEST(SensorHrv, ALongSilenceStartsAfreshOnTheSameTimeLine) {
