@@ -145,6 +145,21 @@ else
 fi
 stop_sim
 
+# --hrv and --beats-dir work on Windows too: the sensors' default waves are pulses at 72 bpm, so
+# each gets a beat file in the kestrow-offline format and its line the figures' columns.
+start_sim
+ln -sfn "$(readlink "$work/config/orv/ports/COM8")" "$prefix/dosdevices/com8"
+wine_run "$windows/bin/zintra-capture.exe" --com 8 --seconds 14 --hrv --beats-dir "Z:$work/beats" \
+  >"$work/hrv.out" 2>&1 || fail "the Windows capture with --hrv: $(cat "$work/hrv.out")"
+stop_sim
+beat_file=$(ls "$work/beats"/sensor-01-*-beats.csv 2>/dev/null | head -n 1 || true)
+if [ -n "$beat_file" ] && [ "$(head -n 1 "$beat_file" | tr -d '\r')" = "time_s,interval_ms,flag" ] &&
+  [ "$(wc -l <"$beat_file")" -ge 8 ] && grep -q "  01 .*  pulse " "$work/hrv.out"; then
+  echo "ok: --hrv and --beats-dir: $(ls "$work/beats" | wc -l) beat files, $(wc -l <"$beat_file") lines for sensor 01"
+else
+  fail "--hrv and --beats-dir: $(cat "$work/hrv.out"); $(ls "$work/beats" 2>&1)"
+fi
+
 # What this build cannot do is refused as such; a missing port gets the dialog's text.
 if out=$(wine_run "$windows/bin/zintra-capture.exe" --com 8 --edf-dir "Z:$work/edf" 2>&1); then
   fail "--edf-dir was taken: $out"

@@ -10,9 +10,10 @@ constexpr std::uint8_t kSync1 = 0xC0;
 constexpr int kMaxSamples = 80;
 constexpr int kMaxJunk = 6;
 
-WaveSettings SensorWave(const SensorConfig& c, std::uint32_t seed) {
+WaveSettings SensorWave(const SensorConfig& c, const ReceiverSettings& settings) {
     WaveSettings w;
-    w.seed = seed + c.addr;
+    w.seed = settings.seed + c.addr;
+    w.beats = settings.beats;
     w.spikesPerMinute = 0;
     return w;
 }
@@ -44,7 +45,7 @@ CReceiverSim::CReceiverSim(std::vector<SensorConfig> sensors, const ReceiverSett
     std::int64_t offset = 0;
     for (const SensorConfig& c : sensors) {
         // Sensors start a millisecond apart, as independent radios would.
-        sensors_.push_back({c, offset, 0, CPulseWave(SensorWave(c, settings.seed))});
+        sensors_.push_back({c, offset, 0, CPulseWave(SensorWave(c, settings))});
         offset += 1000;
     }
 }

@@ -25,6 +25,7 @@ struct ReceiverSettings {
     int junkEvery = 0;     // noise bytes before every k-th frame; 0 none
     int corruptEvery = 0;  // a wrong checksum in every k-th frame; 0 none
     std::uint32_t seed = 1;
+    BeatSettings beats;  // active: every sensor's wave beats at known times, its own
 };
 
 // One frame of a sensor, its checksum intact.
@@ -49,6 +50,9 @@ class CReceiverSim {
     // The frame due next. A sensor that fell a whole period behind (a saturated line) skips the
     // frames it missed rather than sending a backlog.
     Output Next(std::int64_t nowUs);
+    // Timed beats: appends the true beats the samples of sensor i (in the order given) have
+    // reached to out, and forgets them.
+    void TakeTruth(size_t i, std::vector<TruthRow>& out) { sensors_[i].wave.TakeTruth(out); }
 
   private:
     struct Sensor {

@@ -112,9 +112,7 @@ bool CheckBeatOptions(SimOptions& o, std::string& error) {
                      b.artefacts.dropoutFlat;
     if (!any) return true;
     const char* why = nullptr;
-    if (o.mode != SimOptions::Mode::Pulse)
-        why = "the beat options (--beats-out, --rr-file, --hrv-*, artefacts) are for pulse mode";
-    else if (!o.replayFile.empty())
+    if (!o.replayFile.empty())
         why = "--replay plays recorded samples: it has no beats to place or tell";
     else if (hrv && (o.hrvSdnnMs < 0 || o.hrvRmssdMs < 0))
         why = "--hrv-sdnn and --hrv-rmssd go together";
@@ -332,6 +330,9 @@ wireless mode: the USB receiver of the wireless sensors
   --junk-every K     noise bytes before every K-th frame
   --corrupt-every K  a wrong checksum in every K-th frame
   --frame-log FILE   write every intact frame sent as hex bytes, one per line
+  the beat options above give every sensor's wave beats at known times, each sensor its own
+  (its seed is --seed plus its address); --beats-out DIR then writes a file per sensor,
+  DIR/sensor-XX-truth.csv, its times from the sensor's first sample
 )";
 }
 

@@ -21,7 +21,7 @@ struct SimOptions {
     std::string replayFile;
     std::string sampleLog;
     std::string writeFile;  // pulse mode: write a recording there instead of opening a port
-    std::string beatsOut;   // pulse mode: the true beats, as CSV
+    std::string beatsOut;   // the true beats, as CSV; wireless mode: a folder, a file per sensor
     std::string rrFile;     // pulse mode: the intervals to play; the caller loads it
     double hrvSdnnMs = -1;  // below 0: not given
     double hrvRmssdMs = -1;

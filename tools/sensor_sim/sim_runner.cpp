@@ -61,7 +61,7 @@ int CSimRunner::Run() {
     }
     Flush();
     if (options_.verbose) PrintSummary();
-    if (std::string error; !truth_.Close(error)) {
+    if (std::string error; !truth_.Close(error) || !wirelessTruth_.Close(error)) {
         std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
         return 1;
     }
@@ -81,7 +81,11 @@ bool CSimRunner::Setup() {
         std::fprintf(stderr, "sensor-sim: cannot write %s\n", logPath.c_str());
         return false;
     }
-    if (std::string error; !options_.beatsOut.empty() && !truth_.Open(options_.beatsOut, error)) {
+    const bool pulse = options_.mode == SimOptions::Mode::Pulse;
+    std::string error;
+    if (!options_.beatsOut.empty() &&
+        !(pulse ? truth_.Open(options_.beatsOut, error)
+                : wirelessTruth_.Open(options_.beatsOut, options_.sensors, error))) {
         std::fprintf(stderr, "sensor-sim: %s\n", error.c_str());
         return false;
     }
@@ -257,7 +261,9 @@ void CSimRunner::RunPulse() {
 }
 
 void CSimRunner::RunWireless() {
-    CReceiverSim receiver(options_.sensors, options_.receiver);
+    ReceiverSettings settings = options_.receiver;
+    settings.beats = options_.pulse.wave.beats;
+    CReceiverSim receiver(options_.sensors, settings);
     dropWhenUnheard_ = true;
     while (!Ended(NowNs())) {
         const std::int64_t due = receiver.NextDueUs();
@@ -275,6 +281,7 @@ void CSimRunner::RunWireless() {
             // The first sensor given carries the marks: the one a probe watches.
             const bool mark = marksLog_ && o.intact && o.addr == options_.sensors.front().addr &&
                               marks_.Due(now) && MarkFrameSample(o.bytes, o.frameOffset);
+            wirelessTruth_.Write(receiver);
             if (Send(o.bytes, now, mark) && o.intact && log_)
                 WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
                                o.bytes.size() - o.frameOffset);

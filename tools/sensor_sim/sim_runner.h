@@ -12,6 +12,7 @@
 #include "tools/sensor_sim/sample_marks.h"
 #include "tools/sensor_sim/sim_options.h"
 #include "tools/sensor_sim/truth_file.h"
+#include "tools/sensor_sim/wireless_truth.h"
 
 namespace orv {
 
@@ -64,6 +65,7 @@ class CSimRunner {
     std::FILE* marksLog_ = nullptr;
     CSampleMarks marks_;
     bool markPending_ = false;
+    CWirelessTruth wirelessTruth_;
 
     long sent_ = 0;
     long dropped_ = 0;

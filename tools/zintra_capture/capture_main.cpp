@@ -52,6 +52,10 @@ void TellFault(const CaptureFault& fault) {
         Tell("EDF+ file cannot be written", fault.why.message());
         return;
     }
+    if (fault.kind == CaptureFault::Kind::BeatsFailed) {
+        Tell("beat file cannot be written", fault.why.message());
+        return;
+    }
     if (fault.kind == CaptureFault::Kind::MqttFailed) {
         Tell("MQTT publishing failed", fault.why.message());
         return;
@@ -78,6 +82,8 @@ void PrintStart(const CaptureOptions& o) {
     std::printf("listening on COM%d at %d baud", o.com, o.baud);
     if (!o.protocolLog.empty()) std::printf("; protocol log %s", o.protocolLog.c_str());
     if (!o.edfDir.empty()) std::printf("; EDF+ files in %s", o.edfDir.c_str());
+    if (o.hrv) std::printf("; HRV of the last 60 s");
+    if (!o.beatsDir.empty()) std::printf("; beat files in %s", o.beatsDir.c_str());
     if (!o.mqtt.url.empty())
         std::printf("; MQTT %s as %s", o.mqtt.url.c_str(), o.mqtt.receiver.c_str());
     if (!o.dataLog.empty()) {
@@ -147,10 +153,11 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRe
         mqtt.Tell();
         if (const std::optional<CaptureFault> fault = capture.Fault()) {
             const CaptureFault::Kind kind = fault->kind;
-            return kind == CaptureFault::Kind::LinkLost     ? "link lost"
-                   : kind == CaptureFault::Kind::EdfFailed  ? "EDF+ failed"
-                   : kind == CaptureFault::Kind::MqttFailed ? "MQTT failed"
-                                                            : "log failed";
+            return kind == CaptureFault::Kind::LinkLost      ? "link lost"
+                   : kind == CaptureFault::Kind::EdfFailed   ? "EDF+ failed"
+                   : kind == CaptureFault::Kind::BeatsFailed ? "beat file failed"
+                   : kind == CaptureFault::Kind::MqttFailed  ? "MQTT failed"
+                                                             : "log failed";
         }
         if (w.state == WaitResult::State::Signalled && w.index == 0)
             if (const char* reason = stop.Reason()) return reason;
@@ -166,6 +173,7 @@ int Capture(const CaptureOptions& o) {
     CZintraCapture capture(o.address);
     if (!capture.OpenLogs(o.protocolLog, o.dataLog) ||
         (!o.edfDir.empty() && !capture.OpenEdfDir(o.edfDir)) ||
+        ((o.hrv || !o.beatsDir.empty()) && !capture.StartHrv(o.hrv, o.beatsDir)) ||
         (!o.mqtt.url.empty() && !capture.StartMqtt(o.mqtt))) {
         TellFault(*capture.Fault());
         return 1;

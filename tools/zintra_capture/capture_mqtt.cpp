@@ -64,9 +64,19 @@ std::string StateJson(const SensorState& s) {
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "\"frame_interval_ms\":%.1f,\"frame_rate\":%.1f",
                   s.intervalMs, s.frameRate);
-    return "{\"battery\":" + std::to_string(s.battery) + ",\"gain\":" + std::to_string(s.gain) +
-           "," + numbers + ",\"last_heard\":\"" + s.lastHeard +
-           "\",\"frames\":" + std::to_string(s.frames) + "}";
+    std::string json =
+        "{\"battery\":" + std::to_string(s.battery) + ",\"gain\":" + std::to_string(s.gain) + "," +
+        numbers + ",\"last_heard\":\"" + s.lastHeard + "\",\"frames\":" + std::to_string(s.frames);
+    if (s.hrvShown && s.hrv.trusted) {
+        char hrv[128];
+        std::snprintf(hrv, sizeof hrv,
+                      ",\"pulse_rate_bpm\":%.1f,\"rmssd_ms\":%.1f,\"sdnn_ms\":%.1f", s.hrv.rateBpm,
+                      s.hrv.rmssdMs, s.hrv.sdnnMs);
+        json += hrv;
+    } else if (s.hrvShown) {
+        json += ",\"pulse_rate_bpm\":null,\"rmssd_ms\":null,\"sdnn_ms\":null";
+    }
+    return json + "}";
 }
 
 Status CCaptureMqtt::Start(std::function<void(const Status&)> fatal) {
@@ -127,14 +137,17 @@ void CCaptureMqtt::PublishStates(double periodS) {
             st.frameRate = periodS > 0 ? s.periodFrames / periodS : 0.0;
             st.lastHeard = IsoTime(s.lastMs);
             st.frames = s.frames;
+            st.hrvShown = hrv_ != nullptr;
             states.emplace_back(addr, st);
             s.periodFrames = 0;
             s.periodGaps = 0;
             s.periodIntervals = 0;
         }
     }
-    for (const auto& [addr, st] : states)
+    for (auto& [addr, st] : states) {
+        if (st.hrvShown) st.hrv = hrv_->Figures(addr);
         publisher_->Publish(Topic("sensors/" + Hex2(addr) + "/state"), StateJson(st));
+    }
 }
 
 void CCaptureMqtt::StateLoop() {

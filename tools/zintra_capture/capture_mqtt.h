@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "mqtt/mqtt_publisher.h"
+#include "tools/zintra_capture/capture_hrv.h"
 #include "tools/zintra_capture/sensor_edf.h"
 
 namespace orv {
@@ -41,6 +42,8 @@ struct SensorState {
     double frameRate = 0;   // frames a second over the last period
     std::string lastHeard;  // UTC, ISO 8601 with milliseconds
     std::uint64_t frames = 0;
+    bool hrvShown = false;  // --hrv: pulse_rate_bpm, rmssd_ms and sdnn_ms, null when not trusted
+    SensorHrvFigures hrv{};
 };
 std::string StateJson(const SensorState& s);
 // UTC time with milliseconds: 2026-12-14T15:30:01.123Z
@@ -48,7 +51,9 @@ std::string IsoTime(std::int64_t unixMs);
 
 class CCaptureMqtt {
   public:
-    explicit CCaptureMqtt(CaptureMqttOptions options) : options_(std::move(options)) {}
+    // hrv: the sensors' figures for the state messages; null without --hrv.
+    explicit CCaptureMqtt(CaptureMqttOptions options, const CCaptureHrv* hrv = nullptr)
+        : options_(std::move(options)), hrv_(hrv) {}
     ~CCaptureMqtt() { Stop(); }
 
     // Reads the settings file and starts connecting; an error for a bad URL or settings file.
@@ -77,6 +82,7 @@ class CCaptureMqtt {
     void PublishStates(double periodS);
 
     CaptureMqttOptions options_;
+    const CCaptureHrv* hrv_;
     std::string root_;
     std::string broker_;
     std::unique_ptr<CMqttPublisher> publisher_;

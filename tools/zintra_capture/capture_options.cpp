@@ -30,9 +30,9 @@ bool ToSeconds(const std::string& text, double& out) {
 }
 
 bool IsValueOption(const std::string& opt) {
-    for (const char* known :
-         {"--com", "--baud", "--protocol-log", "--data-log", "--address", "--edf-dir", "--seconds",
-          "--report", "--mqtt", "--mqtt-qos", "--mqtt-queue", "--mqtt-receiver", "--mqtt-settings"})
+    for (const char* known : {"--com", "--baud", "--protocol-log", "--data-log", "--address",
+                              "--edf-dir", "--beats-dir", "--seconds", "--report", "--mqtt",
+                              "--mqtt-qos", "--mqtt-queue", "--mqtt-receiver", "--mqtt-settings"})
         if (opt == known) return true;
     return false;
 }
@@ -69,6 +69,8 @@ bool ParseOption(const std::string& opt, const std::string& value, CaptureOption
         ok = !(o.mqtt.settingsPath = value).empty();
     else if (opt == "--edf-dir")
         ok = !(o.edfDir = value).empty();
+    else if (opt == "--beats-dir")
+        ok = !(o.beatsDir = value).empty();
     else if (opt == "--address")
         ok = ToInt(value, 1, 255, o.address);
     else if (opt == "--seconds")
@@ -93,6 +95,8 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
             o.list = true;
         else if (a == "--mqtt-frames")
             o.mqtt.frames = true;
+        else if (a == "--hrv")
+            o.hrv = true;
         else if (IsValueOption(a)) {
             if (i + 1 == args.size()) {
                 error = "missing value for " + a;
@@ -151,6 +155,12 @@ summary at the end. Stops on Ctrl-C, SIGTERM or after --seconds.
   --edf-dir DIR      one EDF+ file per sensor in DIR (made if missing), named
                      sensor-XX-YYYYMMDD-hhmmss.edf; a sensor silent for over a second
                      starts a new file when heard again
+  --hrv              each sensor's pulse rate, RMSSD and SDNN of the last 60 s in its
+                     line and its MQTT state ("--" / null until the sensor's wave gives a
+                     trusted minute of beats)
+  --beats-dir DIR    one beat file per sensor with a pulse wave in DIR (made if missing),
+                     named sensor-XX-YYYYMMDD-hhmmss-beats.csv: time_s,interval_ms,flag as
+                     kestrow-offline --beats writes them, time_s from the sensor's first frame
   --mqtt URL         publish to an MQTT broker: mqtt://host[:port][/prefix] or mqtts://...
                      (TLS); topics <prefix>/<receiver>/sensors/<XX>/state once a second,
                      .../frames per intact frame with --mqtt-frames (see docs/user/mqtt.md)

@@ -14,6 +14,8 @@ struct CaptureOptions {
     std::string dataLog;      // empty: no data log
     int address = 0;          // the sensor whose samples the data log gets; 0: the first heard
     std::string edfDir;       // empty: no EDF+ files; else one file per sensor in it
+    bool hrv = false;         // each sensor's pulse rate, RMSSD and SDNN of the last minute
+    std::string beatsDir;     // empty: no beat files; else one file per sensor in it
     CaptureMqttOptions mqtt;  // url empty: no broker
     double seconds = 0;       // 0: until Ctrl-C or SIGTERM
     int reportEveryS = 5;     // the per-sensor lines come this often

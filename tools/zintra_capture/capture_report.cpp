@@ -28,9 +28,15 @@ std::string FormatSensorLine(const SensorReport& s) {
     char interval[32] = "    -- ms";
     if (s.meanIntervalMs > 0)
         std::snprintf(interval, sizeof interval, "%6.1f ms", s.meanIntervalMs);
-    char line[128];
-    std::snprintf(line, sizeof line, "  %02X  frames %8llu  battery %3d%%  interval %s%s%s\n",
-                  s.addr, static_cast<unsigned long long>(s.frames), s.battery, interval,
+    char hrv[96] = "";
+    if (s.hrvShown && s.hrv.trusted)
+        std::snprintf(hrv, sizeof hrv, "  pulse %5.1f bpm  RMSSD %5.1f ms  SDNN %5.1f ms",
+                      s.hrv.rateBpm, s.hrv.rmssdMs, s.hrv.sdnnMs);
+    else if (s.hrvShown)
+        std::snprintf(hrv, sizeof hrv, "  pulse    -- bpm  RMSSD    -- ms  SDNN    -- ms");
+    char line[256];
+    std::snprintf(line, sizeof line, "  %02X  frames %8llu  battery %3d%%  interval %s%s%s%s\n",
+                  s.addr, static_cast<unsigned long long>(s.frames), s.battery, interval, hrv,
                   s.silent ? "  silent" : "", s.dataLogged ? "  data log" : "");
     return line;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tools/zintra_capture/sensor_hrv.h"
 
 namespace orv {
 
@@ -34,10 +35,13 @@ struct SensorReport {
     double meanIntervalMs = 0;  // 0: fewer than two frames yet
     bool silent = false;        // unheard for longer than the strip's silence limit
     bool dataLogged = false;    // the sensor the data log follows
+    bool hrvShown = false;      // --hrv: the figures below are shown, "--" when not trusted
+    SensorHrvFigures hrv{};
 };
 
 // "  1A  frames    251  battery  85%  interval  20.0 ms", with "  silent" and "  data log"
-// after it when they apply.
+// after it when they apply, and with --hrv "  pulse  72.0 bpm  RMSSD  41.2 ms  SDNN  55.0 ms"
+// (each "--" until the sensor's last minute is a trusted pulse wave).
 std::string FormatSensorLine(const SensorReport& s);
 
 // The lines printed every few seconds: "[   5 s] 3 sensors, 652 frames" and one per sensor.

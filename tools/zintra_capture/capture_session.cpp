@@ -21,6 +21,18 @@ class CGivenPath : public IPrompts {
     std::string path_;
 };
 
+// The folder made if missing and a file created and removed in it.
+Status MakeWritableDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string probe = dir + "/.zintra-capture-probe";
+    COutFile file;
+    Status st = ec ? Status::FromErrno("create " + dir, ec.value()) : file.Open(probe);
+    file.Close();
+    std::filesystem::remove(probe, ec);
+    return st;
+}
+
 }  // namespace
 
 CZintraCapture::CZintraCapture(int address) : address_(address) {}
@@ -53,14 +65,7 @@ bool CZintraCapture::OpenLogs(const std::string& protocolPath, const std::string
 
 bool CZintraCapture::OpenEdfDir(const std::string& dir) {
 #if ORV_HAVE_EDF
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    const std::string probe = dir + "/.zintra-capture-probe";
-    COutFile file;
-    Status st = ec ? Status::FromErrno("create " + dir, ec.value()) : file.Open(probe);
-    file.Close();
-    std::filesystem::remove(probe, ec);
-    if (!st) {
+    if (Status st = MakeWritableDir(dir); !st) {
         RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
         return false;
     }
@@ -73,9 +78,21 @@ bool CZintraCapture::OpenEdfDir(const std::string& dir) {
 #endif
 }
 
+bool CZintraCapture::StartHrv(bool shown, const std::string& beatsDir) {
+    if (!beatsDir.empty()) {
+        if (Status st = MakeWritableDir(beatsDir); !st) {
+            RaiseFault({CaptureFault::Kind::BeatsFailed, kDataLog, std::move(st)});
+            return false;
+        }
+    }
+    hrv_ = std::make_unique<CCaptureHrv>(beatsDir);
+    hrvShown_ = shown;
+    return true;
+}
+
 bool CZintraCapture::StartMqtt(const CaptureMqttOptions& options) {
 #if ORV_HAVE_MQTT
-    mqtt_ = std::make_unique<CCaptureMqtt>(options);
+    mqtt_ = std::make_unique<CCaptureMqtt>(options, hrvShown_ ? hrv_.get() : nullptr);
     Status st = mqtt_->Start([this](const Status& why) {
         RaiseLater({CaptureFault::Kind::MqttFailed, kDataLog, why});
     });
@@ -109,15 +126,18 @@ void CZintraCapture::Stop() {
             RaiseFault({CaptureFault::Kind::EdfFailed, kDataLog, std::move(st)});
     }
 #endif
+    if (hrv_) {
+        if (Status st = hrv_->Close(); !st)
+            RaiseFault({CaptureFault::Kind::BeatsFailed, kDataLog, std::move(st)});
+    }
     Tick();
 }
 
 void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, orv::Tick arrival) {
     if (!IsIntact(frame, length)) return;
-    [[maybe_unused]] const SensorFrame f{frame[kFrameAddrByte],    frame[kFrameGainByte],
-                                         frame[kFrameBatteryByte], frame + kFrameFirstSample,
-                                         frame[kFrameCountByte],   arrival,
-                                         std::time(nullptr)};
+    const SensorFrame f{frame[kFrameAddrByte],     frame[kFrameGainByte],  frame[kFrameBatteryByte],
+                        frame + kFrameFirstSample, frame[kFrameCountByte], arrival,
+                        std::time(nullptr)};
 #if ORV_HAVE_EDF
     if (edf_) {
         if (Status st = edf_->Add(f); !st)
@@ -127,9 +147,14 @@ void CZintraCapture::OnFrame(const std::uint8_t* frame, int length, orv::Tick ar
 #if ORV_HAVE_MQTT
     if (mqtt_) mqtt_->OnFrame(f);
 #endif
+    if (hrv_) {
+        if (Status st = hrv_->Add(f.addr, f.samples, f.count, f.ms); !st)
+            RaiseLater({CaptureFault::Kind::BeatsFailed, kDataLog, std::move(st)});
+    }
 }
 
 bool CZintraCapture::HasFrameObservers() const {
+    if (hrv_) return true;
 #if ORV_HAVE_EDF
     if (edf_) return true;
 #endif
@@ -187,7 +212,11 @@ std::vector<SensorReport> CZintraCapture::Sensors() const {
     const int selected = link_.Model().SelectedAddr();
     const bool taken = dataLogAtOnce_ || (dataLogFollows_ && Heard(address_));
     const int logged = taken && selected != 0 ? selected : -1;
-    for (SensorReport& s : sensors) s.dataLogged = s.addr == logged;
+    for (SensorReport& s : sensors) {
+        s.dataLogged = s.addr == logged;
+        s.hrvShown = hrv_ && hrvShown_;
+        if (s.hrvShown) s.hrv = hrv_->Figures(s.addr);
+    }
     return sensors;
 }
 

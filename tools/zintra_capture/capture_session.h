@@ -14,6 +14,7 @@
 
 #include "platform/status.h"
 #include "platform/waitable.h"
+#include "tools/zintra_capture/capture_hrv.h"
 #include "tools/zintra_capture/capture_mqtt.h"
 #include "tools/zintra_capture/capture_report.h"
 #include "tools/zintra_capture/sensor_edf.h"
@@ -23,7 +24,7 @@ namespace orv {
 
 // Why a capture must end before it was told to.
 struct CaptureFault {
-    enum class Kind { LinkLost, LogFailed, EdfFailed, MqttFailed };
+    enum class Kind { LinkLost, LogFailed, EdfFailed, MqttFailed, BeatsFailed };
     Kind kind = Kind::LinkLost;
     int log = kDataLog;  // for LogFailed: which log
     Status why;
@@ -44,6 +45,10 @@ class CZintraCapture {
     // One EDF+ file per sensor in dir, made if missing; false, with the fault raised, when it
     // cannot be made or written to.
     bool OpenEdfDir(const std::string& dir);
+    // A beat list per sensor: its figures in the sensor lines (and, started after this, the
+    // state messages) when shown, and with a folder (made if missing) one beat file per sensor
+    // there; false, with the fault raised, when the folder cannot be made or written to.
+    bool StartHrv(bool shown, const std::string& beatsDir);
     // Publishing to the broker; false, with the fault raised, for a bad settings file. A broker
     // that refuses the client raises the fault later.
     bool StartMqtt(const CaptureMqttOptions& options);
@@ -100,6 +105,8 @@ class CZintraCapture {
 #if ORV_HAVE_MQTT
     std::unique_ptr<CCaptureMqtt> mqtt_;
 #endif
+    std::unique_ptr<CCaptureHrv> hrv_;
+    bool hrvShown_ = false;
 
     std::mutex laterMutex_;
     std::optional<CaptureFault> later_;

@@ -56,6 +56,7 @@ bool Near(const std::vector<double>& sorted, double t) {
 struct Score {
     int pulses = 0, hit = 0, found = 0, spurious = 0;
     int cleanWindows = 0, shown = 0, rmssd5 = 0, sdnn5 = 0, meanNn5 = 0;
+    double worstRmssd = 0, worstSdnn = 0, worstMeanNn = 0;  // of the windows shown, ms
     int truthNotNormal = 0, leftOut = 0;  // intervals the truth calls not normal; of them, flagged
     int spoilt = 0, spoiltFlagged = 0;    // found intervals over a missed beat or a bad stretch
     HrvFigures whole, truthWhole;
@@ -107,9 +108,15 @@ Score Compare(const Truth& truth, const std::vector<HrvBeat>& found) {
         ++s.cleanWindows;
         if (!f.trusted) continue;
         ++s.shown;
-        s.rmssd5 += std::abs(f.rmssdMs - t.rmssdMs) <= 5;
-        s.sdnn5 += std::abs(f.sdnnMs - t.sdnnMs) <= 5;
-        s.meanNn5 += std::abs(f.meanNnMs - t.meanNnMs) <= 5;
+        const double dRmssd = std::abs(f.rmssdMs - t.rmssdMs),
+                     dSdnn = std::abs(f.sdnnMs - t.sdnnMs);
+        const double dMeanNn = std::abs(f.meanNnMs - t.meanNnMs);
+        s.rmssd5 += dRmssd <= 5;
+        s.sdnn5 += dSdnn <= 5;
+        s.meanNn5 += dMeanNn <= 5;
+        s.worstRmssd = std::max(s.worstRmssd, dRmssd);
+        s.worstSdnn = std::max(s.worstSdnn, dSdnn);
+        s.worstMeanNn = std::max(s.worstMeanNn, dMeanNn);
     }
     CHrvSummary all, reference;
     for (const HrvBeat& b : found) all.OnBeat(b);
@@ -139,11 +146,13 @@ TEST(HrvTruth, EveryScenarioOfKnownBeatsAgainstItsTruth) {
         std::printf(
             "%-8s beats: sensitivity %.2f %%, PPV %.2f %%; flagged: ectopic %d/%d, over a missed "
             "beat or bad stretch %d/%d; 60-s windows shown %d/%d, within 5 ms: RMSSD %d, SDNN %d, "
-            "mean NN %d; whole: SDNN %.1f (%.1f) RMSSD %.1f (%.1f) mean NN %.1f (%.1f)\n",
+            "mean NN %d, worst %.1f / %.1f / %.1f ms; whole: SDNN %.1f (%.1f) RMSSD %.1f (%.1f) "
+            "mean NN %.1f (%.1f)\n",
             scenario.name, 100.0 * s.hit / s.pulses, 100.0 * (s.found - s.spurious) / s.found,
             s.leftOut, s.truthNotNormal, s.spoiltFlagged, s.spoilt, s.shown, s.cleanWindows,
-            s.rmssd5, s.sdnn5, s.meanNn5, s.whole.sdnnMs, s.truthWhole.sdnnMs, s.whole.rmssdMs,
-            s.truthWhole.rmssdMs, s.whole.meanNnMs, s.truthWhole.meanNnMs);
+            s.rmssd5, s.sdnn5, s.meanNn5, s.worstRmssd, s.worstSdnn, s.worstMeanNn, s.whole.sdnnMs,
+            s.truthWhole.sdnnMs, s.whole.rmssdMs, s.truthWhole.rmssdMs, s.whole.meanNnMs,
+            s.truthWhole.meanNnMs);
         const std::string at = scenario.name;
         EXPECT_GE(s.hit, 0.99 * s.pulses) << at;
         EXPECT_LE(s.spurious, 0.01 * s.found) << at;
@@ -160,6 +169,10 @@ TEST(HrvTruth, EveryScenarioOfKnownBeatsAgainstItsTruth) {
         EXPECT_GE(s.rmssd5, 0.9 * s.shown) << at;
         EXPECT_GE(s.sdnn5, 0.95 * s.shown) << at;
         EXPECT_GE(s.meanNn5, (at == "dropouts" ? 0.75 : 0.98) * s.shown) << at;
+        // No window shown is far off, whatever the share within 5 ms.
+        EXPECT_LE(s.worstRmssd, 10) << at;
+        EXPECT_LE(s.worstSdnn, 10) << at;
+        EXPECT_LE(s.worstMeanNn, 10) << at;
         ASSERT_TRUE(s.whole.trusted) << at;
         EXPECT_NEAR(s.whole.sdnnMs, s.truthWhole.sdnnMs, 10) << at;
         EXPECT_NEAR(s.whole.rmssdMs, s.truthWhole.rmssdMs, 5) << at;

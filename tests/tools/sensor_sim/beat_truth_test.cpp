@@ -432,13 +432,42 @@ TEST(SimOptions, BeatOptions) {
         {{"--ectopic-every", "1"}, "bad value"},
         {{"--missed-every", "x"}, "bad value"},
         {{"--replay", "r.txt", "--beats-out", "b.csv"}, "--replay plays recorded samples"},
-        {{"wireless", "--ectopic-every", "5"}, "are for pulse mode"},
     };
     for (const Bad& c : bad) {
         SimOptions x;
         EXPECT_FALSE(ParseSimOptions(c.args, x, error)) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    // The wireless sensors take the same beats, each its own.
+    SimOptions w;
+    ASSERT_TRUE(ParseSimOptions({"wireless", "--hrv-sdnn", "50", "--hrv-rmssd", "40",
+                                 "--ectopic-every", "5", "--beats-out", "dir"},
+                                w, error))
+        << error;
+    EXPECT_TRUE(w.pulse.wave.beats.Active());
+    EXPECT_EQ(w.beatsOut, "dir");
+}
+
+TEST(WirelessBeats, EachSensorPlaysItsOwnTimedBeatsAndTellsThem) {
+    ReceiverSettings settings;
+    std::string error;
+    ASSERT_TRUE(SolveRrModel(72, 50, 40, 15, settings.beats.model, error)) << error;
+    CReceiverSim receiver({{1, 90, 3, 20, 4, -1}, {2, 90, 3, 40, 8, -1}}, settings);
+    for (std::int64_t us = 0; us < 120'000'000; us = receiver.NextDueUs()) receiver.Next(us);
+    std::vector<TruthRow> rows[2];
+    for (size_t i = 0; i < 2; ++i) receiver.TakeTruth(i, rows[i]);
+    for (const auto& r : rows) {
+        ASSERT_GT(r.size(), 130u);
+        double sum = 0, squares = 0;
+        for (size_t k = 1; k < r.size(); ++k) {
+            sum += r[k].intervalMs;
+            squares += r[k].intervalMs * r[k].intervalMs;
+        }
+        const double n = static_cast<double>(r.size() - 1), mean = sum / n;
+        EXPECT_NEAR(mean, 60000 / 72.0, 30);
+        EXPECT_NEAR(std::sqrt(squares / n - mean * mean), 50, 20);
+    }
+    EXPECT_NE(rows[0][3].timeS, rows[1][3].timeS) << "each sensor its own beats";
 }
 
 }  // namespace

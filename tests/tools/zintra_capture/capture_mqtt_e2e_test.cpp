@@ -103,6 +103,31 @@ TEST(ZintraCaptureMqtt, EveryIntactFrameArrivesInOrderAndStatesComeOnceASecond) 
         << capture.Out();
 }
 
+// With --hrv the state carries each sensor's pulse figures, null until a trusted minute of beats.
+TEST(ZintraCaptureMqtt, WithHrvTheStateCarriesThePulseFiguresNullAtFirst) {
+    SimProcess sim("mqtt-hrv");
+    Broker broker(sim.Path(""));
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub(broker.Port(), "zintra/lab/#");
+    ASSERT_TRUE(sub.WaitSubscribed(1));
+    ASSERT_TRUE(sim.Start(kCom, kThreeSensors));
+    CaptureProcess capture(sim.Path("capture"));
+    ASSERT_TRUE(capture.Start({"--com", std::to_string(kCom), "--mqtt", broker.Url(), "--hrv",
+                               "--mqtt-receiver", "lab", "--seconds", "3"}));
+    ASSERT_EQ(capture.Wait(15000), 0) << capture.Err();
+    Sleep(300);
+    int states = 0;
+    for (const auto& [topic, payload] : sub.Messages())
+        if (topic == "zintra/lab/sensors/22/state") {
+            ++states;
+            EXPECT_TRUE(std::regex_match(
+                payload, std::regex(R"(\{"battery":72,.*,"frames":[0-9]+,"pulse_rate_bpm":null,)"
+                                    R"("rmssd_ms":null,"sdnn_ms":null\})")))
+                << payload;
+        }
+    EXPECT_GE(states, 2);
+}
+
 TEST(ZintraCaptureMqtt, ABrokerGoneAndBackCostsNoLogLineAndIsReconnected) {
     SimProcess sim("mqtt-restart");
     Broker broker(sim.Path(""));
