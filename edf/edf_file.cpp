@@ -61,7 +61,8 @@ Status CEdfFile::WriteRecord(const std::vector<const int*>& signals) {
 
 Status CEdfFile::Annotate(long long onsetMicroseconds, const std::string& text) {
     if (live_.IsOpen() || spool_ == nullptr) return live_.Annotate(onsetMicroseconds, text);
-    if (!Put(spool_, kAnnotationTag) || !Put(spool_, static_cast<std::int64_t>(onsetMicroseconds)) ||
+    if (!Put(spool_, kAnnotationTag) ||
+        !Put(spool_, static_cast<std::int64_t>(onsetMicroseconds)) ||
         !Put(spool_, static_cast<std::uint32_t>(text.size())) ||
         std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
         return SpoolFailed("write");

@@ -270,7 +270,9 @@ TEST(SensorEdf, EveryAddressGetsItsFileBeyondLibedfsOpenFiles) {
         EXPECT_EQ(e.samples[0], expected[addr]) << path;
         EXPECT_FALSE(std::filesystem::exists(CEdfFile::SpoolPath(path))) << path;
         const std::string last = e.annotations.empty() ? "" : e.annotations.back().text;
-        EXPECT_EQ(last, addr == 200 ? "gain 5" : addr == 255 ? "1 frames missing" : "gain 3")
+        EXPECT_EQ(last, addr == 200   ? "gain 5"
+                        : addr == 255 ? "1 frames missing"
+                                      : "gain 3")
             << path;
         WriteExpected(path + ".expected.txt", expected[addr]);
     }
