@@ -103,6 +103,9 @@ TEST(ZintraEndToEnd, EveryAddressOnALineWithoutALimitFillsTheStripAndBothLogs) {
     // Another sensor, chosen while every address talks.
     dlg.Model().SelectDevice(0xC8);
     Pump(2000);
+    // Its figures: the mean interval of a 5-second window, exact however the frames bunch.
+    ASSERT_TRUE(test::PumpUntil([&] { return !dlg.Text(IDC_Z_RATE).isEmpty(); }, 10000));
+    EXPECT_TRUE(dlg.Text(IDC_Z_RATE).startsWith("20(")) << dlg.Text(IDC_Z_RATE).toStdString();
     const int shown = dlg.Model().SelectedAddr();
     const WaveSweep wave = dlg.WaveView().Snapshot();
     const std::vector<QString> items = dlg.Items();
