@@ -1,5 +1,6 @@
 #include "tools/zintra_capture/capture_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/texts.h"
@@ -114,7 +115,12 @@ std::string FormatSummary(const std::string& how, double elapsedS,
                       static_cast<unsigned long long>(droppedBytes));
         out += dropped;
     }
-    return out + "\n" + SensorLines(sensors);
+    // Many sensors are easier to look up by address than in the order they were heard.
+    std::vector<SensorReport> lines = sensors;
+    if (lines.size() > CProgressReport::kFullTable)
+        std::sort(lines.begin(), lines.end(),
+                  [](const SensorReport& a, const SensorReport& b) { return a.addr < b.addr; });
+    return out + "\n" + SensorLines(lines);
 }
 
 const char* CaptureText(CaptureMessage message) {

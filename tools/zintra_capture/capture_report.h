@@ -66,7 +66,7 @@ class CProgressReport {
 };
 
 // The summary at the end: how the capture ended, the totals, bytes the link had to drop when
-// any, and the sensor lines.
+// any, and the sensor lines (by address beyond CProgressReport::kFullTable sensors).
 std::string FormatSummary(const std::string& how, double elapsedS,
                           const std::vector<SensorReport>& sensors, std::uint64_t droppedBytes);
 

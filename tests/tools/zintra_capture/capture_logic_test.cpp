@@ -125,6 +125,13 @@ TEST(CaptureReport, ManySensorsGiveASummaryLineAndWhatChanged) {
     all[0x1A].silent = false;
     EXPECT_NE(report.Format(20, all).find("\n  back     1A\n"), std::string::npos);
 
+    // The summary of many sensors lists them by address, of a few in the order heard.
+    std::vector<SensorReport> heard(all.rbegin(), all.rend());
+    const std::string summary = FormatSummary("time up", 20, heard, 0);
+    EXPECT_LT(summary.find("\n  00  frames"), summary.find("\n  FF  frames"));
+    const std::string few2 = FormatSummary("time up", 20, {heard.begin(), heard.begin() + 2}, 0);
+    EXPECT_LT(few2.find("\n  FF  frames"), few2.find("\n  FE  frames"));
+
     // A few sensors keep the full table.
     CProgressReport few;
     EXPECT_EQ(few.Format(5, {all.begin(), all.begin() + 2}),
