@@ -5,7 +5,8 @@
 // both logs and EDF+ files. Over a steady window each row prints the frames handled a second,
 // the CPU per 1,000 frames, the wake-ups a second (context switches of all the target's
 // threads), the resident size and the frames lost (gaps in each sensor's frame counter, and
-// so the frames a full staging ring cost). A soak samples the resident size of 256 sensors over minutes.
+// so the frames a full staging ring cost). A soak samples the resident size of 256 sensors over
+// minutes.
 //
 //   bench_zintra_scale [seconds per row, default 10] [engine|dialog|capture ...]
 //   bench_zintra_scale --soak MINUTES [engine|dialog|capture]
@@ -117,8 +118,7 @@ class ITarget {
 class CEngineTarget : public ITarget {
   public:
     bool Start(SimProcess&) override {
-        link_.SetFrameObserver(
-            [this](const std::uint8_t* f, int n, Tick) { counter_.Add(f, n); });
+        link_.SetFrameObserver([this](const std::uint8_t* f, int n, Tick) { counter_.Add(f, n); });
         return link_.Open(kCom, 115200);
     }
     void Run(int ms) override {
@@ -194,9 +194,9 @@ class CCaptureTarget : public ITarget {
         pid_ = ::fork();
         if (pid_ == 0) {
             if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(126);
-            ::execl(ORV_ZINTRA_CAPTURE, ORV_ZINTRA_CAPTURE, "--com", com.c_str(),
-                    "--protocol-log", pro.c_str(), "--data-log", data.c_str(), "--edf-dir",
-                    edf.c_str(), "--report", "60", nullptr);
+            ::execl(ORV_ZINTRA_CAPTURE, ORV_ZINTRA_CAPTURE, "--com", com.c_str(), "--protocol-log",
+                    pro.c_str(), "--data-log", data.c_str(), "--edf-dir", edf.c_str(), "--report",
+                    "60", nullptr);
             ::_exit(127);
         }
         return pid_ > 0;
@@ -287,8 +287,7 @@ void Soak(const std::string& name, int minutes) {
         std::printf("%s: did not start\n", name.c_str());
         return;
     }
-    std::printf("soak: %s, 256 sensors, %d min; resident size every 30 s\n", name.c_str(),
-                minutes);
+    std::printf("soak: %s, 256 sensors, %d min; resident size every 30 s\n", name.c_str(), minutes);
     std::fflush(stdout);
     for (int s = 0; s <= minutes * 60; s += 30) {
         if (s > 0) run.target->Run(30000);
@@ -318,9 +317,10 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
     }
     if (args.empty()) args = {"engine", "dialog", "capture"};
-    std::printf("%d s a row after %d s of warm-up; 50 frames/s a sensor, 4 samples a frame, "
-                "no baud limit; platform %s\n",
-                seconds, orv::kWarmMs / 1000, qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf(
+        "%d s a row after %d s of warm-up; 50 frames/s a sensor, 4 samples a frame, "
+        "no baud limit; platform %s\n",
+        seconds, orv::kWarmMs / 1000, qgetenv("QT_QPA_PLATFORM").constData());
     std::printf("target  sensors frames/s  cpu/1000 fr  wakes/s   resident   lost\n");
     std::fflush(stdout);  // before any child inherits the buffer
     for (const std::string& name : args)
