@@ -8,7 +8,8 @@
 #   bench/zintra_scale.sh --soak MINUTES [target]     256 sensors for MINUTES (e.g. 30), the
 #                                                     resident size every 30 s
 #
-# BUILD (default build/default) names the build, CORE (default 12) the core.
+# BUILD (default build/default) names the build, CORE (default 12) the core, TARGETS (default
+# "engine dialog capture") the targets of the table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${BUILD:-build/default}")
@@ -23,7 +24,10 @@ if [ "${1:-}" = "--soak" ]; then
 fi
 seconds=${1:-10}
 # The simulator's "COMn -> /dev/pts/m" lines are left out.
-taskset -c "$core" "$bench" "$seconds" engine dialog capture | grep -v '^COM'
+targets=${TARGETS:-engine dialog capture}
+# shellcheck disable=SC2086
+taskset -c "$core" "$bench" "$seconds" $targets | grep -v '^COM'
+[[ " $targets " == *" dialog "* ]] || exit 0
 
 command -v Xvfb >/dev/null || { echo "no Xvfb: the dialog on an X server is left out"; exit 0; }
 x_pid=""

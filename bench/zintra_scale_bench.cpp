@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,7 +169,7 @@ class CDialogTarget : public ITarget {
     }
     void Run(int ms) override {
         QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
     std::uint64_t Frames() override { return counter_.Frames(); }
@@ -267,16 +268,20 @@ void PrintRow(const std::string& name, int sensors, int seconds) {
     run.target->Run(kWarmMs);
     const ProcFigures a = Sample(run.target->Pid());
     const std::uint64_t frames0 = run.target->Frames(), lost0 = run.target->Lost();
+    const auto start = std::chrono::steady_clock::now();
     run.target->Run(seconds * 1000);
     const ProcFigures b = Sample(run.target->Pid());
+    // The window as it was: an event loop's timer may end it a few per cent late.
+    const double windowS =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::uint64_t frames = run.target->Frames() - frames0;
     const std::uint64_t lost = run.target->Lost() - lost0;
     run.target->Stop();
     const double cpuMs = static_cast<double>(b.cpuNs - a.cpuNs) / 1e6;
     std::printf("%-8s %4d  %8.0f  %8.2f ms  %7.0f  %7lld kB  %6llu\n", name.c_str(), sensors,
-                static_cast<double>(frames) / seconds,
+                static_cast<double>(frames) / windowS,
                 frames ? cpuMs * 1000.0 / static_cast<double>(frames) : 0.0,
-                static_cast<double>(b.switches - a.switches) / seconds, b.rssKb,
+                static_cast<double>(b.switches - a.switches) / windowS, b.rssKb,
                 static_cast<unsigned long long>(lost));
     std::fflush(stdout);
 }
