@@ -38,8 +38,8 @@ bool ParseSerial(const std::string& text, std::array<std::uint8_t, 4>& serial) {
     return true;
 }
 
-// One value of a sensor spec: a number, or "LO..HI" spread evenly over count sensors, of which
-// this is the index-th.
+// One value of a sensor's settings: a number, or "LO..HI" spread evenly over count sensors, of
+// which this is the index-th.
 template <class T>
 bool ToSpread(const std::string& text, long lo, long hi, int index, int count, T& out) {
     const size_t dots = text.find("..");
@@ -53,7 +53,7 @@ bool ToSpread(const std::string& text, long lo, long hi, int index, int count, T
 }
 
 // "addr=5,battery=80,gain=3,period=20,samples=10,silent-after=5000,noise=2,corrupt-every=9";
-// the sensor is the index-th of count sharing the spec.
+// the sensor is the index-th of count sharing these settings.
 bool ParseSensor(const std::string& text, SensorConfig& s, int index = 0, int count = 1) {
     std::istringstream in(text);
     std::string item;
@@ -106,7 +106,7 @@ bool ParseRange(const std::string& text, int& first, int& last) {
            first <= last;
 }
 
-// The --sensors range, each with the --each spec, then the --sensor specs in place of theirs.
+// The --sensors range, each with the --each settings, then each --sensor in place of its own.
 bool BuildSensors(SimOptions& o, int first, int last, const std::string& each, std::string& error) {
     const std::vector<SensorConfig> listed = std::move(o.sensors);
     o.sensors.clear();
@@ -318,7 +318,7 @@ wireless mode: the USB receiver of the wireless sensors
                      and 2; defaults battery 90, gain 3, period 20, samples 4, noise 1)
   --sensors RANGE    many sensors: N (addresses 0 to N-1, up to 256) or A-B (e.g. 0x10-0x4F);
                      a --sensor for one of them replaces its settings
-  --each SPEC        the settings of every --sensors sensor, as --sensor without addr; a value
+  --each SETTINGS    the settings of every --sensors sensor, as --sensor without addr; a value
                      LO..HI is spread from the first sensor to the last, e.g. period=20..40
                      gives each its own frame rate
   --junk-every K     noise bytes before every K-th frame

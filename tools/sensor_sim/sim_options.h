@@ -22,7 +22,7 @@ struct SimOptions {
     std::string sampleLog;
     std::string writeFile;  // pulse mode: write a recording there instead of opening a port
 
-    // --sensor specs, then (after parsing) the --sensors range with --each, by address.
+    // Each --sensor, then (after parsing) the --sensors range with --each, by address.
     std::vector<SensorConfig> sensors;
     ReceiverSettings receiver;
     std::string frameLog;
