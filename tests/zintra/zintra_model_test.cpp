@@ -234,6 +234,11 @@ TEST_F(ZintraModelTest, EveryAddressKeepsItsOwnFiguresSamplesAndPlace) {
         for (int a = 0; a < 256; ++a)
             Send(a, a % 101, {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(round)});
         clock.Advance(20);
+        // A receiver brings 20 rounds in 0.4 s; the loop far faster than any file (Wine's in
+        // particular) takes them, which would overflow the log's buffer.
+        if (round % 20 == 19) {
+            ASSERT_TRUE(model.WaitForLogs(5000));
+        }
     }
     std::vector<int> order(256);
     for (int a = 0; a < 256; ++a) order[static_cast<size_t>(a)] = a;
@@ -256,6 +261,7 @@ TEST_F(ZintraModelTest, EveryAddressKeepsItsOwnFiguresSamplesAndPlace) {
     ASSERT_TRUE(model.WaitForLogs(5000));
     const std::string pro = ReadAll(dir.File("pro.txt"));
     EXPECT_EQ(std::count(pro.begin(), pro.end(), '\n'), 256 * kRounds);
+    EXPECT_TRUE(view.Calls("LogFailed").empty());
 
     // The even addresses go on, the odd ones fall silent: the sweep takes exactly those.
     model.SetAutoClear(true);
