@@ -7,6 +7,11 @@
 #include <thread>
 
 namespace orv {
+namespace {
+
+constexpr auto kGather = std::chrono::milliseconds(5);
+
+}  // namespace
 
 // What the owner shares with its writer thread. Lines wait in pending (ends marks where each one
 // ends); the writer swaps them out and writes them one by one without the mutex held, so the
@@ -30,6 +35,11 @@ struct CLineWriter::Shared {
                 inFlight = 0;
                 changed.notify_all();
                 changed.wait(lock, [this] { return !pending.empty() || closing || dropped; });
+                // Lines come in bursts (the frames a manager's wake-up hands on, one by one):
+                // gathering them a little writes a burst in one wake-up, not one a line.
+                changed.wait_for(lock, kGather, [this] {
+                    return closing || dropped || pending.size() >= capacity / 4;
+                });
                 if (dropped || failed || pending.empty()) break;
                 batch.swap(pending);
                 batchEnds.swap(ends);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "pulse/estimate/robust_rate.h"
 #include "tests/edf/edf_read.h"
@@ -256,6 +257,48 @@ TEST(SensorEdf, NewFileWhenTheSamplesPerFrameChangeAndErrorsAreTold) {
         st = nowhere.Add({0x44, 3, 80, bytes, 4, static_cast<std::uint32_t>(i * 20), 0});
     EXPECT_FALSE(st);
     EXPECT_NE(st.message().find("/nonexistent-dir/sensor-44-"), std::string::npos) << st.message();
+}
+
+// Every address at once: more files than libedf holds open, each whole, with its annotations.
+TEST(SensorEdf, EveryAddressGetsItsFileBeyondLibedfsOpenFiles) {
+    const std::string dir = Dir("every-address");
+    CSensorEdfFiles files(dir);
+    constexpr int kFrames = 150, kCount = 4;
+    std::map<int, std::vector<int>> expected;
+    for (int i = 0; i < kFrames; ++i) {
+        for (int addr = 0; addr < 256; ++addr) {
+            std::uint8_t b[kCount];
+            for (int k = 0; k < kCount; ++k) b[k] = static_cast<std::uint8_t>(addr + i * 7 + k);
+            std::vector<int>& want = expected[addr];
+            // The last sensor loses frame 100: its spooled file fills and annotates it.
+            if (addr == 255 && i == 100) {
+                want.insert(want.end(), kCount, want.back());
+                continue;
+            }
+            want.insert(want.end(), b, b + kCount);
+            const int gain = addr == 200 && i >= 120 ? 5 : 3;
+            ASSERT_TRUE(files.Add({addr, gain, 80, b, kCount,
+                                   static_cast<std::uint32_t>(i * 20 + addr / 16), 1797235200}))
+                << addr;
+        }
+    }
+    ASSERT_TRUE(files.CloseAll());
+    ASSERT_EQ(files.Files().size(), 256u);
+    for (const std::string& path : files.Files()) {
+        const int addr =
+            std::stoi(std::filesystem::path(path).filename().string().substr(7, 2), nullptr, 16);
+        const test::EdfContents e = ReadEdf(path);
+        ASSERT_TRUE(e.ok) << path;
+        EXPECT_NEAR(e.recordSeconds, 0.020, 1e-9) << path;
+        EXPECT_EQ(e.samples[0], expected[addr]) << path;
+        EXPECT_FALSE(std::filesystem::exists(CEdfFile::SpoolPath(path))) << path;
+        const std::string last = e.annotations.empty() ? "" : e.annotations.back().text;
+        EXPECT_EQ(last, addr == 200   ? "gain 5"
+                        : addr == 255 ? "1 frames missing"
+                                      : "gain 3")
+            << path;
+        WriteExpected(path + ".expected.txt", expected[addr]);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -219,6 +220,60 @@ TEST_F(ZintraModelTest, SelectingShowsTheStoredSamplesFromTheOldest) {
     model.SelectDevice(0x77);
     EXPECT_TRUE(view.Calls().empty());
     EXPECT_EQ(model.SelectedAddr(), 0x1A);
+}
+
+// Every address a receiver carries: each sensor keeps its own figures and samples, the strip
+// its arrival order, the protocol log every frame; the sweep takes the silent ones only.
+TEST_F(ZintraModelTest, EveryAddressKeepsItsOwnFiguresSamplesAndPlace) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Made());
+    AnswerPrompt protoAnswer(dir.File("pro.txt"));
+    ASSERT_TRUE(model.ToggleLog(kProtocolLog, protoAnswer));
+    constexpr int kRounds = 260;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int a = 0; a < 256; ++a)
+            Send(a, a % 101, {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(round)});
+        clock.Advance(20);
+        // A receiver brings 20 rounds in 0.4 s; the loop far faster than any file (Wine's in
+        // particular) takes them, which would overflow the log's buffer.
+        if (round % 20 == 19) {
+            ASSERT_TRUE(model.WaitForLogs(5000));
+        }
+    }
+    std::vector<int> order(256);
+    for (int a = 0; a < 256; ++a) order[static_cast<size_t>(a)] = a;
+    EXPECT_EQ(model.ItemAddrs(), order);
+    for (int a = 0; a < 256; ++a) {
+        const std::optional<Figures> f = Device(a);
+        ASSERT_TRUE(f) << a;
+        EXPECT_EQ(f->battery, a % 101);
+        EXPECT_EQ(f->lastInterval, 20) << a;
+        EXPECT_EQ(f->rateText, "20(50.2f/s)") << a;
+        EXPECT_EQ(f->held, 2 * kRounds) << a;
+    }
+    model.SelectDevice(0xC8);
+    ASSERT_EQ(wave.points.size(), 2u * kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_EQ(wave.points[2 * static_cast<size_t>(round)], 0xC8);
+        ASSERT_EQ(wave.points[2 * static_cast<size_t>(round) + 1], round & 0xFF);
+    }
+    model.CloseLogs();
+    ASSERT_TRUE(model.WaitForLogs(5000));
+    const std::string pro = ReadAll(dir.File("pro.txt"));
+    EXPECT_EQ(std::count(pro.begin(), pro.end(), '\n'), 256 * kRounds);
+    EXPECT_TRUE(view.Calls("LogFailed").empty());
+
+    // The even addresses go on, the odd ones fall silent: the sweep takes exactly those.
+    model.SetAutoClear(true);
+    for (Tick t = 0; t <= 36000; t += 1000) {
+        for (int a = 0; a < 256; a += 2) Send(a);
+        clock.Advance(1000);
+        model.OnTimer();
+    }
+    std::vector<int> even;
+    for (int a = 0; a < 256; a += 2) even.push_back(a);
+    EXPECT_EQ(model.ItemAddrs(), even);
+    EXPECT_EQ(DeviceCount(), 128);
 }
 
 TEST_F(ZintraModelTest, KeysShowTheSensorOfTheItemTheyLeadTo) {

@@ -15,6 +15,7 @@ WaveSettings SensorWave(const SensorConfig& c, const ReceiverSettings& settings)
     w.seed = settings.seed + c.addr;
     w.beats = settings.beats;
     w.spikesPerMinute = 0;
+    w.noise = c.noise;
     return w;
 }
 
@@ -43,35 +44,39 @@ std::vector<std::uint8_t> BuildSensorFrame(const SensorConfig& sensor, std::uint
 CReceiverSim::CReceiverSim(std::vector<SensorConfig> sensors, const ReceiverSettings& settings)
     : settings_(settings), rng_(settings.seed) {
     std::int64_t offset = 0;
+    sensors_.reserve(sensors.size());
     for (const SensorConfig& c : sensors) {
         // Sensors start a millisecond apart, as independent radios would.
-        sensors_.push_back({c, offset, 0, CPulseWave(SensorWave(c, settings))});
+        sensors_.push_back({c, offset, 0, 0, CPulseWave(SensorWave(c, settings))});
+        due_.push_back(due_.size());
         offset += 1000;
     }
+    std::make_heap(due_.begin(), due_.end(), [this](size_t a, size_t b) { return Later(a, b); });
+    DropSilent();
 }
 
 bool CReceiverSim::Silent(const Sensor& s, std::int64_t atUs) const {
     return s.config.silentAfterMs >= 0 && atUs >= std::int64_t{s.config.silentAfterMs} * 1000;
 }
 
-std::int64_t CReceiverSim::NextDueUs() const {
-    std::int64_t due = kNever;
-    for (const Sensor& s : sensors_) {
-        if (!Silent(s, s.dueUs)) due = std::min(due, s.dueUs);
+void CReceiverSim::DropSilent() {
+    // A sensor's due time only grows, so one silent at its due time stays silent.
+    while (!due_.empty() && Silent(sensors_[due_.front()], sensors_[due_.front()].dueUs)) {
+        std::pop_heap(due_.begin(), due_.end(), [this](size_t a, size_t b) { return Later(a, b); });
+        due_.pop_back();
     }
-    return due;
+}
+
+std::int64_t CReceiverSim::NextDueUs() const {
+    return due_.empty() ? kNever : sensors_[due_.front()].dueUs;
 }
 
 CReceiverSim::Output CReceiverSim::Next(std::int64_t nowUs) {
     Output out;
-    auto it =
-        std::min_element(sensors_.begin(), sensors_.end(), [&](const Sensor& a, const Sensor& b) {
-            const std::int64_t da = Silent(a, a.dueUs) ? kNever : a.dueUs;
-            const std::int64_t db = Silent(b, b.dueUs) ? kNever : b.dueUs;
-            return da < db;
-        });
-    if (it == sensors_.end() || Silent(*it, it->dueUs)) return out;
-    Sensor& s = *it;
+    if (due_.empty()) return out;
+    const auto later = [this](size_t a, size_t b) { return Later(a, b); };
+    std::pop_heap(due_.begin(), due_.end(), later);
+    Sensor& s = sensors_[due_.back()];
     const int n = std::clamp(s.config.samples, 0, kMaxSamples);
     const int rateHz = std::max(1, n * 1000 / std::max(1, s.config.periodMs));
     std::uint8_t samples[kMaxSamples];
@@ -89,7 +94,11 @@ CReceiverSim::Output CReceiverSim::Next(std::int64_t nowUs) {
     out.addr = s.config.addr;
     const std::vector<std::uint8_t> frame = BuildSensorFrame(s.config, s.counter++, samples, n);
     out.bytes.insert(out.bytes.end(), frame.begin(), frame.end());
-    if (settings_.corruptEvery > 0 && framesSent_ % settings_.corruptEvery == 0) {
+    ++s.framesSent;
+    const bool streamCorrupts =
+        settings_.corruptEvery > 0 && framesSent_ % settings_.corruptEvery == 0;
+    if (streamCorrupts ||
+        (s.config.corruptEvery > 0 && s.framesSent % s.config.corruptEvery == 0)) {
         out.bytes.back() ^= 0x5A;
         out.intact = false;
     }
@@ -97,6 +106,8 @@ CReceiverSim::Output CReceiverSim::Next(std::int64_t nowUs) {
     const std::int64_t period = std::int64_t{std::max(1, s.config.periodMs)} * 1000;
     s.dueUs += period;
     if (s.dueUs + period < nowUs) s.dueUs = nowUs;
+    std::push_heap(due_.begin(), due_.end(), later);
+    DropSilent();
     return out;
 }
 

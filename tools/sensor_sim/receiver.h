@@ -2,7 +2,9 @@
 // The wireless receiver's stream: frames F0 C0, address, gain, battery, a frame counter, the
 // sample count n, n sample bytes and the 8-bit sum of all bytes before it. Each sensor sends on
 // its own period; options add noise bytes between frames, spoiled checksums and sensors that
-// fall silent. Plain logic, no I/O; one thread. Times are microseconds from the start.
+// fall silent. The sensors wait their turn in a heap by due time, so every address can talk at
+// once at the cost of a few steps a frame. Plain logic, no I/O; one thread. Times are
+// microseconds from the start.
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -19,6 +21,8 @@ struct SensorConfig {
     int periodMs = 20;
     int samples = 4;         // sample bytes per frame, 0..80
     int silentAfterMs = -1;  // stops sending after this long; -1 never
+    double noise = 1.0;      // the wave's noise, standard deviation in 8-bit units
+    int corruptEvery = 0;    // a wrong checksum in every k-th frame of this sensor; 0 none
 };
 
 struct ReceiverSettings {
@@ -59,11 +63,20 @@ class CReceiverSim {
         SensorConfig config;
         std::int64_t dueUs = 0;
         std::uint8_t counter = 0;
+        long framesSent = 0;
         CPulseWave wave;
     };
     bool Silent(const Sensor& s, std::int64_t atUs) const;
+    // Drops the sensors at the heap's top that have fallen silent for good.
+    void DropSilent();
+    // Heap order: due time, then the order given, as the sensors take turns on the air.
+    bool Later(size_t a, size_t b) const {
+        return sensors_[a].dueUs != sensors_[b].dueUs ? sensors_[a].dueUs > sensors_[b].dueUs
+                                                      : a > b;
+    }
 
     std::vector<Sensor> sensors_;
+    std::vector<size_t> due_;  // a heap of indices into sensors_, the earliest due on top
     ReceiverSettings settings_;
     std::mt19937 rng_;
     long framesSent_ = 0;

@@ -1,5 +1,6 @@
 #include "tools/sensor_sim/sim_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -37,8 +38,23 @@ bool ParseSerial(const std::string& text, std::array<std::uint8_t, 4>& serial) {
     return true;
 }
 
-// "addr=5,battery=80,gain=3,period=20,samples=10,silent-after=5000"
-bool ParseSensor(const std::string& text, SensorConfig& s) {
+// One value of a sensor's settings: a number, or "LO..HI" spread evenly over count sensors, of
+// which this is the index-th.
+template <class T>
+bool ToSpread(const std::string& text, long lo, long hi, int index, int count, T& out) {
+    const size_t dots = text.find("..");
+    if (dots == std::string::npos) return ToInt(text, lo, hi, out);
+    long first = 0, last = 0;
+    if (!ToInt(text.substr(0, dots), lo, hi, first) || !ToInt(text.substr(dots + 2), lo, hi, last))
+        return false;
+    const long span = count > 1 ? (last - first) * index / (count - 1) : 0;
+    out = static_cast<T>(first + span);
+    return true;
+}
+
+// "addr=5,battery=80,gain=3,period=20,samples=10,silent-after=5000,noise=2,corrupt-every=9";
+// the sensor is the index-th of count sharing these settings.
+bool ParseSensor(const std::string& text, SensorConfig& s, int index = 0, int count = 1) {
     std::istringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
@@ -49,15 +65,19 @@ bool ParseSensor(const std::string& text, SensorConfig& s) {
         if (key == "addr")
             ok = ToInt(value, 0, 255, s.addr);
         else if (key == "battery")
-            ok = ToInt(value, 0, 255, s.battery);
+            ok = ToSpread(value, 0, 255, index, count, s.battery);
         else if (key == "gain")
-            ok = ToInt(value, 0, 255, s.gain);
+            ok = ToSpread(value, 0, 255, index, count, s.gain);
         else if (key == "period")
-            ok = ToInt(value, 1, 60000, s.periodMs);
+            ok = ToSpread(value, 1, 60000, index, count, s.periodMs);
         else if (key == "samples")
-            ok = ToInt(value, 0, 80, s.samples);
+            ok = ToSpread(value, 0, 80, index, count, s.samples);
         else if (key == "silent-after")
-            ok = ToInt(value, 0, 86400000, s.silentAfterMs);
+            ok = ToSpread(value, 0, 86400000, index, count, s.silentAfterMs);
+        else if (key == "noise")
+            ok = ToNumber(value, 0, 100, s.noise);
+        else if (key == "corrupt-every")
+            ok = ToSpread(value, 0, 1000000, index, count, s.corruptEvery);
         if (!ok) return false;
     }
     return true;
@@ -103,6 +123,53 @@ bool StretchOptionsFit(double every, double len, const char* name, std::string& 
     return true;
 }
 
+// "N" (addresses 0 .. N-1, N up to 256) or "A-B" (A up to B, decimal or 0x hex).
+bool ParseRange(const std::string& text, int& first, int& last) {
+    const size_t dash = text.find('-');
+    auto address = [](const std::string& t, int& out) {
+        if (t.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(t.c_str(), &end, 0);
+        if (errno != 0 || *end != '\0' || v < 0 || v > 255) return false;
+        out = static_cast<int>(v);
+        return true;
+    };
+    if (dash == std::string::npos) {
+        int n = 0;
+        if (!ToInt(text, 1, 256, n)) return false;
+        first = 0;
+        last = n - 1;
+        return true;
+    }
+    return address(text.substr(0, dash), first) && address(text.substr(dash + 1), last) &&
+           first <= last;
+}
+
+// The --sensors range, each with the --each settings, then each --sensor in place of its own.
+bool BuildSensors(SimOptions& o, int first, int last, const std::string& each, std::string& error) {
+    const std::vector<SensorConfig> listed = std::move(o.sensors);
+    o.sensors.clear();
+    const int count = last - first + 1;
+    for (int addr = first; first >= 0 && addr <= last; ++addr) {
+        SensorConfig s;
+        if (!ParseSensor(each, s, addr - first, count)) {
+            error = "bad value '" + each + "' for --each";
+            return false;
+        }
+        s.addr = static_cast<std::uint8_t>(addr);
+        o.sensors.push_back(s);
+    }
+    for (const SensorConfig& s : listed) {
+        auto same = [&](const SensorConfig& c) { return c.addr == s.addr; };
+        if (auto it = std::find_if(o.sensors.begin(), o.sensors.end(), same); it != o.sensors.end())
+            *it = s;
+        else
+            o.sensors.push_back(s);
+    }
+    return true;
+}
+
 // The beat options together: what goes with what, and the interval model solved.
 bool CheckBeatOptions(SimOptions& o, std::string& error) {
     BeatSettings& b = o.pulse.wave.beats;
@@ -141,7 +208,7 @@ bool ParseOption(const std::string& opt, const std::string& value, SimOptions& o
     if (opt == "--com")
         ok = ToInt(value, 1, 9999, o.com);
     else if (opt == "--baud")
-        ok = ToInt(value, 300, 4000000, o.baud);
+        ok = ToInt(value, 0, 4000000, o.baud) && (o.baud == 0 || o.baud >= 300);
     else if (opt == "--duration")
         ok = ToNumber(value, 0, 1e6, o.durationS);
     else if (opt == "--seed")
@@ -215,6 +282,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     for (const std::string& a : args) {
         if (a == "--realistic") o.pulse.wave.real = WaveRealism::Typical();
     }
+    int first = -1, last = -1;
+    std::string each;
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -235,13 +304,30 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
             o.mode = SimOptions::Mode::Pulse;
         else if (a == "wireless")
             o.mode = SimOptions::Mode::Wireless;
-        else if (a.rfind("--", 0) == 0 && i + 1 < args.size()) {
+        else if (a == "--sensors" && i + 1 < args.size()) {
+            if (!ParseRange(args[++i], first, last)) {
+                error = "bad value '" + args[i] + "' for --sensors";
+                return false;
+            }
+        } else if (a == "--each" && i + 1 < args.size()) {
+            SensorConfig probe;
+            each = args[++i];
+            if (each.find("addr=") != std::string::npos || !ParseSensor(each, probe)) {
+                error = "bad value '" + each + "' for --each";
+                return false;
+            }
+        } else if (a.rfind("--", 0) == 0 && i + 1 < args.size()) {
             if (!ParseOption(a, args[++i], o, error)) return false;
         } else {
             error = a.rfind("--", 0) == 0 ? "missing value for " + a : "unexpected argument " + a;
             return false;
         }
     }
+    if (!each.empty() && first < 0) {
+        error = "--each needs --sensors";
+        return false;
+    }
+    if (first >= 0 && !BuildSensors(o, first, last, each, error)) return false;
     if (o.mode == SimOptions::Mode::Wireless && o.sensors.empty()) {
         o.sensors.push_back({1, 90, 3, 20, 4, -1});
         o.sensors.push_back({2, 60, 5, 40, 8, -1});
@@ -257,7 +343,9 @@ until Ctrl-C, SIGTERM or --duration; the link is removed when it ends.
 
 common options
   --com N            COM number to register (default COM3 for pulse, COM4 for wireless)
-  --baud B           line rate the bytes are paced at (default 115200, 8N1: B/10 bytes/s)
+  --baud B           line rate the bytes are paced at (default 115200, 8N1: B/10 bytes/s);
+                     0: no line limit, as a USB receiver (CDC-ACM) hands over its frames:
+                     every frame leaves on its due millisecond
   --duration S       end after S seconds
   --seed N           seed of the noise and wave generators (default 1)
   -v, --verbose      print commands, replies and a timing summary on stderr
@@ -325,10 +413,16 @@ time, the shape stretched to the interval; they replace --drift and --jitter onl
   --clip-len S       length of each clipped stretch, shorter than --clip-every
 
 wireless mode: the USB receiver of the wireless sensors
-  --sensor SPEC      addr=A,battery=B,gain=G,period=MS,samples=N,silent-after=MS
-                     (repeatable; default two sensors, addresses 1 and 2)
+  --sensor SPEC      addr=A,battery=B,gain=G,period=MS,samples=N,silent-after=MS,
+                     noise=SD,corrupt-every=K (repeatable; default two sensors, addresses 1
+                     and 2; defaults battery 90, gain 3, period 20, samples 4, noise 1)
+  --sensors RANGE    many sensors: N (addresses 0 to N-1, up to 256) or A-B (e.g. 0x10-0x4F);
+                     a --sensor for one of them replaces its settings
+  --each SETTINGS    the settings of every --sensors sensor, as --sensor without addr; a value
+                     LO..HI is spread from the first sensor to the last, e.g. period=20..40
+                     gives each its own frame rate
   --junk-every K     noise bytes before every K-th frame
-  --corrupt-every K  a wrong checksum in every K-th frame
+  --corrupt-every K  a wrong checksum in every K-th frame of the stream
   --frame-log FILE   write every intact frame sent as hex bytes, one per line
   the beat options above give every sensor's wave beats at known times, each sensor its own
   (its seed is --seed plus its address); --beats-out DIR then writes a file per sensor,

@@ -12,7 +12,7 @@ struct SimOptions {
     enum class Mode { Pulse, Wireless };
     Mode mode = Mode::Pulse;
     int com = 0;             // 0: COM3 for pulse, COM4 for wireless
-    unsigned baud = 115200;  // the line rate the bytes are paced at
+    unsigned baud = 115200;  // the line rate the bytes are paced at; 0: no line limit
     double durationS = 0;    // 0: until Ctrl-C or SIGTERM
     bool verbose = false;
     bool help = false;
@@ -26,6 +26,7 @@ struct SimOptions {
     double hrvSdnnMs = -1;  // below 0: not given
     double hrvRmssdMs = -1;
 
+    // Each --sensor, then (after parsing) the --sensors range with --each, by address.
     std::vector<SensorConfig> sensors;
     ReceiverSettings receiver;
     std::string frameLog;

@@ -172,9 +172,10 @@ bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     markPending_ = markPending_ || marked;
     Flush();
-    // 8N1: ten bit times per byte.
-    lineFreeNs_ = std::max(lineFreeNs_, nowNs) +
-                  static_cast<std::int64_t>(bytes.size()) * 10 * kNsPerS / options_.baud;
+    // 8N1: ten bit times per byte; without a line limit the bytes leave as they come.
+    if (options_.baud > 0)
+        lineFreeNs_ = std::max(lineFreeNs_, nowNs) +
+                      static_cast<std::int64_t>(bytes.size()) * 10 * kNsPerS / options_.baud;
     ++sent_;
     return true;
 }
@@ -210,6 +211,9 @@ void CSimRunner::NoteLateness(std::int64_t lateNs) {
 
 void CSimRunner::PrintSummary() const {
     const double mean = timed_ ? latenessSumUs_ / static_cast<double>(timed_) : 0.0;
+    if (options_.mode == SimOptions::Mode::Wireless)
+        std::fprintf(stderr, "sensor-sim: %ld frames sent, %ld dropped\n", framesSent_,
+                     framesDropped_);
     std::fprintf(stderr,
                  "sensor-sim: %ld writes, %ld dropped (nobody reading), lateness mean %.0f us, max "
                  "%.0f us\n",
@@ -260,6 +264,18 @@ void CSimRunner::RunPulse() {
     }
 }
 
+void CSimRunner::SendFrames(std::int64_t nowNs) {
+    if (batch_.empty()) return;
+    const bool sent = Send(batch_, nowNs, batchMarked_);
+    batchMarked_ = false;
+    (sent ? framesSent_ : framesDropped_) += static_cast<long>(batchFrames_.size());
+    for (const auto& [offset, length] : batchFrames_) {
+        if (sent && log_ && length > 0) WriteFrameLine(log_, batch_.data() + offset, length);
+    }
+    batch_.clear();
+    batchFrames_.clear();
+}
+
 void CSimRunner::RunWireless() {
     ReceiverSettings settings = options_.receiver;
     settings.beats = options_.pulse.wave.beats;
@@ -274,6 +290,8 @@ void CSimRunner::RunWireless() {
         if (options_.verbose && !in.empty())
             std::fprintf(stderr, "sensor-sim: ignored %zu bytes\n", in.size());
         std::int64_t now = NowNs();
+        // A paced line carries one frame at a time; without a limit every frame due goes out
+        // in one write, as a USB receiver hands over what its radio heard in a millisecond.
         while (receiver.NextDueUs() != CReceiverSim::kNever &&
                startNs_ + receiver.NextDueUs() * 1000 <= now && lineFreeNs_ <= now) {
             NoteLateness(now - std::max(startNs_ + receiver.NextDueUs() * 1000, lineFreeNs_));
@@ -281,12 +299,15 @@ void CSimRunner::RunWireless() {
             // The first sensor given carries the marks: the one a probe watches.
             const bool mark = marksLog_ && o.intact && o.addr == options_.sensors.front().addr &&
                               marks_.Due(now) && MarkFrameSample(o.bytes, o.frameOffset);
+            batchMarked_ = batchMarked_ || mark;
             wirelessTruth_.Write(receiver);
-            if (Send(o.bytes, now, mark) && o.intact && log_)
-                WriteFrameLine(log_, o.bytes.data() + o.frameOffset,
-                               o.bytes.size() - o.frameOffset);
+            batchFrames_.emplace_back(batch_.size() + o.frameOffset,
+                                      o.intact ? o.bytes.size() - o.frameOffset : 0);
+            batch_.insert(batch_.end(), o.bytes.begin(), o.bytes.end());
+            if (options_.baud > 0) SendFrames(now);
             now = NowNs();
         }
+        SendFrames(now);
     }
 }
 

@@ -6,6 +6,7 @@
 // Single-threaded: one loop owns the terminal, the logs and the sensor.
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
@@ -30,6 +31,8 @@ class CSimRunner {
     bool Setup();
     void RunPulse();
     void RunWireless();
+    // Sends the frames gathered in batch_ in one write, and logs the intact ones sent.
+    void SendFrames(std::int64_t nowNs);
     // Sleeps until deadlineNs or until the program writes, a signal comes or output can drain.
     void WaitUntil(std::int64_t deadlineNs);
     // Reads what the program wrote; returns the bytes (the caller interprets them).
@@ -66,6 +69,12 @@ class CSimRunner {
     CSampleMarks marks_;
     bool markPending_ = false;
     CWirelessTruth wirelessTruth_;
+    std::vector<std::uint8_t> batch_;
+    // Each frame of batch_: where it starts and its length, 0 for a spoiled one.
+    std::vector<std::pair<size_t, size_t>> batchFrames_;
+    long framesSent_ = 0;
+    long framesDropped_ = 0;
+    bool batchMarked_ = false;  // a frame of batch_ carries a mark
 
     long sent_ = 0;
     long dropped_ = 0;

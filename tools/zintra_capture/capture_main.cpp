@@ -135,11 +135,12 @@ std::string RunCapture(CZintraCapture& capture, const CaptureOptions& o, CStopRe
     const SteadyClock::time_point start = SteadyClock::now();
     const double endS = o.seconds > 0 ? o.seconds : -1;
     double nextReportS = o.reportEveryS;
+    CProgressReport report;
     for (;;) {
         const double nowS = SecondsSince(start);
         if (endS >= 0 && nowS >= endS) return "time up";
         if (nowS >= nextReportS) {
-            std::fputs(FormatProgress(nowS, capture.Sensors()).c_str(), stdout);
+            std::fputs(report.Format(nowS, capture.Sensors()).c_str(), stdout);
             std::fputs(mqtt.Reminder().c_str(), stdout);
             std::fflush(stdout);
             nextReportS += o.reportEveryS;

@@ -1,5 +1,6 @@
 #include "tools/zintra_capture/capture_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/texts.h"
@@ -49,6 +50,63 @@ std::string FormatProgress(double elapsedS, const std::vector<SensorReport>& sen
     return head + SensorLines(sensors);
 }
 
+namespace {
+
+// "  new      00 01 02 ..." a dozen to a line; nothing for no item.
+std::string ItemLines(const char* label, const std::vector<std::string>& items) {
+    constexpr size_t kPerLine = 12;
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i % kPerLine == 0) {
+            char head[24];
+            std::snprintf(head, sizeof head, "%s  %-8s", i ? "\n" : "", i ? "" : label);
+            out += head;
+        }
+        out += " " + items[i];
+    }
+    return items.empty() ? out : out + "\n";
+}
+
+}  // namespace
+
+std::string CProgressReport::Format(double elapsedS, const std::vector<SensorReport>& sensors) {
+    const std::uint64_t total = TotalFrames(sensors);
+    const double rate =
+        elapsedS > lastS_ ? static_cast<double>(total - lastFrames_) / (elapsedS - lastS_) : 0.0;
+    lastFrames_ = total;
+    lastS_ = elapsedS;
+    std::vector<const SensorReport*> byAddr(256, nullptr);
+    size_t silent = 0;
+    for (const SensorReport& s : sensors) {
+        byAddr[static_cast<size_t>(s.addr & 0xFF)] = &s;
+        silent += s.silent ? 1 : 0;
+    }
+    std::vector<std::string> added, quiet, back, battery;
+    for (size_t addr = 0; addr < byAddr.size(); ++addr) {
+        const SensorReport* s = byAddr[addr];
+        if (s == nullptr) continue;
+        Seen& was = seen_[addr];
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%02X", s->addr);
+        if (!was.known)
+            added.push_back(hex);
+        else if (s->silent != was.silent)
+            (s->silent ? quiet : back).push_back(hex);
+        if (was.known && s->battery != was.battery) {
+            std::snprintf(hex, sizeof hex, "%02X:%d%%", s->addr, s->battery);
+            battery.push_back(hex);
+        }
+        was = {true, s->silent, s->battery};
+    }
+    if (sensors.size() <= kFullTable) return FormatProgress(elapsedS, sensors);
+    char head[128];
+    std::snprintf(head, sizeof head,
+                  "[%5.0f s] %zu sensors, %llu frames, %.0f frames/s, %zu silent\n", elapsedS,
+                  sensors.size(), static_cast<unsigned long long>(total), rate, silent);
+    return head + ItemLines("new", added) + ItemLines("silent", quiet) + ItemLines("back", back) +
+           ItemLines("battery", battery);
+}
+
 std::string FormatSummary(const std::string& how, double elapsedS,
                           const std::vector<SensorReport>& sensors, std::uint64_t droppedBytes) {
     char head[160];
@@ -63,7 +121,12 @@ std::string FormatSummary(const std::string& how, double elapsedS,
                       static_cast<unsigned long long>(droppedBytes));
         out += dropped;
     }
-    return out + "\n" + SensorLines(sensors);
+    // Many sensors are easier to look up by address than in the order they were heard.
+    std::vector<SensorReport> lines = sensors;
+    if (lines.size() > CProgressReport::kFullTable)
+        std::sort(lines.begin(), lines.end(),
+                  [](const SensorReport& a, const SensorReport& b) { return a.addr < b.addr; });
+    return out + "\n" + SensorLines(lines);
 }
 
 const char* CaptureText(CaptureMessage message) {

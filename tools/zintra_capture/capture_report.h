@@ -47,8 +47,30 @@ std::string FormatSensorLine(const SensorReport& s);
 // The lines printed every few seconds: "[   5 s] 3 sensors, 652 frames" and one per sensor.
 std::string FormatProgress(double elapsedS, const std::vector<SensorReport>& sensors);
 
+// The lines printed every few seconds whatever the number of sensors: up to kFullTable sensors
+// the full table (FormatProgress); beyond, one summary line with the frame rate since the last
+// report and the silent count, then only what changed since it, addresses in order, a dozen to
+// a line: the sensors first heard, those fallen silent, those heard again and new battery
+// levels. A steady capture of every address prints one line a report. One thread.
+class CProgressReport {
+  public:
+    static constexpr size_t kFullTable = 16;
+
+    std::string Format(double elapsedS, const std::vector<SensorReport>& sensors);
+
+  private:
+    struct Seen {
+        bool known = false;
+        bool silent = false;
+        int battery = 0;
+    };
+    Seen seen_[256];
+    std::uint64_t lastFrames_ = 0;
+    double lastS_ = 0;
+};
+
 // The summary at the end: how the capture ended, the totals, bytes the link had to drop when
-// any, and the sensor lines.
+// any, and the sensor lines (by address beyond CProgressReport::kFullTable sensors).
 std::string FormatSummary(const std::string& how, double elapsedS,
                           const std::vector<SensorReport>& sensors, std::uint64_t droppedBytes);
 

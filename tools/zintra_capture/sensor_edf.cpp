@@ -17,10 +17,13 @@ std::string FileName(const std::string& dir, int addr, std::time_t start) {
     char stem[64];
     std::snprintf(stem, sizeof stem, "sensor-%02X-%04d%02d%02d-%02d%02d%02d", addr,
                   t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    // A sensor back within the same second gets a number after its name.
+    // A sensor back within the same second gets a number after its name (its first file may
+    // still be a spool).
     std::string path = dir + "/" + stem + ".edf";
-    for (int i = 2; std::filesystem::exists(path); ++i)
-        path = dir + "/" + stem + "-" + std::to_string(i) + ".edf";
+    const auto taken = [](const std::string& p) {
+        return std::filesystem::exists(p) || std::filesystem::exists(CEdfFile::SpoolPath(p));
+    };
+    for (int i = 2; taken(path); ++i) path = dir + "/" + stem + "-" + std::to_string(i) + ".edf";
     return path;
 }
 
@@ -50,6 +53,12 @@ int CSensorEdfFiles::LearnedUs(const Sensor& s) const {
     return std::clamp(static_cast<int>(std::lround(ms * 100.0)) * 10, 1000, 60000000);
 }
 
+int CSensorEdfFiles::LiveFiles() const {
+    int live = 0;
+    for (const auto& s : sensors_) live += s && s->edf.IsLive() ? 1 : 0;
+    return live;
+}
+
 Status CSensorEdfFiles::StartFile(int addr, Sensor& s) {
     s.recordUs = LearnedUs(s);
     char label[17];
@@ -65,7 +74,7 @@ Status CSensorEdfFiles::StartFile(int addr, Sensor& s) {
     header.equipment = "zintra receiver";
     header.recordingNote = "zintra-capture";
     const std::string path = FileName(dir_, addr, s.start);
-    if (Status st = s.edf.Open(path, header); !st) return st;
+    if (Status st = s.edf.Open(path, header, LiveFiles() < kLiveFiles); !st) return st;
     files_.push_back(path);
     s.records = 0;
     s.firstMs = s.learning.front().ms;

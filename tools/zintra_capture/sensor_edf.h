@@ -18,6 +18,10 @@
 // starts (a new name, its own start time), as it does when the samples per frame change. Gain
 // changes are annotated ("gain 5").
 //
+// libedf keeps at most 64 files open in a process: the first kLiveFiles files open at once are
+// written live, each later one is spooled and written whole when it ends (CEdfFile), so every
+// sensor heard gets its file whatever their number. A spooled file stays spooled to its end.
+//
 // Plain logic on top of CEdfWriter; one thread (zintra-capture's manager thread).
 #include <array>
 #include <cstdint>
@@ -26,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "edf/edf_writer.h"
+#include "edf/edf_file.h"
 #include "platform/status.h"
 
 namespace orv {
@@ -47,6 +51,8 @@ class CSensorEdfFiles {
     static constexpr std::uint32_t kLearnMs = 2000;
     static constexpr int kMaxFilledFrames = 25;        // longer gaps end the file...
     static constexpr std::uint32_t kSilenceMs = 1000;  // ...as does any gap over a second
+    // One libedf handle is kept free for writing a spooled file out.
+    static constexpr int kLiveFiles = 63;
 
     explicit CSensorEdfFiles(std::string dir) : dir_(std::move(dir)) {}
     ~CSensorEdfFiles() { CloseAll(); }
@@ -67,7 +73,7 @@ class CSensorEdfFiles {
         std::uint32_t ms = 0;
     };
     struct Sensor {
-        CEdfWriter edf;
+        CEdfFile edf;
         std::vector<Held> learning;  // frames before the interval is known
         std::time_t start = 0;
         int count = 0;     // samples per frame
@@ -85,6 +91,7 @@ class CSensorEdfFiles {
     Status WriteHeld(int addr, Sensor& s, const Held& h);
     Status Finish(int addr, Sensor& s);
     int LearnedUs(const Sensor& s) const;
+    int LiveFiles() const;
 
     std::string dir_;
     std::array<std::unique_ptr<Sensor>, 256> sensors_{};

@@ -68,13 +68,13 @@ void CCommReadThread::ReportLost(int error) {
     if (notify != 0) PostThreadMessage(notify, WM_COMM_LOST, static_cast<WPARAM>(error), 0);
 }
 
-// Reads what waits, in requests of at most the read chunk, up to limit bytes. Fills state with
-// a hang-up or error met on the way (after any bytes before it).
+// Reads what waits, up to limit bytes (the ring's room, or the read chunk when the ring is full).
+// Fills state with a hang-up or error met on the way (after any bytes before it).
 int CCommReadThread::ReadWaiting(std::uint8_t* buffer, int limit, ReadResult& state) {
     int total = 0;
     state = {};
     while (total < limit) {
-        const int request = std::min(NextRequest(), limit - total);
+        const int request = limit - total;
         const ReadResult r = port_->Read(buffer + total, static_cast<size_t>(request));
         if (r.state != ReadResult::State::Data) {
             if (r.state != ReadResult::State::Empty) state = r;

@@ -1,16 +1,17 @@
 #pragma once
 // The serial port's two threads. CCommReadThread wakes when bytes arrive and reads everything
-// waiting, in requests of at most the read chunk; while the line stays busy it rests a few
-// milliseconds between reads (ReadPacing). It stores each chunk whole in the staging ring and
-// only then announces it with WM_COMM_RECEIVED to the notify thread, stamped with the time its
-// bytes arrived by the line's pace (so the stamp is a frame's arrival time, to the millisecond).
-// Before writing over bytes the manager has not yet taken it waits for it, up to 100 ms; the
-// kernel's buffer holds the line meanwhile.
-// CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely, in order,
-// releasing every block it is given. Both end when the port's stop event is set; the reader also
-// ends when the device hangs up (far end closed, adapter pulled) or a read fails, so a vanished
-// device never makes it spin, and then tells the notify thread so with WM_COMM_LOST (again when
-// a notify thread is named only after it ended, so the notice is never lost; at most twice).
+// waiting, up to the staging ring's room, and announces it in chunks of at most the read chunk
+// (a request a chunk cost a USB receiver's full speed a fifth of its frames under Wine, where
+// each read is a round trip); while the line stays busy it rests a few milliseconds between
+// reads (ReadPacing). It stores each chunk whole in the staging ring and only then announces it
+// with WM_COMM_RECEIVED to the notify thread, stamped with the time its bytes arrived by the line's
+// pace (so the stamp is a frame's arrival time, to the millisecond). Before writing over bytes the
+// manager has not yet taken it waits for it, up to 100 ms; the kernel's buffer holds the line
+// meanwhile. CCommWriteThread takes WM_COMM_SEND blocks from its queue and writes each completely,
+// in order, releasing every block it is given. Both end when the port's stop event is set; the
+// reader also ends when the device hangs up (far end closed, adapter pulled) or a read fails, so a
+// vanished device never makes it spin, and then tells the notify thread so with WM_COMM_LOST (again
+// when a notify thread is named only after it ended, so the notice is never lost; at most twice).
 //
 // Threads: made, started and stopped by CBrinComm on the dialog's thread; Run runs on the
 // object's own thread. SetReadChunk and SetNotifyThread may be called from any thread while
@@ -53,8 +54,7 @@ class CCommReadThread : public CWorkerThread {
     // take what it has fallen behind on; 0 when it did not (then the ring is written over),
     // -1 when the stop event was set meanwhile.
     int WaitForRoom();
-    // Reads what waits, in requests of at most the read chunk, up to limit bytes; end gets a
-    // hang-up or failure met after them.
+    // Reads what waits, up to limit bytes; end gets a hang-up or failure met after them.
     int ReadWaiting(std::uint8_t* buffer, int limit, ReadResult& end);
     // Stores a chunk and announces it, stamped with when its last byte arrived.
     void DeliverChunk(const std::uint8_t* bytes, int count, Tick stamp);

@@ -28,6 +28,10 @@ void ReadPacing::NoteUse(int count, std::int64_t sinceNs) {
 std::int64_t ReadPacing::BeforeNowNs(int index, int count, std::int64_t sinceNs,
                                      bool rested) const {
     const std::int64_t length = std::int64_t{count} * byteNs_;
+    // More than the line's baud carries in the rest: a USB receiver, not held to its nominal
+    // baud, brought them; a steady stream then spread them evenly through the rest.
+    if (rested && length > sinceNs && count > 0)
+        return std::int64_t{count - 1 - index} * sinceNs / count;
     const std::int64_t lastBefore = rested ? std::max<std::int64_t>(0, sinceNs - length) : 0;
     return std::min(sinceNs, lastBefore + std::int64_t{count - 1 - index} * byteNs_);
 }

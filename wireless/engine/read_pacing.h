@@ -13,8 +13,10 @@
 // no later than now. After a wake-up they are timed back from now. After a rest they are timed
 // on from the previous read, as a saturated line brings them: a stream that went on through the
 // rest is then timed exactly, as is one that stopped during it; bytes that came in one burst
-// late in the rest come out up to the rest's length early. A frame's arrival time is its last
-// byte's, to the millisecond; stamps never go back.
+// late in the rest come out up to the rest's length early. A USB receiver (CDC-ACM) is not held
+// to its nominal baud: when a rest brings more than the baud could carry, its bytes are timed
+// evenly through the rest, as a steady stream at that speed brings them. A frame's arrival time
+// is its last byte's, to the millisecond; stamps never go back.
 //
 // Plain logic without I/O; one reader thread.
 #include <cstdint>

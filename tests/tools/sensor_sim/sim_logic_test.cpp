@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "tools/sensor_sim/pulse_sensor.h"
 #include "tools/sensor_sim/receiver.h"
@@ -233,6 +234,85 @@ TEST(ReceiverSim, NoiseCorruptionAndSilenceAsAsked) {
     EXPECT_EQ(good, intact);
     CReceiverSim silent({{1, 90, 3, 10, 5, 0}}, settings);
     EXPECT_EQ(silent.NextDueUs(), CReceiverSim::kNever);
+}
+
+TEST(ReceiverSim, EveryAddressTalksOnItsOwnPeriod) {
+    SimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseSimOptions({"wireless", "--sensors", "256", "--each", "period=20..40,noise=0",
+                                 "--sensor", "addr=7,period=50,corrupt-every=2"},
+                                o, error))
+        << error;
+    ASSERT_EQ(o.sensors.size(), 256u);
+    std::map<int, std::vector<std::int64_t>> times;
+    std::map<int, int> spoiled;
+    CReceiverSim rx(o.sensors, o.receiver);
+    while (rx.NextDueUs() < 1000000) {
+        const std::int64_t at = rx.NextDueUs();
+        const CReceiverSim::Output o2 = rx.Next(at);
+        const std::uint8_t* f = o2.bytes.data() + o2.frameOffset;
+        const int length = static_cast<int>(o2.bytes.size() - o2.frameOffset);
+        EXPECT_EQ(IsIntact(f, length), o2.intact);
+        EXPECT_EQ(f[kFrameAddrByte], o2.addr);
+        times[o2.addr].push_back(at);
+        if (!o2.intact) ++spoiled[o2.addr];
+    }
+    ASSERT_EQ(times.size(), 256u);
+    for (const auto& [addr, at] : times) {
+        const std::int64_t want = addr == 7 ? 50000 : (20 + 20 * addr / 255) * 1000;
+        for (size_t i = 1; i < at.size(); ++i) ASSERT_EQ(at[i] - at[i - 1], want) << addr;
+    }
+    EXPECT_EQ(spoiled.size(), 1u);
+    EXPECT_EQ(spoiled[7], static_cast<int>(times[7].size() / 2));
+}
+
+TEST(SimOptions, SensorRangesAndTheUnlimitedLine) {
+    struct Case {
+        std::vector<std::string> args;
+        size_t count;
+        int firstAddr, lastAddr;
+    };
+    const Case cases[] = {
+        {{"wireless", "--sensors", "1"}, 1, 0, 0},
+        {{"wireless", "--sensors", "0x10-0x4F"}, 64, 0x10, 0x4F},
+        {{"wireless", "--sensors", "250-255", "--sensor", "addr=3"}, 7, 250, 3},
+        {{"wireless", "--sensor", "addr=254", "--sensors", "250-255"}, 6, 250, 255},
+    };
+    for (const Case& c : cases) {
+        SimOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseSimOptions(c.args, o, error)) << c.args[2] << error;
+        ASSERT_EQ(o.sensors.size(), c.count) << c.args[2];
+        EXPECT_EQ(o.sensors.front().addr, c.firstAddr);
+        EXPECT_EQ(o.sensors.back().addr, c.lastAddr);
+    }
+    SimOptions e;
+    std::string error;
+    ASSERT_TRUE(ParseSimOptions({"wireless", "--sensors", "4", "--baud", "0", "--each",
+                                 "battery=10..40,silent-after=5000,gain=5"},
+                                e, error))
+        << error;
+    EXPECT_EQ(e.baud, 0u);
+    EXPECT_EQ(e.sensors[1].battery, 20);
+    EXPECT_EQ(e.sensors[3].battery, 40);
+    EXPECT_EQ(e.sensors[2].silentAfterMs, 5000);
+    EXPECT_EQ(e.sensors[0].gain, 5);
+
+    const std::vector<std::vector<std::string>> bad = {{"--sensors", "0"},
+                                                       {"--sensors", "257"},
+                                                       {"--sensors", "9-3"},
+                                                       {"--sensors", "0-0x100"},
+                                                       {"--sensors", "x"},
+                                                       {"--each", "gain=2"},
+                                                       {"--sensors", "5", "--each", "addr=3"},
+                                                       {"--sensors", "5", "--each", "period=0..9"},
+                                                       {"--baud", "100"},
+                                                       {"--sensor", "noise=-1"}};
+    for (const auto& args : bad) {
+        SimOptions b;
+        EXPECT_FALSE(ParseSimOptions(args, b, error)) << args[0] << " " << args[1];
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 TEST(PulseWave, RealismIsOffUnlessAskedAndEachPartShows) {

@@ -4,6 +4,7 @@
 // counts the tool prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -129,6 +130,44 @@ bool AllWholeFrames(const std::vector<std::string>& logged) {
            << out;
 }
 
+// Checks each EDF+ file in dir against the frames logged: near its sensor's rate, its frames'
+// samples in order once the records filled in for lost frames are taken out. Returns the
+// number of files.
+int CheckEdfFiles(const std::string& dir, const std::vector<std::string>& logged,
+                  const std::map<int, double>& rates) {
+    std::map<int, std::vector<int>> sentSamples;
+    for (const std::string& line : logged) {
+        const std::vector<std::uint8_t> f = HexBytes(line);
+        sentSamples[f.at(2)].insert(sentSamples[f.at(2)].end(), f.begin() + 7, f.end() - 1);
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const int addr = std::stoi(name.substr(7, 2), nullptr, 16);
+        const test::EdfContents e = test::ReadEdf(entry.path().string());
+        EXPECT_TRUE(e.ok) << name;
+        if (!e.ok) continue;
+        ++files;
+        // The rate comes from the first two seconds' arrival times, which a busy machine
+        // bunches and delays by tens of milliseconds; the exact rate from steady arrivals is the
+        // unit test's (SensorEdf.OneFileASensorAtItsOwnRateEverySampleInTime). Here: the
+        // sensor's rate to within half of it either way.
+        const double rate = e.perRecord[0] / e.recordSeconds;
+        EXPECT_GT(rate, rates.at(addr) / 2) << name;
+        EXPECT_LT(rate, rates.at(addr) * 2) << name;
+        std::vector<int> samples = e.samples[0];
+        for (auto it = e.annotations.rbegin(); it != e.annotations.rend(); ++it) {
+            if (it->text.find("frames missing") == std::string::npos) continue;
+            const auto first = static_cast<std::ptrdiff_t>(
+                std::lround(it->seconds / e.recordSeconds) * e.perRecord[0]);
+            samples.erase(samples.begin() + first,
+                          samples.begin() + first + std::stoi(it->text) * e.perRecord[0]);
+        }
+        EXPECT_EQ(samples, sentSamples[addr]) << name;
+    }
+    return files;
+}
+
 TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenSensor) {
     CaptureOnSim run("capture-five");
     ASSERT_TRUE(run.StartSim(kFiveNoisySensors));
@@ -165,40 +204,39 @@ TEST(ZintraCaptureEndToEnd, ProtocolLogHoldsEveryIntactFrameAndDataLogTheChosenS
     EXPECT_NE(out.find("  data log\n"), std::string::npos) << out;
     EXPECT_EQ(SummaryCounts(out, "time up after"), LoggedCounts(logged)) << out;
 
-    // One EDF+ file per sensor near its own rate: its frames' samples in order, once the
-    // records filled in for lost frames are taken out.
-    std::map<int, std::vector<int>> sentSamples;
-    for (const std::string& line : logged) {
-        const std::vector<std::uint8_t> f = HexBytes(line);
-        sentSamples[f.at(2)].insert(sentSamples[f.at(2)].end(), f.begin() + 7, f.end() - 1);
-    }
+    // One EDF+ file per sensor near its own rate.
     const std::map<int, double> rates = {
         {0x11, 1000}, {0x22, 400}, {0x33, 1000}, {0x44, 600}, {0x55, 800}};
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(edfDir)) {
-        const std::string name = entry.path().filename().string();
-        const int addr = std::stoi(name.substr(7, 2), nullptr, 16);
-        const test::EdfContents e = test::ReadEdf(entry.path().string());
-        ASSERT_TRUE(e.ok) << name;
-        ++files;
-        // The rate comes from the first two seconds' arrival times, which a busy machine
-        // bunches and delays by tens of milliseconds; the exact rate from steady arrivals is the
-        // unit test's (SensorEdf.OneFileASensorAtItsOwnRateEverySampleInTime). Here: the
-        // sensor's rate to within half of it either way.
-        const double rate = e.perRecord[0] / e.recordSeconds;
-        EXPECT_GT(rate, rates.at(addr) / 2) << name;
-        EXPECT_LT(rate, rates.at(addr) * 2) << name;
-        std::vector<int> samples = e.samples[0];
-        for (auto it = e.annotations.rbegin(); it != e.annotations.rend(); ++it) {
-            if (it->text.find("frames missing") == std::string::npos) continue;
-            const auto first = static_cast<std::ptrdiff_t>(
-                std::lround(it->seconds / e.recordSeconds) * e.perRecord[0]);
-            samples.erase(samples.begin() + first,
-                          samples.begin() + first + std::stoi(it->text) * e.perRecord[0]);
-        }
-        EXPECT_EQ(samples, sentSamples[addr]) << name;
-    }
-    EXPECT_EQ(files, 5);
+    EXPECT_EQ(CheckEdfFiles(edfDir, logged, rates), 5);
+}
+
+// Every address a receiver carries, at USB speed: 256 sensors, 12,800 frames a second.
+TEST(ZintraCaptureEndToEnd, EveryAddressOnALineWithoutALimit) {
+    CaptureOnSim run("capture-256");
+    ASSERT_TRUE(run.StartSim({"--sensors", "256", "--baud", "0", "--each", "battery=10..100",
+                              "--corrupt-every", "97", "--duration", "60"}));
+    const std::string edfDir = run.sim.Path("edf");
+    ASSERT_TRUE(
+        run.StartCapture({"--protocol-log", run.Pro(), "--data-log", run.Data(), "--address",
+                          "0xC8", "--edf-dir", edfDir, "--seconds", "5", "--report", "2"}));
+    ASSERT_EQ(run.capture.Wait(30000), 0) << run.capture.Err();
+    const std::string out = run.capture.Out();
+    EXPECT_EQ(run.capture.Err(), "");
+    run.sim.Stop();
+    const std::vector<std::string> logged = ReadLines(run.Pro());
+    EXPECT_EQ(LoggedCounts(logged).size(), 256u);
+    EXPECT_TRUE(LoggedAsSent(logged, ReadLines(run.FrameLog()), out));
+    EXPECT_EQ(ReadLines(run.Data()), ExpectedData(logged, 0xC8));
+    EXPECT_EQ(SummaryCounts(out, "time up"), LoggedCounts(logged)) << out;
+    // The periodic lines: a summary line, the sensors first heard listed once, compactly.
+    EXPECT_NE(out.find("[    2 s] 256 sensors, "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n  new      00 01 02 03 04 05 06 07 08 09 0A 0B\n"), std::string::npos)
+        << out;
+    const std::string progress = out.substr(0, out.find("time up"));
+    EXPECT_LT(std::count(progress.begin(), progress.end(), '\n'), 40) << out;
+    std::map<int, double> rates;
+    for (int a = 0; a < 256; ++a) rates[a] = 200;
+    EXPECT_EQ(CheckEdfFiles(edfDir, logged, rates), 256);
 }
 
 TEST(ZintraCaptureEndToEnd, SigtermStopsCleanlyWithEveryHandledFrameLogged) {

@@ -1,6 +1,8 @@
 // zintra-capture's command line and report lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/zintra_capture/capture_options.h"
 #include "tools/zintra_capture/capture_report.h"
 
@@ -93,6 +95,47 @@ TEST(ZintraCaptureReport, SensorLinesShowAddressFramesBatteryAndMeanInterval) {
     EXPECT_NE(FormatSummary("stopped by SIGTERM", 1, two, 36).find(", 36 bytes dropped\n"),
               std::string::npos);
     EXPECT_EQ(FormatProgress(1, {}), "[    1 s] 0 sensors, 0 frames\n");
+}
+
+// Every address talking: a line a report while nothing changes, and only what changed.
+TEST(CaptureReport, ManySensorsGiveASummaryLineAndWhatChanged) {
+    std::vector<SensorReport> all;
+    for (int a = 0; a < 256; ++a) all.push_back({a, 50, 90, 20.0, false, false});
+    CProgressReport report;
+    const std::string first = report.Format(5, all);
+    EXPECT_EQ(first.substr(0, first.find('\n')),
+              "[    5 s] 256 sensors, 12800 frames, 2560 frames/s, 0 silent");
+    EXPECT_NE(first.find("\n  new      00 01 02 03 04 05 06 07 08 09 0A 0B\n"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("\n           F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB\n"), std::string::npos)
+        << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1 + 22);
+
+    for (SensorReport& s : all) s.frames += 250;
+    EXPECT_EQ(report.Format(10, all),
+              "[   10 s] 256 sensors, 76800 frames, 12800 frames/s, 0 silent\n");
+
+    all[0x1A].silent = true;
+    all[0x2B].battery = 60;
+    const std::string third = report.Format(15, all);
+    EXPECT_EQ(third,
+              "[   15 s] 256 sensors, 76800 frames, 0 frames/s, 1 silent\n"
+              "  silent   1A\n"
+              "  battery  2B:60%\n");
+    all[0x1A].silent = false;
+    EXPECT_NE(report.Format(20, all).find("\n  back     1A\n"), std::string::npos);
+
+    // The summary of many sensors lists them by address, of a few in the order heard.
+    std::vector<SensorReport> heard(all.rbegin(), all.rend());
+    const std::string summary = FormatSummary("time up", 20, heard, 0);
+    EXPECT_LT(summary.find("\n  00  frames"), summary.find("\n  FF  frames"));
+    const std::string few2 = FormatSummary("time up", 20, {heard.begin(), heard.begin() + 2}, 0);
+    EXPECT_LT(few2.find("\n  FF  frames"), few2.find("\n  FE  frames"));
+
+    // A few sensors keep the full table.
+    CProgressReport few;
+    EXPECT_EQ(few.Format(5, {all.begin(), all.begin() + 2}),
+              FormatProgress(5, {all.begin(), all.begin() + 2}));
 }
 
 }  // namespace

@@ -128,6 +128,44 @@ TEST(ZintraCaptureMqtt, WithHrvTheStateCarriesThePulseFiguresNullAtFirst) {
     EXPECT_GE(states, 2);
 }
 
+// Every address at USB speed: each sensor's state every second and every frame, none dropped
+// from the bounded queue at QoS 1.
+TEST(ZintraCaptureMqtt, EverySensorOfAFullReceiverIsPublished) {
+    SimProcess sim("mqtt-256");
+    Broker broker(sim.Path(""));
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub(broker.Port(), "zintra/lab/#");
+    ASSERT_TRUE(sub.WaitSubscribed(1));
+    ASSERT_TRUE(
+        sim.Start(kCom, {"wireless", "--sensors", "256", "--baud", "0", "--duration", "60"}));
+    CaptureProcess capture(sim.Path("capture"));
+    const std::string pro = sim.Path("pro.txt");
+    ASSERT_TRUE(
+        capture.Start({"--com", std::to_string(kCom), "--protocol-log", pro, "--mqtt", broker.Url(),
+                       "--mqtt-frames", "--mqtt-receiver", "lab", "--seconds", "4"}));
+    ASSERT_EQ(capture.Wait(20000), 0) << capture.Err();
+    // The subscriber has had everything once the broker's last word, the status, came.
+    for (const Deadline d(10000); !d.Expired(); Sleep(100)) {
+        const auto m = sub.Messages();
+        if (!m.empty() && m.back().first == "zintra/lab/status") break;
+    }
+    const auto messages = sub.Messages();
+    const std::vector<std::string> logged = ReadLines(pro);
+    ASSERT_GT(logged.size(), 256u * 100);
+    EXPECT_EQ(PublishedFrames(messages), LoggedFrames(logged));
+    std::map<int, int> states;
+    static const std::regex state(R"(^zintra/lab/sensors/([0-9A-F]{2})/state$)");
+    for (const auto& [topic, payload] : messages) {
+        std::smatch m;
+        if (std::regex_match(topic, m, state)) ++states[std::stoi(m[1], nullptr, 16)];
+    }
+    ASSERT_EQ(states.size(), 256u);
+    for (const auto& [addr, count] : states) EXPECT_GE(count, 2) << addr;
+    EXPECT_NE(capture.Out().find(" 0 dropped while the broker was away, 1 connections"),
+              std::string::npos)
+        << capture.Out();
+}
+
 TEST(ZintraCaptureMqtt, ABrokerGoneAndBackCostsNoLogLineAndIsReconnected) {
     SimProcess sim("mqtt-restart");
     Broker broker(sim.Path(""));

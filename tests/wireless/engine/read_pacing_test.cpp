@@ -85,6 +85,36 @@ TEST(ReadPacing, RestsOnlyOnANearlySaturatedLineAndTimesTheStreamAcrossTheRest) 
     EXPECT_EQ(p.RestMs(), 0);
 }
 
+// A USB receiver is not held to its nominal baud: every address at 50 frames a second brings
+// 153.6 bytes a millisecond, thirteen times 115200 baud. Read after each rest, every frame is
+// still timed within a millisecond of its arrival.
+TEST(ReadPacing, AStreamFasterThanTheBaudIsTimedEvenlyThroughTheRest) {
+    ReadPacing p(kByteNs, 1024);
+    constexpr double kBytesPerMs = 153.6;
+    std::int64_t now = 7000 * kMs;
+    double arrived = 0;  // bytes of the stream up to now
+    int checked = 0;
+    for (int i = 0; i < 200; ++i) {
+        const bool rested = p.RestMs() > 0;
+        const std::int64_t step = rested ? p.RestMs() * kMs : kMs;
+        const double firstByte = arrived;
+        arrived += kBytesPerMs * static_cast<double>(step) / kMs;
+        const int count = static_cast<int>(arrived) - static_cast<int>(firstByte);
+        now += step;
+        for (const Piece& piece : Read(p, count, now, rested)) {
+            if (i < 50) continue;  // the first reads, before the rests begin
+            // The last byte of the piece came when the stream had brought it.
+            const double lastByte = static_cast<int>(firstByte) + piece.offset + piece.count;
+            const double cameMs = static_cast<double>(now / kMs) -
+                                  (static_cast<int>(arrived) - lastByte) / kBytesPerMs;
+            EXPECT_NEAR(static_cast<double>(piece.stamp), cameMs, 1.0) << i;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(p.RestMs(), ReadPacing::kPauseMs);
+    EXPECT_GT(checked, 400);
+}
+
 // A fast line rests for less, so that the staging ring never fills during a rest.
 TEST(ReadPacing, RestIsShortOnAFastLineAndNoneWhenThePaceIsUnknown) {
     ReadPacing fast(ReadPacing::ByteNanos(4000000, 8, 'n', 1), 1024);

@@ -382,6 +382,63 @@ TEST_F(ZintraDlgTest, StripKeepsArrivalOrderAndAClickShowsTheDevice) {
               (std::vector<WaveSample>{4, 5, 7, 8}));
 }
 
+// Every address a receiver carries: the strip lists all 256 in arrival order and scrolls to any;
+// keys and the mouse choose any at once, its wave its own samples; the sweep clears the silent.
+TEST_F(ZintraDlgTest, StripOfEveryAddressScrollsAndAnySensorIsChosenAtOnce) {
+    TestZintraDlg& dlg = Make();
+    for (int round = 0; round < 3; ++round) {
+        for (int a = 0; a < 256; ++a)
+            dlg.Feed(SensorFrame(a, 3, a % 101,
+                                 {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(round)}));
+        clock.Advance(20);
+    }
+    Pump();
+    QListWidget& list = dlg.DeviceList();
+    ASSERT_EQ(list.count(), 256);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(list.item(i)->data(Qt::UserRole).toInt(), i);
+    EXPECT_EQ(list.item(0xC8)->text(), Q("传感器_C8\n[99%]"));
+    auto visible = [&](int row) {
+        return list.viewport()->rect().intersects(list.visualItemRect(list.item(row)));
+    };
+    EXPECT_FALSE(visible(255)) << "the strip holds more than it shows";
+
+    auto shows = [&](int addr) {
+        EXPECT_EQ(dlg.Model().SelectedAddr(), addr);
+        EXPECT_EQ(dlg.CurrentItemAddr(), addr);
+        EXPECT_TRUE(visible(addr)) << addr;
+        char caption[64];
+        WaveCaption(addr, caption);
+        EXPECT_EQ(dlg.Text(IDC_Z_WAVE_GROUP), Q(caption));
+        EXPECT_EQ(dlg.Text(IDC_Z_ADDR), QString::number(addr));
+        EXPECT_EQ(dlg.Text(IDC_Z_BATTERY), QString::number(addr % 101) + "%");
+        const WaveSweep wave = dlg.WaveView().Snapshot();
+        ASSERT_EQ(wave.pointCount, 6);
+        const auto a = static_cast<WaveSample>(addr);
+        EXPECT_EQ(std::vector<WaveSample>(wave.points.begin(), wave.points.begin() + 6),
+                  (std::vector<WaveSample>{a, 0, a, 1, a, 2}));
+    };
+    Key(Qt::Key_End);
+    shows(255);
+    Key(Qt::Key_Home);
+    shows(0);
+    list.scrollToItem(list.item(0xC8));
+    Click(0xC8);
+    shows(0xC8);
+    Key(Qt::Key_Right);
+    shows(0xC9);
+
+    // The even addresses go on; the odd ones are silent from here and leave at the sweep.
+    dlg.Button(IDC_Z_AUTO_CLEAR)->click();
+    for (int step = 0; step < 7; ++step) {
+        clock.Advance(5000);
+        for (int a = 0; a < 256; a += 2) dlg.Feed(SensorFrame(a, 3, 50, {1}));
+        Pump(60);
+    }
+    ASSERT_EQ(list.count(), 128);
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(list.item(i)->data(Qt::UserRole).toInt(), 2 * i);
+    EXPECT_EQ(dlg.Model().WithDevices([](const CDeviceTable& t) { return t.Size(); }), 128);
+}
+
 struct KeyCase {
     const char* name;
     int from;  // the selected row before the key, -1 for none

@@ -5,10 +5,12 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/clock.h"
 #include "tests/zintra/zintra_sim_support.h"
+#include "ui/qt/draw_wave_wnd.h"
 
 namespace orv {
 namespace {
@@ -82,6 +84,65 @@ TEST(ZintraEndToEnd, FiveSensorsWithNoiseFillTheStripAndBothLogsHoldExactlyTheIn
     EXPECT_GE(FindRun(data, shownSamples), 0)
         << "the data log is not an unbroken run of the shown sensor's frames";
     EXPECT_GE(data.size() + 10, shownSamples.size());
+}
+
+// Every address a receiver carries, at USB speed: the strip lists all 256, both logs hold every
+// intact frame, the shown sensor's wave holds its latest samples.
+TEST(ZintraEndToEnd, EveryAddressOnALineWithoutALimitFillsTheStripAndBothLogs) {
+    test::ZintraOnSim z("zintra-256");
+    ASSERT_TRUE(z.Start({"--sensors", "256", "--baud", "0", "--each", "battery=1..100",
+                         "--corrupt-every", "89", "--duration", "60"}));
+    test::TestZintraDlg& dlg = *z.dlg;
+    const std::string proPath = z.sim.Path("pro.txt");
+    const std::string dataPath = z.sim.Path("data.txt");
+    z.prompts.answers = {proPath, dataPath};
+    dlg.Button(IDC_Z_SAVE_PROTOCOL)->click();
+    dlg.Button(IDC_Z_SAVE_DATA)->click();
+    ASSERT_TRUE(test::PumpUntil([&] { return dlg.DeviceList().count() == 256; }, 10000));
+    Pump(3000);
+    // Another sensor, chosen while every address talks.
+    dlg.Model().SelectDevice(0xC8);
+    Pump(2000);
+    // Its figures: the mean interval of a 5-second window, exact however the frames bunch.
+    ASSERT_TRUE(test::PumpUntil([&] { return !dlg.Text(IDC_Z_RATE).isEmpty(); }, 10000));
+    EXPECT_TRUE(dlg.Text(IDC_Z_RATE).startsWith("20(")) << dlg.Text(IDC_Z_RATE).toStdString();
+    const int shown = dlg.Model().SelectedAddr();
+    const WaveSweep wave = dlg.WaveView().Snapshot();
+    const std::vector<QString> items = dlg.Items();
+    dlg.Button(IDC_Z_OPEN)->click();
+    ASSERT_FALSE(dlg.IsOpen());
+    EXPECT_EQ(z.sim.Stop(), 0);
+    EXPECT_EQ(shown, 0xC8);
+    ASSERT_EQ(items.size(), 256u);
+    EXPECT_EQ(items[0xC8], Q("传感器_C8\n[78%]"));
+    EXPECT_EQ(dlg.OverrunBytes(), 0u);
+    EXPECT_TRUE(z.prompts.messages.empty());
+
+    ASSERT_TRUE(dlg.Link().WaitForLogs(5000));
+    const std::vector<std::string> sent = ReadLines(z.FrameLog());
+    const std::vector<std::string> logged = ReadLines(proPath);
+    std::set<std::string> senders;
+    for (const std::string& line : logged) senders.insert(line.substr(6, 2));
+    EXPECT_EQ(senders.size(), 256u);
+    EXPECT_GE(FindRun(logged, sent), 0)
+        << "the protocol log is not an unbroken run of the frames sent";
+    // The data log follows the shown sensor, ending with 0xC8's frames; the wave holds 0xC8's
+    // latest samples.
+    std::map<int, std::vector<std::string>> samplesOf;
+    std::vector<WaveSample> shownWave;
+    for (const std::string& line : logged) {
+        const std::vector<std::uint8_t> f = HexBytes(line);
+        samplesOf[f[2]].push_back(SampleLine(f));
+        if (f[2] == shown) shownWave.insert(shownWave.end(), f.begin() + 7, f.end() - 1);
+    }
+    const std::vector<std::string> data = ReadLines(dataPath);
+    ASSERT_GT(data.size(), 100u);
+    EXPECT_GE(FindRun({data.end() - 40, data.end()}, samplesOf[shown]), 0);
+    ASSERT_GE(wave.pointCount, 8);
+    EXPECT_NE(std::search(shownWave.begin(), shownWave.end(), wave.points.begin(),
+                          wave.points.begin() + wave.pointCount),
+              shownWave.end())
+        << "the wave is not a run of the shown sensor's samples";
 }
 
 // The sweep runs on the tick counts, so the test runs them five times faster than real time:
