@@ -50,116 +50,25 @@ for f in "$build/bin/kestrow" "$build/bin/zintra" "$sim" "$probe"; do
   [ -x "$f" ] || { echo "missing $f: build the default preset first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME/orv/ports" "$XDG_CONFIG_HOME/CuteCom" "$XDG_RUNTIME_DIR" "$work/app"
-chmod 700 "$XDG_RUNTIME_DIR"
-# A copy of each program with the port chosen, kept with its settings and filter as in the
-# build tree (the orv-portable marker).
-cp "$build/bin/kestrow" "$build/bin/zintra" "$build/bin/libOrvFilter.so" "$work/app/"
-touch "$work/app/orv-portable"
-printf '[Com]\nport=2\nbaud=4\n' >"$work/app/kestrow.ini"  # COM3, 115200
-printf '[Main]\nCommPort=4\nCommBaud=115200\n' >"$work/app/zintra.ini"
-
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 on_core=(taskset -c "$core")
-
-# The helpers below are those of bench/desktop_bench.sh, which runs its scenarios when read.
-# Starts an X server on a display nobody uses; sets x_display and x_pid.
-start_x() {
-  local n
-  for n in $(seq 331 399); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  "${on_core[@]}" Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
-  x_pid=$!
-  x_display=":$n"
-  pids+=("$x_pid")
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return; sleep 0.1; done
-  echo "Xvfb :$n did not start" >&2
-  exit 1
-}
-# One for the programs measured, one for cutecom, so each X server draws for one client.
+x_first=331
+. bench/desktop_session.sh
 start_x
 xmain=$x_display
 start_x
 xterm=$x_display
 
 # Starts a simulator on COM<n> logging its marks to FILE and waits for its link; sets sim_pid.
-start_sim() {
+start_marked_sim() {
   local com=$1 marks=$2
   shift 2
   : >"$marks"
-  "${on_core[@]}" "$sim" "$@" --marks "$marks" --com "$com" >/dev/null 2>&1 &
-  sim_pid=$!
-  pids+=("$sim_pid")
-  for _ in $(seq 50); do [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && return; sleep 0.1; done
-  echo "the simulator did not register COM$com" >&2
-  exit 1
+  start_sim "$com" "$@" --marks "$marks"
 }
-
-# The first top-level window of a process on a display, waited for up to 20 s.
-window_of() {
-  local w
-  for _ in $(seq 200); do
-    w=$(DISPLAY=$1 xdotool search --onlyvisible --pid "$2" 2>/dev/null | tail -1) && [ -n "$w" ] && {
-      echo "$w"
-      return
-    }
-    sleep 0.1
-  done
-  echo "no window for process $2 on $1" >&2
-  exit 1
-}
-
-click() { DISPLAY=$1 xdotool mousemove --window "$2" "$3" "$4" click 1; }
-
-# User and system clock ticks of a process; its name, which may hold spaces, is cut off first.
-ticks() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{print $12 + $13}' || echo 0; }
 
 # Context switches of all threads of a process.
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches:/ { c += $2 } END { print c + 0 }'
-}
-
-# cutecom on the second X server, hex output, reading the pseudo-terminal of COM<n>; sets
-# cute_pid and cute_win. It cannot keep a pseudo-terminal's settings (an error box says so)
-# but reads and prints all the same.
-start_cutecom() {
-  local dev
-  dev=$(readlink "$XDG_CONFIG_HOME/orv/ports/COM$1")
-  cat >"$XDG_CONFIG_HOME/CuteCom/CuteCom5.conf" <<EOF
-[sessions]
-1\\BaudRate=115200
-1\\DataBits=8
-1\\Device=$dev
-1\\FlowControl=0
-1\\OpenMode=3
-1\\Parity=0
-1\\StopBits=1
-1\\autoReconnect=false
-1\\name=Default
-1\\showCtrlCharacters=false
-1\\showTimestamp=false
-size=1
-EOF
-  DISPLAY=$xterm "${on_core[@]}" cutecom >/dev/null 2>&1 &
-  cute_pid=$!
-  pids+=("$cute_pid")
-  cute_win=$(window_of "$xterm" "$cute_pid")
-  sleep 1
-  click "$xterm" "$cute_win" 101 640  # Hex output
-  click "$xterm" "$cute_win" 50 43    # Open
-}
-
-stop() {
-  for p in "$@"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
 }
 
 # The bands, in window coordinates, where only a mark draws: kestrow's panel above its upper
@@ -191,9 +100,9 @@ probe_both() {
 }
 
 kestrow_run() {
-  start_sim 3 "$work/marks" pulse "$@"
+  start_marked_sim 3 "$work/marks" pulse "$@"
   local ksim=$sim_pid
-  start_sim 13 "$work/cmarks" pulse --sampling "$@"
+  start_marked_sim 13 "$work/cmarks" pulse --sampling "$@"
   local csim=$sim_pid
   DISPLAY=$xmain "${on_core[@]}" "$work/app/kestrow" >/dev/null 2>&1 &
   local app=$!
@@ -225,9 +134,9 @@ pick_marked_sensor() {
 }
 
 zintra_run() {
-  start_sim 4 "$work/marks" wireless "$@"
+  start_marked_sim 4 "$work/marks" wireless "$@"
   local zsim=$sim_pid
-  start_sim 14 "$work/cmarks" wireless "$@"
+  start_marked_sim 14 "$work/cmarks" wireless "$@"
   local csim=$sim_pid
   DISPLAY=$xmain "${on_core[@]}" "$work/app/zintra" >/dev/null 2>&1 &
   local app=$!
@@ -244,7 +153,6 @@ zintra_run() {
   stop "$app" "$cute_pid" "$zsim" "$csim"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The pooled median and 99th percentile of a file of delays, with their count.
 pooled() {
   sort -g "$1" | awk '{ v[NR] = $1 } END {

@@ -31,6 +31,8 @@ unemulated='SerialLine.NonStandardBaudAndMissingDevice|SerialLine.EveryFrameForm
 # Two end-to-end cases hold a real-time budget (a sensor silent 30-35 s on, a line kept full)
 # that an emulated program beside other work cannot keep; they run natively in the amd64 step.
 unemulated+='|ZintraEndToEnd.SilentSensorIsDrawnSilentThenCleared|ZintraCaptureEndToEnd.ProtocolLogHoldsEveryIntactFrame'
+# Every address at USB speed: 12,800 frames a second that an emulated reader cannot keep up with.
+unemulated+='|ZintraEndToEnd.EveryAddressOnALineWithoutALimit|ZintraCaptureEndToEnd.EveryAddressOnALineWithoutALimit'
 # The broker cases time reconnections and once-a-second states against a real broker.
 unemulated+='|ZintraCaptureMqtt[.]'
 # Without binfmt_misc, a test cannot start the build's arm64 simulator or capture program.

@@ -20,32 +20,12 @@ fi
 cd "$(dirname "$0")/../../.."
 win=$(realpath "$1")
 host=$(realpath "$2")
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
-export XDG_CONFIG_HOME=$scratch/config
-pids=()
+. tests/ui/win32/wine_session.sh
+export LANG=C.UTF-8
 mounts=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-checks=0
-ok() { checks=$((checks + 1)); echo "ok: $*"; }
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+at_exit+=('for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || true; done')
+wine_session 1024x768
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display")
-wineboot -i >/dev/null 2>&1
-
-# Read-only file systems: R: and the settings folder (root writes into any folder a mode allows).
 mkdir -p "$scratch/ro"
 mount -t tmpfs -o ro tmpfs "$scratch/ro"
 mounts+=("$scratch/ro")
@@ -56,15 +36,6 @@ mount -t tmpfs -o ro tmpfs "$appdata/orv"
 mounts+=("$appdata/orv")
 ok "R: and %APPDATA%\\orv are read-only"
 
-start_sim() {
-  local com=$1
-  shift
-  "$host/tools/sensor_sim/sensor-sim" "$@" --com "$com" >"$scratch/sim$com.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && break; sleep 0.1; done
-  ln -sfn "$(readlink "$XDG_CONFIG_HOME/orv/ports/COM$com")" "$WINEPREFIX/dosdevices/com$com" ||
-    fail "the simulator did not register COM$com"
-}
 # The programs as installed: without the portable marker, settings go to %APPDATA%\orv.
 work=$scratch/installed
 mkdir -p "$work"

@@ -11,34 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 win=$(realpath "$1")
 host=$(realpath "$2")
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
-export XDG_CONFIG_HOME=$scratch/config
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display")
-wineboot -i >/dev/null 2>&1
-
-"$host/tools/sensor_sim/sensor-sim" pulse --bpm 72 --com 7 --sample-log "$scratch/sent.txt" \
-  >"$scratch/sim.log" 2>&1 &
-sim=$!
-pids+=($sim)
-for _ in $(seq 100); do [ -L "$XDG_CONFIG_HOME/orv/ports/COM7" ] && break; sleep 0.1; done
-ln -sfn "$(readlink "$XDG_CONFIG_HOME/orv/ports/COM7")" "$WINEPREFIX/dosdevices/com7" ||
-  fail "the simulator did not register COM7"
+. tests/ui/win32/wine_session.sh
+export LANG=C.UTF-8
+wine_session 1024x768
+start_sim 7 pulse --bpm 72 --sample-log "$scratch/sent.txt"
 
 work=$scratch/kestrow
 mkdir -p "$work"

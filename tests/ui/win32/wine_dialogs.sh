@@ -18,54 +18,14 @@ win=$(realpath "$1")
 host=$(realpath "$2")
 shots=$(realpath -m "${3:-$win/screenshots}")
 mkdir -p "$shots"
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
-export XDG_CONFIG_HOME=$scratch/config
+. tests/ui/win32/wine_session.sh
+export LANG=C.UTF-8
 # The dialogs speak the user's UI language; these checks read their Chinese texts. Wine takes
 # LC_ALL even where the machine has no such locale (English: wine_language_dpi.sh).
 { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null  # bash warns that the machine lacks it
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-checks=0
-ok() { checks=$((checks + 1)); echo "ok: $*"; }
-fail() { echo "FAILED: $*" >&2; exit 1; }
-
-# A virtual display of our own; Wine draws the window frames itself (explorer /desktop).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display")
-
-wineboot -i >/dev/null 2>&1
-# Wine has no "宋体"; the dialogs ask for it by name, so point the name at a Song-style font.
-for name in 宋体 SimSun; do
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /d "AR PL UMing CN" /f >/dev/null
-done
+wine_session 1024x768
+song_font
 ok "scratch prefix with the test font replacement"
-
-# Starts the simulator on COM n and maps the Wine port COMn to its pseudo-terminal.
-start_sim() {
-  local com=$1
-  shift
-  "$host/tools/sensor_sim/sensor-sim" "$@" --com "$com" >"$scratch/sim.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && break
-    sleep 0.1
-  done
-  local pty
-  pty=$(readlink "$XDG_CONFIG_HOME/orv/ports/COM$com") || fail "the simulator did not register COM$com"
-  ln -sf "$pty" "$WINEPREFIX/dosdevices/com$com"
-}
-
-# Saves the virtual display as a PNG.
-screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"; }
 
 # --- kestrow against the pulse sensor -------------------------------------------------------
 start_sim 7 pulse --bpm 72
@@ -122,7 +82,6 @@ else
     --sensor addr=0x2B,battery=60,gain=5,period=50,samples=40 \
     --sensor addr=0x3C,battery=42,period=40,samples=16 \
     --sensor addr=0x4D,battery=18,gain=2,period=100,samples=60
-  sim=${pids[-1]}
   work=$scratch/zintra
   mkdir -p "$work"
   cp "$win/bin/zintra-headless.exe" "$win/bin/orv-portable" "$work/"

@@ -17,58 +17,18 @@ win=$(realpath "$1")
 host=$(realpath "$2")
 shots=$(realpath -m "${3:-$win/screenshots}")
 mkdir -p "$shots"
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export XDG_CONFIG_HOME=$scratch/config
+. tests/ui/win32/wine_session.sh
 unset LC_ALL LC_MESSAGES LANGUAGE
-# The Chinese runs' LC_ALL, given to Wine alone (this shell and its tools keep their own).
 ui=""
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-checks=0
-ok() { checks=$((checks + 1)); echo "ok: $*"; }
-fail() { echo "FAILED: $*" >&2; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display")
-
-LANG=C.UTF-8 wineboot -i >/dev/null 2>&1
-for name in 宋体 SimSun; do
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /d "AR PL UMing CN" /f >/dev/null
-done
+wine_session 1280x900
+song_font
 wineserver -w
 
-# The programs with what they read beside themselves, as the .zip unpacks them.
 work=$scratch/programs
 mkdir -p "$work"
 cp "$win/bin/kestrow-headless.exe" "$win/bin/zintra-headless.exe" "$win/bin/orv-portable" \
   "$win/bin/orv_en.txt" "$work/"
 [ -f "$win/bin/OrvFilter.dll" ] && cp "$win/bin/OrvFilter.dll" "$work/"
-
-start_sim() {
-  local com=$1
-  shift
-  "$host/tools/sensor_sim/sensor-sim" "$@" --com "$com" >"$scratch/sim.log" 2>&1 &
-  sim=$!
-  pids+=($sim)
-  for _ in $(seq 100); do
-    [ -L "$XDG_CONFIG_HOME/orv/ports/COM$com" ] && break
-    sleep 0.1
-  done
-  local pty
-  pty=$(readlink "$XDG_CONFIG_HOME/orv/ports/COM$com") || fail "the simulator did not register COM$com"
-  ln -sf "$pty" "$WINEPREFIX/dosdevices/com$com"
-}
-
-screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"; }
 
 # run_kestrow OUT [SHOT]: kestrow-headless against a 72 bpm sensor, the display saved while the
 # dialog holds its last state.

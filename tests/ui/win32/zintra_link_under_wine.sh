@@ -15,48 +15,20 @@ win=$(realpath "$1")
 host=$(realpath "$2")
 minutes=0
 [ "${3:-}" = --minutes ] && minutes=${4:?--minutes needs a number}
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
-export XDG_CONFIG_HOME=$scratch/config
-pids=()
-sim=
-cleanup() {
-  exec 5>&- 2>/dev/null || true
-  [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-checks=0
-ok() { checks=$((checks + 1)); echo "ok: $*"; }
-fail() {
-  echo "FAILED: $*" >&2
-  sed 's/\r$//' "$scratch/out" "$scratch/err" 2>/dev/null | tail -n 20 >&2
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display")
-wineboot -i >/dev/null 2>&1
+. tests/ui/win32/wine_session.sh
+export LANG=C.UTF-8
+at_exit+=('exec 5>&- 2>/dev/null')
+fail_hook='sed "s/\r$//" "$scratch/out" "$scratch/err" 2>/dev/null | tail -n 20 >&2'
+wine_session 1024x768
 
 # A receiver with three sensors that talk for talk_ms after the simulator starts, then fall
 # silent; COM8 of the prefix leads to its pseudo-terminal, a new one at every start.
 talk_ms=7000
-start_sim() {
+start_receiver() {
   local talk="battery=80,period=40,samples=20,silent-after=$talk_ms"
-  "$host/tools/sensor_sim/sensor-sim" wireless --com 8 --sensor "addr=0x1A,$talk" \
-    --sensor "addr=0x2B,$talk" --sensor "addr=0x3C,$talk" >>"$scratch/sim.log" 2>&1 &
-  sim=$!
   started=$(date +%s%N)
-  for _ in $(seq 100); do
-    [ -L "$XDG_CONFIG_HOME/orv/ports/COM8" ] && break
-    sleep 0.05
-  done
-  pty=$(readlink "$XDG_CONFIG_HOME/orv/ports/COM8") || fail "the simulator did not register COM8"
-  ln -sfn "$pty" "$WINEPREFIX/dosdevices/com8"
+  start_sim 8 wireless --sensor "addr=0x1A,$talk" --sensor "addr=0x2B,$talk" \
+    --sensor "addr=0x3C,$talk"
 }
 # Sleeps until ms milliseconds have passed since the simulator started.
 sleep_until() {
@@ -125,7 +97,7 @@ round=0
 deadline=$(($(date +%s) + minutes * 60))
 while :; do
   round=$((round + 1))
-  start_sim
+  start_receiver
   expect "open: yes" open
   # A box is ticked only while its log is written: a new link starts with both unticked.
   expect "state: button=关闭 data=unticked,enabled protocol=unticked,enabled *" state
