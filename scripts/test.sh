@@ -45,6 +45,15 @@ maintainer=()
 step "build (warnings as errors, the package's hardening flags)"
 cmake --preset default "${maintainer[@]}" >/dev/null
 cmake --build --preset default -j "$build_jobs"
+# Many of the tests and the package's check wait on the simulator's real time more than they
+# use the processor: the arm64 cross build runs beside them at the lowest priority, taking only
+# what they leave.
+cmake --preset arm64 "${maintainer[@]}" >/dev/null
+arm64_log=$(mktemp)
+setsid nice -n 19 cmake --build --preset arm64 -j "$build_jobs" >"$arm64_log" 2>&1 &
+arm64_build=$!
+# A failed step ends the run: the build beside it goes too, with its compilers.
+trap 'kill -- -"$arm64_build" 2>/dev/null || true' EXIT
 step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 step "Debian package, installed into a scratch root"
@@ -54,8 +63,12 @@ tests/install/package_test.sh build/default
 passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
-cmake --preset arm64 "${maintainer[@]}" >/dev/null
-cmake --build --preset arm64 -j "$build_jobs"
+arm64_status=0
+wait "$arm64_build" || arm64_status=$?
+trap - EXIT
+cat "$arm64_log"
+rm -f "$arm64_log"
+[ "$arm64_status" -eq 0 ] || exit "$arm64_status"
 run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
@@ -98,6 +111,13 @@ if [ "$windows" = 1 ]; then
   cmake --preset mingw64 "$resources" >/dev/null
   cmake --build --preset mingw64 -j "$build_jobs"
   run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
+  # The checks under Wine below wait on the simulator and the dialogs: the i686 build runs beside
+  # them at the lowest priority.
+  cmake --preset mingw32 "$resources" >/dev/null
+  i686_log=$(mktemp)
+  setsid nice -n 19 cmake --build --preset mingw32 -j "$build_jobs" >"$i686_log" 2>&1 &
+  i686_build=$!
+  trap 'kill -- -"$i686_build" 2>/dev/null || true' EXIT
   step "Windows tools against the Linux ones"
   tests/windows/tools_match_linux.sh build/default build/mingw64
   passed=$((passed + 1))
@@ -124,8 +144,12 @@ if [ "$windows" = 1 ]; then
   tests/ui/win32/wine_language_dpi.sh build/mingw64 build/default
   passed=$((passed + 1))
   step "Windows i686 build, the dialogs included (built, not run: 32-bit Wine is not installed)"
-  cmake --preset mingw32 "$resources" >/dev/null
-  cmake --build --preset mingw32 -j "$build_jobs"
+  i686_status=0
+  wait "$i686_build" || i686_status=$?
+  trap - EXIT
+  cat "$i686_log"
+  rm -f "$i686_log"
+  [ "$i686_status" -eq 0 ] || exit "$i686_status"
   for program in kestrow zintra kestrow-offline zintra-capture; do
     file build/mingw32/bin/$program.exe | grep -q 'PE32 executable.*Intel 80386' ||
       { echo "build/mingw32/bin/$program.exe is not a 32-bit Windows program" >&2; exit 1; }
