@@ -30,6 +30,24 @@ run_counted() {
   passed=$((passed + ${total:-0}))
 }
 run_ctest() { run_counted ctest "$@"; }
+# Many steps wait on the simulator's real time more than they use the processor: a cross build
+# runs beside them at the lowest priority, taking only what they leave. A failed step ends the
+# run, and the build beside it goes too, with its compilers.
+build_beside() {
+  beside_log=$(mktemp)
+  setsid nice -n 19 cmake --build --preset "$1" -j "$build_jobs" >"$beside_log" 2>&1 &
+  beside_build=$!
+  trap 'kill -- -"$beside_build" 2>/dev/null || true' EXIT
+}
+# Waits for that build and shows what it printed; its failure ends the run.
+await_build() {
+  local status=0
+  wait "$beside_build" || status=$?
+  trap - EXIT
+  cat "$beside_log"
+  rm -f "$beside_log"
+  [ "$status" -eq 0 ] || exit "$status"
+}
 
 step "formatting"
 scripts/format.sh --check
@@ -45,15 +63,9 @@ maintainer=()
 step "build (warnings as errors, the package's hardening flags)"
 cmake --preset default "${maintainer[@]}" >/dev/null
 cmake --build --preset default -j "$build_jobs"
-# Many of the tests and the package's check wait on the simulator's real time more than they
-# use the processor: the arm64 cross build runs beside them at the lowest priority, taking only
-# what they leave.
+# The arm64 build goes beside the tests and the package's check.
 cmake --preset arm64 "${maintainer[@]}" >/dev/null
-arm64_log=$(mktemp)
-setsid nice -n 19 cmake --build --preset arm64 -j "$build_jobs" >"$arm64_log" 2>&1 &
-arm64_build=$!
-# A failed step ends the run: the build beside it goes too, with its compilers.
-trap 'kill -- -"$arm64_build" 2>/dev/null || true' EXIT
+build_beside arm64
 step "tests"
 run_ctest --test-dir build/default --output-on-failure -j "$jobs"
 step "Debian package, installed into a scratch root"
@@ -63,12 +75,7 @@ tests/install/package_test.sh build/default
 passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
-arm64_status=0
-wait "$arm64_build" || arm64_status=$?
-trap - EXIT
-cat "$arm64_log"
-rm -f "$arm64_log"
-[ "$arm64_status" -eq 0 ] || exit "$arm64_status"
+await_build
 run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
@@ -110,14 +117,12 @@ if [ "$windows" = 1 ]; then
   resources=-DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources"
   cmake --preset mingw64 "$resources" >/dev/null
   cmake --build --preset mingw64 -j "$build_jobs"
-  run_ctest --test-dir build/mingw64 --output-on-failure -j "$jobs"
-  # The checks under Wine below wait on the simulator and the dialogs: the i686 build runs beside
-  # them at the lowest priority.
+  # Every program under Wine goes through the one wineserver: beyond eight at once the tests end
+  # no sooner, and the threads they start may wait seconds to run, failing waits that are ample.
+  run_ctest --test-dir build/mingw64 --output-on-failure -j "$((jobs < 8 ? jobs : 8))"
+  # The i686 build goes beside the checks under Wine, which wait on the simulator and the dialogs.
   cmake --preset mingw32 "$resources" >/dev/null
-  i686_log=$(mktemp)
-  setsid nice -n 19 cmake --build --preset mingw32 -j "$build_jobs" >"$i686_log" 2>&1 &
-  i686_build=$!
-  trap 'kill -- -"$i686_build" 2>/dev/null || true' EXIT
+  build_beside mingw32
   step "Windows tools against the Linux ones"
   tests/windows/tools_match_linux.sh build/default build/mingw64
   passed=$((passed + 1))
@@ -144,12 +149,7 @@ if [ "$windows" = 1 ]; then
   tests/ui/win32/wine_language_dpi.sh build/mingw64 build/default
   passed=$((passed + 1))
   step "Windows i686 build, the dialogs included (built, not run: 32-bit Wine is not installed)"
-  i686_status=0
-  wait "$i686_build" || i686_status=$?
-  trap - EXIT
-  cat "$i686_log"
-  rm -f "$i686_log"
-  [ "$i686_status" -eq 0 ] || exit "$i686_status"
+  await_build
   for program in kestrow zintra kestrow-offline zintra-capture; do
     file build/mingw32/bin/$program.exe | grep -q 'PE32 executable.*Intel 80386' ||
       { echo "build/mingw32/bin/$program.exe is not a 32-bit Windows program" >&2; exit 1; }

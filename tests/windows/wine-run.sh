@@ -40,6 +40,13 @@ err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 status=0
 wine "$@" >"$out" 2>"$err" || status=$?
+# A test program always prints before it ends; a failure with no word at all is Wine's own (seen
+# when many programs start at once), so the program is started once more, and that is said.
+if [ "$status" != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: wine ended with status $status and no output; started again" >&2
+  status=0
+  wine "$@" >"$out" 2>"$err" || status=$?
+fi
 cat "$out"
 cat "$err" >&2
 exit "$status"
