@@ -6,7 +6,7 @@
 # program is ready, not when its simulator does, so the logs start at different frames; the
 # overlap is found from the protocol logs, whose lines are whole frames with a running counter.
 # Also: Ctrl-C stops it cleanly, an option the Windows build lacks is refused, and a missing port
-# is the dialog's error.
+# is the dialog's error in the user's UI language.
 #   capture_under_wine.sh <linux build folder> <windows build folder>
 set -euo pipefail
 linux=$(realpath "$1")
@@ -167,11 +167,17 @@ else
   grep -q "not available in this build" <<<"$out" && echo "ok: --edf-dir is not available" ||
     fail "--edf-dir: $out"
 fi
+# It speaks the user's UI language: Chinese for a zh_CN one, English for Wine's en-US (C.UTF-8).
 rm -f "$prefix/dosdevices/com9"
-if out=$(wine_run "$windows/bin/zintra-capture.exe" --com 9 --seconds 1 2>&1); then
-  fail "a missing COM9 was opened: $out"
-else
-  echo "ok: a missing port is refused: $(tr -d '\r' <<<"$out" | tail -n 1)"
-fi
+for language in "LC_ALL=zh_CN.UTF-8:通信端口打开失败!" "LANG=C.UTF-8:The port could not be opened!"; do
+  if out=$(env -u LC_ALL "${language%%:*}" "$here/wine-run.sh" "$prefix" \
+    "$windows/bin/zintra-capture.exe" --com 9 --seconds 1 2>&1); then
+    fail "a missing COM9 was opened: $out"
+  elif grep -qF "zintra-capture: ${language#*:}" <<<"$out"; then
+    echo "ok: a missing port is refused (${language%%:*}): $(tr -d '\r' <<<"$out" | tail -n 2 | tr '\n' ' ')"
+  else
+    fail "a missing port (${language%%:*}): $out"
+  fi
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures capture checks failed"; exit 1; }

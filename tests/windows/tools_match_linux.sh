@@ -2,7 +2,8 @@
 # The Windows command-line tools, run under Wine, against the Linux ones on the same input:
 # kestrow-offline.exe must print and write byte for byte what kestrow-offline does (the text, the
 # block table and the beat list's files), for recordings of several kinds, under a Chinese file
-# name too; its --plot and --hrv-plot write PNGs of the plot's size.
+# name too, in Chinese and in English (the hints it prints are translated); its --plot and
+# --hrv-plot write PNGs of the plot's size.
 #   tools_match_linux.sh <linux build folder> <windows build folder>
 set -euo pipefail
 linux=$(realpath "$1")
@@ -31,16 +32,27 @@ sim=$linux/tools/sensor_sim/sensor-sim
 "$sim" pulse --realistic --seed 5 --duration 360 --write "$work/long.txt"
 cp "$work/real.txt" "$work/记录 1.txt"
 
+# The language each side is asked for. Chinese is the C locale on Linux and LC_ALL=zh_CN under
+# Wine; English is en_US on Linux and C.UTF-8 under Wine, which reports en-US for it. A locale
+# the machine lacks (zh_CN here) still sets Wine's UI language, but Wine then reads file names in
+# a code page other than UTF-8: the Chinese file name is run in English.
+declare -A linux_language=([zh]="LC_ALL=C.UTF-8" [en]="LC_ALL=en_US.UTF-8")
+declare -A wine_language=([zh]="LC_ALL=zh_CN.UTF-8" [en]="LANG=C.UTF-8")
 run_case() {
-  local name=$1 file=$2
-  shift 2
+  local language=$1 name=$2 file=$3
+  shift 3
+  name+=" ($language)"
   local os
   for os in linux win; do
-    local program=("$linux/bin/kestrow-offline")
-    [ "$os" = win ] && program=(wine_run "$windows/bin/kestrow-offline.exe")
+    local program=(env -u LC_ALL "${linux_language[$language]}" "$linux/bin/kestrow-offline")
+    [ "$os" = win ] &&
+      program=(env -u LC_ALL "${wine_language[$language]}" "$here/wine-run.sh" "$windows/wineprefix"
+        "$windows/bin/kestrow-offline.exe")
+    # What either says on stderr (bash's word on a missing locale included) is shown on a failure.
     "${program[@]}" "$@" --csv "$work/$name.$os.csv" --beats "$work/$name.$os.beats.csv" \
       --hrv "$work/$name.$os.hrv.csv" --rr "$work/$name.$os.rr.txt" "$work/$file" \
-      >"$work/$name.$os.out"
+      >"$work/$name.$os.out" 2>"$work/$name.$os.err" ||
+      { echo "FAILED: $name on $os"; cat "$work/$name.$os.err"; failures=$((failures + 1)); }
   done
   check "$name: text" "$work/$name.linux.out" "$work/$name.win.out"
   local part
@@ -48,11 +60,16 @@ run_case() {
     check "$name: $part" "$work/$name.linux.$part" "$work/$name.win.$part"
   done
 }
-run_case clean clean.txt
-run_case realistic real.txt --no-auto-stop
-run_case fast fast.txt --restart --max-gain 5
-run_case "chinese file name" "记录 1.txt" --no-auto-stop
-run_case "five-minute windows" long.txt --no-auto-stop --hrv-window 300
+run_case zh clean clean.txt
+run_case zh realistic real.txt --no-auto-stop
+run_case zh fast fast.txt --restart --max-gain 5
+run_case en "chinese file name" "记录 1.txt" --no-auto-stop
+# A stretch of it is too weak even at the highest gain: its hint comes in the language asked for.
+run_case zh "five-minute windows" long.txt --no-auto-stop --hrv-window 300
+run_case en "five-minute windows" long.txt --no-auto-stop --hrv-window 300
+grep -q '波形偏弱' "$work/five-minute windows (zh).win.out" &&
+  grep -q 'too weak' "$work/five-minute windows (en).win.out" ||
+  { echo "DIFFERENT: the weak wave's hint is not in the language asked for"; failures=$((failures + 1)); }
 
 # The picture: a PNG whose header gives the plot's size (1600 x 900).
 wine_run "$windows/bin/kestrow-offline.exe" --no-auto-stop --plot "$work/图.png" "$work/real.txt" >/dev/null

@@ -19,7 +19,9 @@
 #include "tools/kestrow_offline/offline_plot.h"
 #include "tools/kestrow_offline/offline_run.h"
 #include "tools/kestrow_offline/sample_reader.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32_language.h"
+#else
 #include "ui/qt/qt_quiet.h"
 #include "ui/qt/qt_texts.h"
 #endif
@@ -176,7 +178,11 @@ int main(int argc, char** argv) {
     orv::PrepareConsole();
     if (const auto status = orv::AnswerHelpOrVersion(argc, argv, "kestrow-offline", kUsage))
         return *status;
-#ifndef _WIN32
+#ifdef _WIN32
+    // Windows: the user's UI language, the catalogue beside the program.
+    if (std::string why; !orv::UseLanguageOfUser(&why))
+        std::fprintf(stderr, "kestrow-offline: no English texts (%s)\n", why.c_str());
+#else
     orv::UseLanguageOfEnvironment();
 #endif
     const std::vector<std::string> args = orv::Utf8Arguments(argc, argv);

@@ -19,6 +19,8 @@
 #endif
 #ifdef ORV_WITH_QT_TEXTS
 #include "ui/qt/qt_texts.h"
+#elif defined(_WIN32)
+#include "platform/win32_language.h"
 #endif
 
 namespace orv {
@@ -226,6 +228,10 @@ int main(int argc, char** argv) {
     orv::PrepareConsole();
 #ifdef ORV_WITH_QT_TEXTS
     orv::UseLanguageOfEnvironment();
+#elif defined(_WIN32)
+    // Windows: the user's UI language, the catalogue beside the program.
+    if (std::string why; !orv::UseLanguageOfUser(&why))
+        std::fprintf(stderr, "zintra-capture: no English texts (%s)\n", why.c_str());
 #endif
     orv::CaptureOptions options;
     std::string error;
