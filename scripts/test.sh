@@ -30,6 +30,13 @@ run_counted() {
   passed=$((passed + ${total:-0}))
 }
 run_ctest() { run_counted ctest "$@"; }
+# A step that is one check of its own: its title, then the command, which counts as one test.
+check_step() {
+  step "$1"
+  shift
+  "$@"
+  passed=$((passed + 1))
+}
 # Many steps wait on the simulator's real time more than they use the processor: a cross build
 # runs beside them at the lowest priority, taking only what they leave. A failed step ends the
 # run, and the build beside it goes too, with its compilers.
@@ -76,6 +83,14 @@ passed=$((passed + 1))
 
 step "arm64: cross build, tests under qemu, the same offline figures, the package"
 await_build
+# The x86-64 Windows build goes beside the tests under qemu, many of which wait on real time.
+if [ "$windows" = 1 ]; then
+  # The dialogs' resources are written by the native build's tool, from the same tables and
+  # pictures as the Linux dialogs (without it each Windows build would make its own).
+  resources=-DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources"
+  cmake --preset mingw64 "$resources" >/dev/null
+  build_beside mingw64
+fi
 run_counted tests/arm64/arm64_test.sh build/arm64 build/default
 passed=$((passed + 1))
 
@@ -112,42 +127,31 @@ fi
 
 if [ "$windows" = 1 ]; then
   step "Windows x86-64 build (mingw-w64), its tests under Wine"
-  # The dialogs' resources are written by the native build's tool, from the same tables and
-  # pictures as the Linux dialogs (without it each Windows build would make its own).
-  resources=-DORV_WIN_RESOURCES="$PWD/build/default/tools/orv-win-resources"
-  cmake --preset mingw64 "$resources" >/dev/null
-  cmake --build --preset mingw64 -j "$build_jobs"
+  await_build
   # Every program under Wine goes through the one wineserver: beyond eight at once the tests end
   # no sooner, and the threads they start may wait seconds to run, failing waits that are ample.
   run_ctest --test-dir build/mingw64 --output-on-failure -j "$((jobs < 8 ? jobs : 8))"
+  # The installer and the portable .zip, which the dialogs' check installs and unpacks.
+  (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
   # The i686 build goes beside the checks under Wine, which wait on the simulator and the dialogs.
   cmake --preset mingw32 "$resources" >/dev/null
   build_beside mingw32
-  step "Windows tools against the Linux ones"
-  tests/windows/tools_match_linux.sh build/default build/mingw64
-  passed=$((passed + 1))
-  step "Windows serial line against the simulator, under Wine"
-  tests/windows/serial_under_wine.sh build/default build/mingw64
-  passed=$((passed + 1))
-  step "zintra-capture.exe against the Linux one on the same simulator stream, under Wine"
-  tests/windows/capture_under_wine.sh build/default build/mingw64
-  passed=$((passed + 1))
-  step "Windows dialogs under Wine on Xvfb, installer and portable .zip"
-  (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)
-  tests/ui/win32/wine_dialogs.sh build/mingw64 build/default
-  passed=$((passed + 1))
-  step "kestrow.exe's recording when the automatic stop comes under its save prompt, under Wine"
-  tests/ui/win32/kestrow_record_under_wine.sh build/mingw64 build/default
-  passed=$((passed + 1))
-  step "What the Windows programs say when a folder refuses their files, under Wine"
-  tests/ui/win32/honest_errors_under_wine.sh build/mingw64 build/default
-  passed=$((passed + 1))
-  step "zintra.exe's link held through opens, closes and pulls, under Wine"
-  tests/ui/win32/zintra_link_under_wine.sh build/mingw64 build/default
-  passed=$((passed + 1))
-  step "Windows dialogs in English and Chinese, and at 192 dots per inch, under Wine"
-  tests/ui/win32/wine_language_dpi.sh build/mingw64 build/default
-  passed=$((passed + 1))
+  check_step "Windows tools against the Linux ones" \
+    tests/windows/tools_match_linux.sh build/default build/mingw64
+  check_step "Windows serial line against the simulator, under Wine" \
+    tests/windows/serial_under_wine.sh build/default build/mingw64
+  check_step "zintra-capture.exe against the Linux one on the same simulator stream, under Wine" \
+    tests/windows/capture_under_wine.sh build/default build/mingw64
+  check_step "Windows dialogs under Wine on Xvfb, installer and portable .zip" \
+    tests/ui/win32/wine_dialogs.sh build/mingw64 build/default
+  check_step "kestrow.exe's recording when the automatic stop comes under its save prompt, under Wine" \
+    tests/ui/win32/kestrow_record_under_wine.sh build/mingw64 build/default
+  check_step "What the Windows programs say when a folder refuses their files, under Wine" \
+    tests/ui/win32/honest_errors_under_wine.sh build/mingw64 build/default
+  check_step "zintra.exe's link held through opens, closes and pulls, under Wine" \
+    tests/ui/win32/zintra_link_under_wine.sh build/mingw64 build/default
+  check_step "Windows dialogs in English and Chinese, and at 192 dots per inch, under Wine" \
+    tests/ui/win32/wine_language_dpi.sh build/mingw64 build/default
   step "Windows i686 build, the dialogs included (built, not run: 32-bit Wine is not installed)"
   await_build
   for program in kestrow zintra kestrow-offline zintra-capture; do
