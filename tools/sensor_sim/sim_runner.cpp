@@ -21,8 +21,8 @@ constexpr size_t kMaxPending = 4096;
 // More unread than this at the port, and nothing taken from it for a while: nobody listens,
 // and a receiver then drops what it hears instead of keeping a backlog for whoever opens the
 // port next. A listener's reader keeps the port nearly empty; one held up on a busy machine
-// still takes something within the time, which is long enough that the frames it was sent
-// (and the frame log names) are never cleared under it.
+// still takes something within the time. Frames cleared so never reach the frame log, which
+// names only frames wholly written.
 constexpr size_t kUnheardBytes = 2048;
 constexpr std::int64_t kUnheardNs = 1500 * kNsPerMs;
 // Closer than this to a deadline the loop stops watching input and sleeps to it exactly.
@@ -38,9 +38,14 @@ timespec ToTimespec(std::int64_t ns) {
     return {static_cast<time_t>(ns / kNsPerS), static_cast<long>(ns % kNsPerS)};
 }
 
-void WriteFrameLine(std::FILE* f, const std::uint8_t* frame, size_t n) {
-    for (size_t i = 0; i < n; ++i) std::fprintf(f, i ? " %02X" : "%02X", frame[i]);
-    std::fputs("\r\n", f);
+void AppendFrameLine(std::string& out, const std::uint8_t* frame, size_t n) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < n; ++i) {
+        if (i) out += ' ';
+        out += kHex[frame[i] >> 4];
+        out += kHex[frame[i] & 0x0F];
+    }
+    out += "\r\n";
 }
 
 }  // namespace
@@ -159,8 +164,7 @@ std::vector<std::uint8_t> CSimRunner::TakeInput() {
 
 bool CSimRunner::Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs, bool marked) {
     if (dropWhenUnheard_ && Unheard(nowNs)) {
-        pending_.clear();  // what waited for the port was never heard either
-        markPending_ = false;
+        DropPending();  // what waited for the port was never heard either
         ++dropped_;
         return false;
     }
@@ -194,6 +198,8 @@ void CSimRunner::Flush() {
     const std::int64_t writeNs = markPending_ ? NowNs() : 0;
     const size_t put = pty_.WriteSome(pending_.data(), pending_.size());
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
+    written_ += put;
+    LogWrittenFrames();
     if (markPending_ && pending_.empty()) {
         markPending_ = false;
         // Flushed at once: the probe reads the log while the simulator runs.
@@ -264,16 +270,57 @@ void CSimRunner::RunPulse() {
     }
 }
 
+void CSimRunner::DropPending() {
+    // A frame cut short would spoil the next one too, for a reader that resumes.
+    size_t keep = 0;
+    size_t framesKept = 0;
+    if (!unwrittenFrames_.empty() && unwrittenFrames_.front().begin < written_) {
+        keep = static_cast<size_t>(unwrittenFrames_.front().end - written_);
+        framesKept = 1;
+    }
+    pending_.resize(keep);
+    markPending_ = false;
+    const long cleared = static_cast<long>(unwrittenFrames_.size() - framesKept);
+    framesSent_ -= cleared;
+    framesDropped_ += cleared;
+    unwrittenFrames_.resize(framesKept);
+    const std::uint64_t lineEnd = framesKept ? unwrittenFrames_.front().lineEnd : backlogBase_;
+    logBacklog_.resize(static_cast<size_t>(lineEnd - backlogBase_));
+}
+
 void CSimRunner::SendFrames(std::int64_t nowNs) {
     if (batch_.empty()) return;
+    // Where the batch begins in the stream handed to the port, once queued.
+    const std::uint64_t start = written_ + pending_.size();
     const bool sent = Send(batch_, nowNs, batchMarked_);
     batchMarked_ = false;
     (sent ? framesSent_ : framesDropped_) += static_cast<long>(batchFrames_.size());
-    for (const auto& [offset, length] : batchFrames_) {
-        if (sent && log_ && length > 0) WriteFrameLine(log_, batch_.data() + offset, length);
+    if (sent) {
+        for (size_t i = 0; i < batchFrames_.size(); ++i) {
+            const auto [offset, length] = batchFrames_[i];
+            if (log_ && length > 0) AppendFrameLine(logBacklog_, batch_.data() + offset, length);
+            const size_t next =
+                i + 1 < batchFrames_.size() ? batchFrames_[i + 1].first : batch_.size();
+            unwrittenFrames_.push_back(
+                {start + offset, start + next, backlogBase_ + logBacklog_.size()});
+        }
+        LogWrittenFrames();
     }
     batch_.clear();
     batchFrames_.clear();
+}
+
+void CSimRunner::LogWrittenFrames() {
+    std::uint64_t lineEnd = backlogBase_;
+    while (!unwrittenFrames_.empty() && unwrittenFrames_.front().end <= written_) {
+        lineEnd = unwrittenFrames_.front().lineEnd;
+        unwrittenFrames_.pop_front();
+    }
+    const size_t n = static_cast<size_t>(lineEnd - backlogBase_);
+    if (n == 0) return;
+    if (log_) std::fwrite(logBacklog_.data(), 1, n, log_);
+    logBacklog_.erase(0, n);
+    backlogBase_ = lineEnd;
 }
 
 void CSimRunner::RunWireless() {

@@ -6,6 +6,8 @@
 // Single-threaded: one loop owns the terminal, the logs and the sensor.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,10 @@ class CSimRunner {
     // that puts their last byte into the terminal goes to the marks log.
     bool Send(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs, bool marked = false);
     void Flush();
+    // Drops what waits for the port but the rest of a frame already begun, which goes out whole.
+    void DropPending();
+    // Writes the log lines of the frames whose every byte has reached the port.
+    void LogWrittenFrames();
     // Whether nobody has taken anything from the port for a while though much waits there.
     bool Unheard(std::int64_t nowNs);
     bool Ended(std::int64_t nowNs);
@@ -72,6 +78,17 @@ class CSimRunner {
     std::vector<std::uint8_t> batch_;
     // Each frame of batch_: where it starts and its length, 0 for a spoiled one.
     std::vector<std::pair<size_t, size_t>> batchFrames_;
+    // Frames queued but not yet wholly written: their bytes in the stream handed to the port
+    // (with any noise before the next frame), and where the log line (empty for a spoiled frame)
+    // ends in logBacklog_, counted from the first character ever held there. A frame is logged
+    // once written; one dropped with what waited for the port is counted dropped, never logged.
+    struct UnwrittenFrame {
+        std::uint64_t begin, end, lineEnd;
+    };
+    std::deque<UnwrittenFrame> unwrittenFrames_;
+    std::string logBacklog_;
+    std::uint64_t backlogBase_ = 0;  // characters of logBacklog_ written out and erased
+    std::uint64_t written_ = 0;      // bytes written to the port
     long framesSent_ = 0;
     long framesDropped_ = 0;
     bool batchMarked_ = false;  // a frame of batch_ carries a mark

@@ -115,6 +115,34 @@ TEST_F(WirelessSimTest, FramesWhileNobodyListensAreDroppedNotQueued) {
     EXPECT_GT(stream.size(), 0u);
 }
 
+// A reader that stalls long enough is taken for none: what waited for it is dropped, whole
+// frames only, and the frame log names none of them, so the frames it reads on resuming are
+// still a run of the log.
+TEST_F(WirelessSimTest, FramesDroppedWhileTheReaderStallsAreNotInTheFrameLog) {
+    ASSERT_TRUE(sim_.Start(
+        kCom, {"wireless", "--baud", "0", "--frame-log", sim_.Path("frames.txt"), "--sensor",
+               "addr=1,period=5,samples=80", "--sensor", "addr=2,period=5,samples=80", "--sensor",
+               "addr=3,period=5,samples=80", "--sensor", "addr=4,period=5,samples=80"}));
+    CSerialLine line;
+    ASSERT_TRUE(line.Open(ResolveComPort(kCom)));
+    Bytes stream = ReadFor(line, 300);
+    // 800 frames a second fill the terminal in about a second; 1.5 s more and nobody listens.
+    Sleep(4000);
+    const Bytes resumed = ReadFor(line, 500);
+    stream.insert(stream.end(), resumed.begin(), resumed.end());
+    EXPECT_EQ(sim_.Stop(), 0);
+    ByteRing ring(4096);
+    std::vector<Bytes> frames;
+    for (std::uint8_t b : stream) {
+        ring.Append(b);
+        AssembleFrames(ring, [&](const std::uint8_t* f, int n) { frames.emplace_back(f, f + n); });
+    }
+    for (const Bytes& f : frames) EXPECT_TRUE(Intact(f)) << Hex(f);
+    // Four seconds' frames at 88 bytes could not all wait in the terminal.
+    EXPECT_LT(stream.size(), 800u * 4 * 88 / 2);
+    ExpectRunOfTheLog(frames);
+}
+
 TEST_F(WirelessSimTest, NoiseAndSpoiledChecksumsAsAsked) {
     const std::vector<Bytes> frames = Frames(
         {"--sensor", "addr=3,period=10,samples=8", "--junk-every", "2", "--corrupt-every", "3"},
