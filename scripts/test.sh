@@ -39,10 +39,14 @@ check_step() {
 }
 # Many steps wait on the simulator's real time more than they use the processor: a cross build
 # runs beside them at the lowest priority, taking only what they leave. A failed step ends the
-# run, and the build beside it goes too, with its compilers.
+# run, and the build beside it goes too, with its compilers. Its own session (so that it can be
+# ended whole) is, where the kernel groups sessions for the scheduler, a group as heavy as the
+# run's own whatever its nice value: the group is made the lightest too.
 build_beside() {
   beside_log=$(mktemp)
-  setsid nice -n 19 cmake --build --preset "$1" -j "$build_jobs" >"$beside_log" 2>&1 &
+  setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null || true
+    exec nice -n 19 cmake --build --preset "$1" -j "$2"' build_beside "$1" "$build_jobs" \
+    >"$beside_log" 2>&1 &
   beside_build=$!
   trap 'kill -- -"$beside_build" 2>/dev/null || true' EXIT
 }
