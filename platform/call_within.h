@@ -8,8 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
+
+#include "platform/detached_thread.h"
 
 namespace orv {
 
@@ -23,13 +24,13 @@ auto CallWithin(std::chrono::milliseconds wait, Work work) -> std::optional<decl
         bool abandoned = false;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, work = std::move(work)]() mutable {
+    RunDetached([shared, work = std::move(work)]() mutable {
         Result r = work();
         std::lock_guard lock(shared->mutex);
         if (shared->abandoned) return;  // r goes with this thread
         shared->result.emplace(std::move(r));
         shared->done.notify_one();
-    }).detach();
+    });
     std::unique_lock lock(shared->mutex);
     if (!shared->done.wait_for(lock, wait, [&] { return shared->result.has_value(); })) {
         shared->abandoned = true;

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include "platform/detached_thread.h"
 
 namespace orv {
 namespace {
@@ -109,7 +110,7 @@ void CLineWriter::Attach(COutFile file, std::string path) {
     path_ = path;
     auto writer = std::make_shared<Shared>(std::move(file), std::move(path), bufferBytes_);
     // The thread holds the writer, so a file closed while it is slow lets it finish alone.
-    std::thread([writer] { writer->Run(); }).detach();
+    RunDetached([writer] { writer->Run(); });
     writer_ = std::move(writer);
     lastError_ = Status::Ok();
 }

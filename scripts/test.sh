@@ -133,7 +133,7 @@ if [ "$windows" = 1 ]; then
   step "Windows x86-64 build (mingw-w64), its tests under Wine"
   await_build
   # Every program under Wine goes through the one wineserver: beyond eight at once the tests end
-  # no sooner, and the threads they start may wait seconds to run, failing waits that are ample.
+  # no sooner.
   run_ctest --test-dir build/mingw64 --output-on-failure -j "$((jobs < 8 ? jobs : 8))"
   # The installer and the portable .zip, which the dialogs' check installs and unpacks.
   (cd build/mingw64 && cpack -G "NSIS;ZIP" >/dev/null)

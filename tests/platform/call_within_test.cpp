@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <utility>
 
 namespace orv {
 namespace {
@@ -42,6 +43,18 @@ TEST(CallWithin, ACallThatHangsIsGivenUpAndItsLateResultDestroyed) {
     // The result is destroyed as the call's thread leaves; wait for that without a timing.
     while (destroyed.load() == 0) std::this_thread::yield();
     EXPECT_EQ(destroyed.load(), 1);
+}
+
+// Threads let go at once each start and run their work, one after another (mingw-w64's own
+// such threads were at times left unstarted for seconds, or for good).
+TEST(DetachedThread, EveryThreadStartsAndRunsItsWork) {
+    for (int i = 0; i < 300; ++i) {
+        std::promise<int> ran;
+        std::future<int> result = ran.get_future();
+        RunDetached([ran = std::move(ran), i]() mutable { ran.set_value(i); });
+        ASSERT_EQ(result.wait_for(60s), std::future_status::ready) << "thread " << i;
+        EXPECT_EQ(result.get(), i);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <thread>
 
+#include "platform/detached_thread.h"
 #include "ui/win32/dialog_win32.h"
 
 namespace orv {
@@ -15,11 +15,11 @@ namespace {
 class CInputLines {
   public:
     void Start() {
-        std::thread([this] {
+        RunDetached([this] {
             char line[1024];
             while (std::fgets(line, sizeof line, stdin)) Push(line);
             Push("quit");
-        }).detach();
+        });
     }
     bool Take(std::string& line) {
         const std::lock_guard lock(mutex_);
