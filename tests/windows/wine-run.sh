@@ -41,9 +41,12 @@ trap 'rm -f "$out" "$err"' EXIT
 status=0
 wine "$@" >"$out" 2>"$err" || status=$?
 # A test program always prints before it ends; a failure with no word at all is Wine's own (seen
-# when many programs start at once), so the program is started once more, and that is said.
-if [ "$status" != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-  echo "wine-run.sh: wine ended with status $status and no output; started again" >&2
+# when many programs start at once), and so is its launcher's "ShellExecuteEx failed: Internal
+# error" (seen once, starting cmd on a loaded machine): the program never ran. It is started once
+# more, and that is said.
+if [ "$status" != 0 ] && { { [ ! -s "$out" ] && [ ! -s "$err" ]; } ||
+  grep -qs '^ShellExecuteEx failed: Internal error' "$out" "$err"; }; then
+  echo "wine-run.sh: wine ended with status $status before the program ran; started again" >&2
   status=0
   wine "$@" >"$out" 2>"$err" || status=$?
 fi
